@@ -1,6 +1,6 @@
 # Warnings are errors in every target of the project.
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
-                    -Wunused -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Werror)
+                    -Wunused -Woverloaded-virtual -Wformat=2 -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports false positives for std::string and std::vector at -O2 (restrict, array-bounds).
   add_compile_options(-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow)

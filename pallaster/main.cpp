@@ -1,1 +1,76 @@
-int main() { return 0; }
+// Pallaster: the program starter of the Vantry window system.
+//
+// main chooses the host (the user's X session or a headless screen), starts the window system on it,
+// and runs Pallaster's message loop. With --script the headless session is driven by an automation
+// script (docs/automation.md) and ends when the script does.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "host/automation.h"
+#include "host/host.h"
+#include "startup/options.h"
+#include "vantry/vantry.h"
+
+namespace {
+
+int Fail(const std::string& message, int status) {
+  std::fprintf(stderr, "pallaster: %s\n", message.c_str());
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pallaster::Options opt;
+  std::string error;
+  if (!pallaster::ParseOptions(std::vector<std::string>(argv, argv + argc), opt, error)) return Fail(error, 2);
+  if (opt.hasX11HostQuery) return host::X11HostAvailable() ? 0 : 1;
+
+  std::vector<host::ScriptCommand> script;
+  if (!opt.script.empty()) {
+    std::ifstream f(opt.script, std::ios::binary);
+    if (!f) return Fail("cannot read the script " + opt.script, 2);
+    std::stringstream text;
+    text << f.rdbuf();
+    host::ScriptError se;
+    if (!host::ParseScript(text.str(), script, se))
+      return Fail(opt.script + ":" + std::to_string(se.line) + ": " + se.message, 2);
+  }
+
+  host::HostOptions ho;
+  ho.headless = opt.headless || !host::X11HostAvailable();
+  ho.screen = opt.screen;
+  ho.scale = opt.scale;
+  auto screenHost = host::CreateHost(ho, error);
+  if (!screenHost) return Fail(error, 2);
+  if (!vantry::StartEngine(*screenHost)) return Fail("the window system did not start", 1);
+
+  vantry::Hab hab = vantry::Initialize();
+  vantry::Hmq hmq = hab ? vantry::CreateMsgQueue(hab) : 0;
+  if (!hmq) return 1;
+  vantry::CancelShutdown(hmq, true);
+
+  if (!opt.script.empty()) {
+    auto* headless = dynamic_cast<host::HeadlessHost*>(screenHost.get());
+    host::RunScript(*headless, std::move(script), [](int status) {
+      // The script is the session: when it ends, the process ends, whatever windows are open.
+      std::fflush(nullptr);
+      std::_Exit(status);
+    });
+  }
+
+  // Pallaster runs for as long as the desktop does: the quit message ends the loop only when "/d"
+  // allowed it.
+  for (;;) {
+    vantry::QMsg m;
+    while (vantry::GetMsg(hab, m)) vantry::DispatchMsg(hab, m);
+    if (opt.quitAllowed) break;
+  }
+
+  vantry::DestroyMsgQueue(hmq);
+  vantry::Terminate(hab);
+  vantry::StopEngine();
+  return 0;
+}

@@ -1,0 +1,72 @@
+// The engine's state as JSON, for tests and for anyone scripting the desktop.
+#include <map>
+#include <mutex>
+
+#include "host/automation.h"
+
+namespace host {
+
+namespace {
+
+std::mutex gSectionsMu;
+std::map<std::string, DumpSection>& Sections() {
+  static std::map<std::string, DumpSection> sections;
+  return sections;
+}
+
+const char* StateName(uint32_t style) {
+  if (style & vantry::WS_MINIMIZED) return "minimized";
+  if (style & vantry::WS_MAXIMIZED) return "maximized";
+  return "normal";
+}
+
+void AddTree(vantry::Hwnd hwnd, nlohmann::json& out) {
+  vantry::WindowInfo info;
+  if (!vantry::QueryWindowInfo(hwnd, info)) return;
+  auto children = vantry::QueryChildren(hwnd);
+  nlohmann::json w;
+  w["handle"] = info.hwnd;
+  w["class"] = info.className;
+  w["id"] = info.id;
+  // Texts are bytes in the active code page; whoever writes the JSON out replaces what is not UTF-8.
+  w["text"] = vantry::QueryWindowText(hwnd);
+  w["rect"] = {info.rect.xLeft, info.rect.yBottom, info.rect.xRight, info.rect.yTop};
+  w["visible"] = info.visible;
+  w["enabled"] = !(info.style & vantry::WS_DISABLED);
+  w["state"] = StateName(info.style);
+  w["style"] = info.style;
+  w["parent"] = info.parent;
+  w["owner"] = info.owner;
+  w["children"] = children;
+  out.push_back(std::move(w));
+  for (vantry::Hwnd c : children) AddTree(c, out);
+}
+
+}  // namespace
+
+void AddDumpSection(std::string name, DumpSection section) {
+  std::lock_guard lk(gSectionsMu);
+  Sections()[std::move(name)] = std::move(section);
+}
+
+nlohmann::json DumpState() {
+  nlohmann::json j;
+  gpi::Surface& s = vantry::ScreenSurface();
+  j["screen"] = {{"width", s.Width()}, {"height", s.Height()}};
+  j["active"] = vantry::QueryActiveWindow();
+  j["focus"] = vantry::QueryFocus();
+  j["capture"] = vantry::QueryCapture();
+  j["windows"] = nlohmann::json::array();
+  AddTree(vantry::kDesktop, j["windows"]);
+  j["objectWindows"] = nlohmann::json::array();
+  AddTree(vantry::kObject, j["objectWindows"]);
+  std::map<std::string, DumpSection> sections;
+  {
+    std::lock_guard lk(gSectionsMu);
+    sections = Sections();
+  }
+  for (auto& [name, section] : sections) j[name] = section();
+  return j;
+}
+
+}  // namespace host
