@@ -72,6 +72,8 @@ enum : Msg {
   VM_SYSCOLORCHANGE = 0x002D,  // sent to every top-level window when SetSysColors changes a colour
   VM_SYSVALUECHANGED = 0x002E,
   VM_CONTROL = 0x0030,       // mp1: lo control id, hi notification code; mp2: notification data
+  VM_VSCROLL = 0x0031,       // mp1: lo scroll bar id; mp2: lo slider position (signed), hi command (SB_*)
+  VM_HSCROLL = 0x0032,
   VM_SAVEAPPLICATION = 0x003E,  // asks a window to save its state (sent by the desktop services)
   VM_MOUSEMOVE = 0x0070,     // mouse messages: mp1 lo x, hi y (window coordinates, signed 16 bits);
   VM_BUTTON1DOWN = 0x0071,   //   mp2 hi: key state KC_SHIFT/KC_CTRL/KC_ALT of the moment
@@ -89,6 +91,17 @@ enum : Msg {
 };
 
 inline constexpr Msg kMsgUser = 0x1000;
+
+// Messages of the desktop's protocols, fixed because other programs send and receive them.
+inline constexpr Msg kMsgFileDragOver = 768;  // a file drag from another program is over the window
+inline constexpr Msg kMsgFileDrop = 769;      // files from another program were dropped on the window
+
+// Scroll commands of VM_VSCROLL and VM_HSCROLL.
+enum : uint16_t {
+  SB_LINEUP = 1, SB_LINEDOWN = 2, SB_PAGEUP = 3, SB_PAGEDOWN = 4, SB_SLIDERTRACK = 5, SB_SLIDERPOSITION = 6,
+  SB_ENDSCROLL = 7,
+  SB_LINELEFT = SB_LINEUP, SB_LINERIGHT = SB_LINEDOWN, SB_PAGELEFT = SB_PAGEUP, SB_PAGERIGHT = SB_PAGEDOWN,
+};
 
 // Packing of message parameters.
 constexpr MParam MakeParam(uint16_t lo, uint16_t hi) { return static_cast<MParam>(lo) | (static_cast<MParam>(hi) << 16); }
