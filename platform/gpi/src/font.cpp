@@ -37,14 +37,16 @@ struct Library {
   }
 };
 
-Library& Lib() {
-  static Library lib;
+// Shared by every face, so that the library outlives fonts still held at exit.
+std::shared_ptr<Library> Lib() {
+  static const auto lib = std::make_shared<Library>();
   return lib;
 }
 
 struct FaceCloser {
+  std::shared_ptr<Library> lib;
   void operator()(FT_Face f) const {
-    std::lock_guard g(Lib().lock);
+    std::lock_guard g(lib->lock);
     FT_Done_Face(f);
   }
 };
@@ -52,14 +54,14 @@ using FacePtr = std::unique_ptr<FT_FaceRec_, FaceCloser>;
 
 // A face opened at one pel size (bitmap fonts: their only strike).
 FacePtr OpenFace(const std::string& file, int32_t pels) {
-  Library& lib = Lib();
-  if (!lib.ft) return nullptr;
+  std::shared_ptr<Library> lib = Lib();
+  if (!lib->ft) return nullptr;
   FT_Face face = nullptr;
   {
-    std::lock_guard g(lib.lock);
-    if (FT_New_Face(lib.ft, file.c_str(), 0, &face) != 0) return nullptr;
+    std::lock_guard g(lib->lock);
+    if (FT_New_Face(lib->ft, file.c_str(), 0, &face) != 0) return nullptr;
   }
-  FacePtr owned(face);
+  FacePtr owned(face, FaceCloser{lib});
   if (FT_IS_SCALABLE(face)) {
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(pels, 1))) != 0) return nullptr;
   } else if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) {
