@@ -5,7 +5,10 @@
 // half-open: a rectangle includes xLeft and yBottom and excludes xRight and yTop.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -109,15 +112,81 @@ class Surface {
   std::vector<uint32_t> pixels_;
 };
 
+// How a presentation space reads the colour values it is given.
+enum class ColorMode : uint8_t {
+  Index,  // non-negative values index the standard colours
+  Rgb,    // non-negative values are 0x00RRGGBB
+};
+
+// A colour as a program names it. Negative values are system colours in both modes: -1 - n is
+// entry n of the space's system-colour table. Distinct from Color so that a raw pixel and a
+// mode-dependent value cannot be confused.
+enum class ColorValue : int32_t {};
+constexpr ColorValue SystemColor(int32_t n) { return ColorValue(-1 - n); }
+constexpr ColorValue ColorIndex(int32_t i) { return ColorValue(i); }
+constexpr ColorValue RgbValue(Color c) { return ColorValue(static_cast<int32_t>(c & 0xFFFFFFu)); }
+
+// The standard colours of index mode, in index order: black, blue, green, cyan, red, magenta,
+// brown, pale grey, dark grey, light blue, light green, light cyan, light red, light magenta,
+// yellow, white.
+extern const std::array<Color, 16> kStandardColors;
+
+class Font;  // gpi/font.h
+
+// A font the space knows by a local identifier (gpi/font.h creates them).
+struct LogicalFont {
+  int32_t id = 0;
+  std::shared_ptr<const Font> font;
+};
+
 // A presentation space: where drawing goes (a surface), where its origin lies on that surface, and
-// the clip region (in surface coordinates) outside which nothing is drawn.
+// the clip region (in surface coordinates) outside which nothing is drawn; plus the drawing state
+// that text and colour operations read.
 struct Ps {
   Surface* surface = nullptr;
   Point origin;   // surface position of the space's (0, 0)
   Region clip;    // surface coordinates
+  ColorMode colorMode = ColorMode::Index;
+  // Looked up at drawing time, so a change of the system colours shows at the next paint. The
+  // owner of the table keeps it alive for as long as the space is used.
+  std::span<const Color> systemColors{};
+  std::shared_ptr<const Font> font{};  // current font; none means the system font
+  std::vector<LogicalFont> logicalFonts{};
+  ColorValue textColor = ColorValue(-1);  // used by text drawing when no colour is given
+  ColorValue backColor = ColorValue(-1);
+  // The clip the space was made with (a window's visible region), kept here once the clip is
+  // narrowed by SetClip or ExcludeClip so that ResetClip can restore it and SetClip never widens it.
+  std::optional<Region> baseClip{};
 };
 
-// Fills r (space coordinates) within the clip.
+// The pixel a colour value stands for in this space. Unknown indices and system colours the table
+// does not hold come out black.
+Color Resolve(const Ps& ps, ColorValue v);
+
+// Fills r (space coordinates) within the clip with a raw pixel value.
 void FillRect(Ps& ps, const Rect& r, Color c);
+// Fills r with a colour value read in the space's colour mode.
+void FillRect(Ps& ps, const Rect& r, ColorValue v);
+// The frame of r, `width` pels thick at the left and right and `height` pels at the bottom and
+// top, filled with v. A frame thicker than half the rectangle fills all of it.
+void DrawBorder(Ps& ps, const Rect& r, int32_t width, int32_t height, ColorValue v);
+// Inverts every pel of r (XOR with white); a second call restores them.
+void InvertRect(Ps& ps, const Rect& r);
+// Inverts the frame of r (each pel once, corners included), for rubber-band rectangles that a
+// second call erases.
+void InvertBorder(Ps& ps, const Rect& r, int32_t width, int32_t height);
+
+// Moves the pels of `area` (space coordinates) by (dx, dy) within the clip. A pel is moved only
+// when both its old and new place lie in area and in the clip; everything in area and the clip that
+// received no moved pel is uncovered and is answered (space coordinates, not repainted here). Its
+// bounding rectangle is answered.Bounds().
+Region ScrollRect(Ps& ps, const Rect& area, int32_t dx, int32_t dy);
+
+// Clip changes, in space coordinates. SetClip makes the clip the space's own clip intersected
+// with the region (replacing earlier narrowing); ResetClip goes back to the space's own clip.
+void SetClip(Ps& ps, const Region& spaceRegion);
+void ResetClip(Ps& ps);
+void ExcludeClip(Ps& ps, const Rect& spaceRect);
+void IntersectClip(Ps& ps, const Rect& spaceRect);
 
 }  // namespace gpi

@@ -23,11 +23,4 @@ void Surface::Fill(const Rect& r, Color c) {
   for (int32_t y = f.yBottom; y < f.yTop; ++y) std::fill(Row(y) + f.xLeft, Row(y) + f.xRight, c);
 }
 
-void FillRect(Ps& ps, const Rect& r, Color c) {
-  if (!ps.surface) return;
-  Region area(r.Offset(ps.origin.x, ps.origin.y));
-  area.Intersect(ps.clip);
-  for (const Rect& part : area.Rects()) ps.surface->Fill(part, c);
-}
-
 }  // namespace gpi

@@ -1,0 +1,64 @@
+// Text: measuring, the word-breaking line fit, and drawing in a rectangle.
+//
+// Text arrives as bytes in the active code page. Every glyph that is drawn or measured comes from
+// one seam, the text decoder, which the code-page support replaces. Lengths and counts are bytes of
+// the text, never ending inside a character.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "gpi/gpi.h"
+
+namespace gpi {
+
+struct Decoded {
+  char32_t ch = 0;
+  uint32_t length = 1;  // bytes taken, at least 1
+};
+
+// Decodes the character at the start of a non-empty text.
+using TextDecoder = Decoded (*)(std::string_view text);
+
+// UTF-8; a byte that does not start a valid sequence stands for itself as Latin-1.
+Decoded DecodeUtf8OrLatin1(std::string_view text);
+// Replaces the decoder for the whole process; nullptr restores DecodeUtf8OrLatin1.
+void SetTextDecoder(TextDecoder decoder);
+Decoded DecodeChar(std::string_view text);
+
+// Width in pels of the text in the space's current font.
+int32_t TextWidth(const Ps& ps, std::string_view text);
+
+// How much of a text goes on one line of `lineWidth` pels when lines break at words: `length` bytes
+// (the spaces after the last word and a line break included, so the next line starts at
+// text.substr(length)) whose visible part is `width` pels wide. A word longer than the line is
+// split after the last character that fits; a line always takes at least one character of a
+// non-empty text.
+struct LineFit {
+  size_t length = 0;
+  int32_t width = 0;
+};
+LineFit FitLine(const Ps& ps, std::string_view text, int32_t lineWidth);
+
+// DrawText placement flags.
+enum TextFlags : uint32_t {
+  kTextLeft = 0x00,
+  kTextCenter = 0x01,
+  kTextRight = 0x02,
+  kTextTop = 0x00,
+  kTextVCenter = 0x04,
+  kTextBottom = 0x08,
+  kTextWordBreak = 0x10,  // draw only what FitLine puts on the first line
+  kTextEraseRect = 0x20,  // fill the whole rectangle with the background first
+};
+
+// Draws one line of text in the rectangle (space coordinates), clipped to it: the line's box (its
+// width by the font's maximum baseline extent) is filled with the background colour, the glyphs in
+// the text colour. Answers the bytes drawn: with kTextWordBreak FitLine's length, else all.
+size_t DrawText(Ps& ps, std::string_view text, const Rect& r, ColorValue fg, ColorValue bg, uint32_t flags);
+
+// Draws the glyphs alone (no background) with the pen starting at a baseline point.
+void DrawTextAt(Ps& ps, Point baseline, std::string_view text, ColorValue fg);
+
+}  // namespace gpi

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "gpi/font.h"
+#include "gpi/text.h"
+
+namespace {
+
+// The label-font search of the icon view: the first description that is not an outline font, has
+// the display's resolutions and is 8 points (tenths divided by 10, truncated).
+const gpi::FontMetrics* FindLabelFont(const std::vector<gpi::FontMetrics>& fonts) {
+  const gpi::Size res = gpi::FontResolution();
+  for (const gpi::FontMetrics& f : fonts)
+    if (!(f.definition & gpi::kFontOutline) && f.xDeviceRes == res.cx && f.yDeviceRes == res.cy &&
+        f.nominalPointSize / 10 == 8)
+      return &f;
+  return nullptr;
+}
+
+bool BitmapFontsInstalled() {
+  return std::filesystem::exists("/usr/share/fonts/X11/75dpi/helvR08-ISO8859-1.pcf.gz");
+}
+
+TEST(Fonts, HelvEightPointSearchFindsTheBitmapFont) {
+  if (!BitmapFontsInstalled()) GTEST_SKIP() << "xfonts-75dpi is not installed";
+  const std::vector<gpi::FontMetrics> fonts = gpi::QueryFonts("Helv");
+  ASSERT_GE(fonts.size(), 2u);
+  EXPECT_TRUE(fonts.front().definition & gpi::kFontOutline);  // the search must skip it
+  const gpi::FontMetrics* label = FindLabelFont(fonts);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->faceName, "Helv");
+  EXPECT_EQ(label->nominalPointSize, 80);
+
+  gpi::Ps ps;
+  gpi::FontAttrs attrs;
+  attrs.faceName = "Helv";
+  attrs.match = label->match;
+  ASSERT_EQ(gpi::CreateLogFont(ps, 1, attrs), gpi::FontMatch::Exact);
+  ASSERT_TRUE(gpi::SetCharSet(ps, 1));
+  const gpi::FontMetrics m = gpi::QueryFontMetrics(ps);
+  // The 8-point Helvetica: 8 pels above the baseline, 2 below, no leading, narrow letters.
+  EXPECT_EQ(m.maxAscender, 8);
+  EXPECT_EQ(m.maxDescender, 2);
+  EXPECT_EQ(m.maxBaselineExt, 10);
+  EXPECT_EQ(m.externalLeading, 0);
+  EXPECT_GE(m.averageCharWidth, 4);
+  EXPECT_LE(m.averageCharWidth, 6);
+  EXPECT_EQ(m.match, label->match);
+  EXPECT_EQ(gpi::TextWidth(ps, "a"), 4);  // the font file's own advance
+}
+
+TEST(Fonts, LogicalFontMatching) {
+  gpi::Ps ps;
+  gpi::FontAttrs attrs;
+  attrs.faceName = "helv";  // names compare without case
+  attrs.match = 99999;      // no such font
+  EXPECT_EQ(gpi::CreateLogFont(ps, 2, attrs), gpi::FontMatch::Default);
+  attrs.faceName = "No Such Face";
+  attrs.match = 0;
+  EXPECT_EQ(gpi::CreateLogFont(ps, 3, attrs), gpi::FontMatch::Default);
+  EXPECT_EQ(gpi::CreateLogFont(ps, 0, attrs), gpi::FontMatch::Error);
+  EXPECT_EQ(gpi::CreateLogFont(ps, 255, attrs), gpi::FontMatch::Error);
+  EXPECT_FALSE(gpi::SetCharSet(ps, 7));
+  EXPECT_TRUE(gpi::SetCharSet(ps, 3));
+  EXPECT_EQ(gpi::QueryFontMetrics(ps).faceName, "System Proportional");  // nearest: the system font
+  EXPECT_TRUE(gpi::DeleteLogFont(ps, 3));
+  EXPECT_FALSE(gpi::SetCharSet(ps, 3));
+  EXPECT_TRUE(gpi::SetCharSet(ps, 0));
+  // An outline face fits any height exactly.
+  attrs.faceName = "DejaVu Sans";
+  attrs.maxBaselineExt = 20;
+  EXPECT_EQ(gpi::CreateLogFont(ps, 4, attrs), gpi::FontMatch::Exact);
+  ASSERT_TRUE(gpi::SetCharSet(ps, 4));
+  const int32_t ext = gpi::QueryFontMetrics(ps).maxBaselineExt;
+  EXPECT_GE(ext, 18);
+  EXPECT_LE(ext, 22);
+}
+
+TEST(Fonts, SystemFontMeasures) {
+  const gpi::FontMetrics m = gpi::SystemFont()->Metrics();
+  EXPECT_EQ(m.faceName, "System Proportional");
+  EXPECT_GT(m.averageCharWidth, 0);
+  EXPECT_GE(m.maxBaselineExt, 12);
+  EXPECT_EQ(m.maxBaselineExt, m.maxAscender + m.maxDescender);
+}
+
+TEST(Fonts, WithoutTheBitmapFontsTheOutlineFallbackServes) {
+  gpi::SetFontFolders({"/nonexistent"}, {"/usr/share/fonts/truetype/dejavu"});
+  const std::vector<gpi::FontMetrics> helv = gpi::QueryFonts("Helv");
+  EXPECT_EQ(FindLabelFont(helv), nullptr);  // the label font is simply unavailable
+  gpi::Ps ps;
+  EXPECT_GT(gpi::QueryFontMetrics(ps).maxBaselineExt, 0);
+  EXPECT_GT(gpi::TextWidth(ps, "Main Group"), 0);
+  // Not even the outline font: measuring still works, nothing is drawn, nothing fails.
+  gpi::SetFontFolders({"/nonexistent"}, {"/nonexistent"});
+  EXPECT_TRUE(gpi::QueryFonts("Helv").empty());
+  EXPECT_GT(gpi::TextWidth(ps, "abc"), 0);
+  gpi::Surface s(50, 20, 0);
+  gpi::Ps on{&s, {}, gpi::Region(s.Bounds())};
+  EXPECT_EQ(gpi::DrawText(on, "abc", {0, 0, 50, 20}, gpi::ColorIndex(15), gpi::ColorIndex(0), 0), 3u);
+  gpi::SetFontFolders({}, {});
+  EXPECT_FALSE(gpi::QueryFonts("Helv").empty());
+}
+
+TEST(Fonts, GlyphsFromSeveralThreads) {
+  std::vector<std::thread> threads;
+  std::vector<int32_t> widths(4);
+  for (size_t t = 0; t < widths.size(); ++t)
+    threads.emplace_back([&widths, t] {
+      gpi::Ps ps;
+      int32_t w = 0;
+      for (int i = 0; i < 50; ++i) w = gpi::TextWidth(ps, "The quick brown fox \xC3\xA9\xE2\x82\xAC");
+      widths[t] = w;
+    });
+  for (auto& th : threads) th.join();
+  for (int32_t w : widths) EXPECT_EQ(w, widths[0]);
+}
+
+}  // namespace
