@@ -229,6 +229,9 @@ enum class SysColor : int {
   InactiveBorder, IconText, Shadow, DisabledText, HelpBackground, HelpText, Count
 };
 
+// The colour value that names a system colour in a presentation space of the engine.
+constexpr gpi::ColorValue SysColorValue(SysColor c) { return gpi::SystemColor(static_cast<int32_t>(c)); }
+
 int32_t QuerySysValue(SysValue v);
 bool SetSysValue(SysValue v, int32_t value);
 gpi::Color QuerySysColor(SysColor c);

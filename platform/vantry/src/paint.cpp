@@ -34,6 +34,12 @@ bool UnderLockLocked(const Window* w) {
   return false;
 }
 
+// Every space reads the system colours from the engine's table, so a colour change shows at once.
+void PrepareSpaceLocked(gpi::Ps& ps) {
+  ps.surface = &E().screen;
+  ps.systemColors = std::span<const gpi::Color>(E().sysColors);
+}
+
 bool SyncPaints(const Window* w) { return (w->classStyle & CS_SYNCPAINT) || (w->style & WS_SYNCPAINT); }
 
 // Invalid windows of the subtree that belong to the calling thread, parents first.
@@ -140,7 +146,7 @@ gpi::Ps BeginPaint(Hwnd hwnd, Rect* updateRect) {
   if (updateRect) *updateRect = {};
   if (!w) return ps;
   Rect sr = ScreenRectOf(w);
-  ps.surface = &E().screen;
+  PrepareSpaceLocked(ps);
   ps.origin = {sr.xLeft, sr.yBottom};
   if (UnderLockLocked(w)) return ps;  // stays invalid until the lock ends
   gpi::Region clip = w->update;
@@ -166,7 +172,7 @@ gpi::Ps GetPS(Hwnd hwnd) {
   Window* w = W(hwnd ? hwnd : kDesktop);
   if (!w) return ps;
   Rect sr = ScreenRectOf(w);
-  ps.surface = &E().screen;
+  PrepareSpaceLocked(ps);
   ps.origin = {sr.xLeft, sr.yBottom};
   if (!UnderLockLocked(w)) ps.clip = VisibleRegionLocked(w);
   return ps;
@@ -176,7 +182,7 @@ gpi::Ps GetScreenPS() {
   gpi::Ps ps;
   if (!Running()) return ps;
   std::lock_guard lk(E().mu);
-  ps.surface = &E().screen;
+  PrepareSpaceLocked(ps);
   ps.clip = gpi::Region(E().screen.Bounds());
   return ps;
 }
@@ -224,34 +230,18 @@ gpi::Region ScrollWindow(Hwnd hwnd, int32_t dx, int32_t dy, const Rect* scroll, 
   target.Intersect(VisibleRegionLocked(w));
   if (UnderLockLocked(w)) target.Clear();
 
-  // Only pixels that are on screen and valid can move; the rest is uncovered.
+  // Only pixels that are on screen and valid move; everything else in the area is uncovered.
   gpi::Region invalid = w->update;
   invalid.Translate(sr.xLeft, sr.yBottom);
-  gpi::Region source = target;
-  source.Subtract(invalid);
-  gpi::Region moved = source;
-  moved.Translate(dx, dy);
-  moved.Intersect(target);
-
-  gpi::Surface& s = E().screen;
-  Rect box = moved.Bounds();
-  if (!box.Empty()) {
-    // Copy through a buffer: source and destination overlap.
-    std::vector<uint32_t> tmp(static_cast<size_t>(box.Width()) * static_cast<size_t>(box.Height()));
-    for (int32_t y = box.yBottom; y < box.yTop; ++y) {
-      for (int32_t x = box.xLeft; x < box.xRight; ++x)
-        tmp[static_cast<size_t>(y - box.yBottom) * static_cast<size_t>(box.Width()) + static_cast<size_t>(x - box.xLeft)] =
-            s.At({x - dx, y - dy});
-    }
-    for (const Rect& r : moved.Rects()) {
-      for (int32_t y = r.yBottom; y < r.yTop; ++y) {
-        const uint32_t* from = tmp.data() + static_cast<size_t>(y - box.yBottom) * static_cast<size_t>(box.Width()) +
-                               static_cast<size_t>(r.xLeft - box.xLeft);
-        std::memcpy(s.Row(y) + r.xLeft, from, static_cast<size_t>(r.Width()) * sizeof(uint32_t));
-      }
-    }
-    NoteDamageLocked(moved);
-  }
+  gpi::Ps ps;
+  ps.surface = &E().screen;
+  ps.clip = target;
+  ps.clip.Subtract(invalid);
+  Rect box = target.Bounds();
+  gpi::Region stale = gpi::ScrollRect(ps, box, dx, dy);  // screen coordinates: the space's origin is (0, 0)
+  gpi::Region moved = ps.clip;
+  moved.Subtract(stale);
+  NoteDamageLocked(moved);
 
   // The invalid part inside the area moves with the contents.
   gpi::Region inside = invalid;
