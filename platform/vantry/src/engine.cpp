@@ -1,4 +1,5 @@
 // Engine lifetime, connections and queues, system values and colours.
+#include "builtin.h"
 #include "engine.h"
 
 namespace vantry {
@@ -150,6 +151,7 @@ bool StartEngine(Host& host) {
     e.windows[h] = std::move(w);
   }
   InvalidateTreeLocked(W(kDesktop), gpi::Region(Rect{0, 0, sz.cx, sz.cy}), false, true);
+  RegisterBuiltinClasses();
   return true;
 }
 

@@ -1,0 +1,35 @@
+// Heaps: a frame's allocator for what its window keeps (its control heap), and the heaps a program
+// makes for its own texts. Blocks are freed with their size. A heap can be given a limit, past which
+// allocation fails, so that running out of memory can be tested.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace vantry {
+
+class Heap {
+ public:
+  explicit Heap(size_t limit = SIZE_MAX) : limit_(limit) {}
+  Heap(const Heap&) = delete;
+  Heap& operator=(const Heap&) = delete;
+
+  // A zeroed block of size bytes, or nullptr when the heap's limit would be passed.
+  void* Allocate(size_t size);
+  // Frees a block from this heap; false when p is not one of its blocks.
+  bool Free(void* p);
+  // Grows or shrinks a block, keeping its contents; nullptr (and the old block kept) on failure.
+  void* Reallocate(void* p, size_t size);
+  size_t BlockSize(const void* p) const;
+  size_t Used() const { return used_; }
+  void SetLimit(size_t limit) { limit_ = limit; }
+
+ private:
+  size_t limit_;
+  size_t used_ = 0;
+  std::unordered_map<const void*, std::pair<std::unique_ptr<uint8_t[]>, size_t>> blocks_;
+};
+
+}  // namespace vantry

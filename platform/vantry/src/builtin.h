@@ -1,0 +1,9 @@
+// Registration of the engine's own window classes (called from StartEngine, the lock not held).
+#pragma once
+
+namespace vantry::detail {
+
+void RegisterBuiltinClasses();
+void RegisterFrameClasses();
+
+}  // namespace vantry::detail

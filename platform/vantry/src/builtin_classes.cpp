@@ -1,0 +1,11 @@
+// The window classes every program has: registered once when the engine starts. Each part of the
+// engine that brings a class adds its registration here.
+#include "builtin.h"
+
+namespace vantry::detail {
+
+void RegisterBuiltinClasses() {
+  RegisterFrameClasses();
+}
+
+}  // namespace vantry::detail

@@ -1,0 +1,44 @@
+#include "vantry/heap.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vantry {
+
+void* Heap::Allocate(size_t size) {
+  if (size > limit_ || used_ > limit_ - size) return nullptr;
+  auto block = std::make_unique<uint8_t[]>(std::max<size_t>(size, 1));  // value-initialised: zeroed
+  void* p = block.get();
+  blocks_.emplace(p, std::make_pair(std::move(block), size));
+  used_ += size;
+  return p;
+}
+
+bool Heap::Free(void* p) {
+  auto it = blocks_.find(p);
+  if (it == blocks_.end()) return false;
+  used_ -= it->second.second;
+  blocks_.erase(it);
+  return true;
+}
+
+void* Heap::Reallocate(void* p, size_t size) {
+  auto it = blocks_.find(p);
+  if (it == blocks_.end()) return nullptr;
+  size_t old = it->second.second;
+  if (size > old && (size - old > limit_ || used_ > limit_ - (size - old))) return nullptr;
+  auto block = std::make_unique<uint8_t[]>(std::max<size_t>(size, 1));
+  std::memcpy(block.get(), p, std::min(old, size));
+  void* q = block.get();
+  used_ = used_ - old + size;
+  blocks_.erase(it);
+  blocks_.emplace(q, std::make_pair(std::move(block), size));
+  return q;
+}
+
+size_t Heap::BlockSize(const void* p) const {
+  auto it = blocks_.find(p);
+  return it == blocks_.end() ? 0 : it->second.second;
+}
+
+}  // namespace vantry

@@ -1,0 +1,72 @@
+#include "vantry/resources.h"
+
+#include <map>
+#include <mutex>
+
+namespace vantry {
+
+namespace {
+
+struct Store {
+  std::mutex mu;
+  std::map<uint16_t, MenuTemplate> menus;
+  std::map<uint16_t, AccelTable> accels;
+  std::map<uint16_t, std::string> strings;
+  std::map<uint16_t, std::vector<uint8_t>> pointers;
+};
+
+Store& S() {
+  static Store s;
+  return s;
+}
+
+template <typename T>
+const T* Find(std::map<uint16_t, T>& m, uint16_t id) {
+  std::lock_guard lk(S().mu);
+  auto it = m.find(id);
+  return it == m.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+// Entries are never erased while the program runs (only by ClearResources), so the references
+// handed out stay valid.
+void RegisterMenu(uint16_t id, MenuTemplate menu) {
+  std::lock_guard lk(S().mu);
+  S().menus[id] = std::move(menu);
+}
+const MenuTemplate* FindMenu(uint16_t id) { return Find(S().menus, id); }
+
+void RegisterAccelTable(uint16_t id, AccelTable table) {
+  std::lock_guard lk(S().mu);
+  S().accels[id] = std::move(table);
+}
+const AccelTable* FindAccelTable(uint16_t id) { return Find(S().accels, id); }
+
+void RegisterString(uint16_t id, std::string text) {
+  std::lock_guard lk(S().mu);
+  S().strings[id] = std::move(text);
+}
+
+std::optional<std::string> LoadString(uint16_t id, size_t maxBytes) {
+  std::lock_guard lk(S().mu);
+  auto it = S().strings.find(id);
+  if (it == S().strings.end()) return std::nullopt;
+  return it->second.substr(0, maxBytes);
+}
+
+void RegisterPointer(uint16_t id, std::vector<uint8_t> data) {
+  std::lock_guard lk(S().mu);
+  S().pointers[id] = std::move(data);
+}
+const std::vector<uint8_t>* FindPointer(uint16_t id) { return Find(S().pointers, id); }
+
+void ClearResources() {
+  std::lock_guard lk(S().mu);
+  S().menus.clear();
+  S().accels.clear();
+  S().strings.clear();
+  S().pointers.clear();
+}
+
+}  // namespace vantry
