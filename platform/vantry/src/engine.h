@@ -132,6 +132,8 @@ gpi::Region VisibleRegionLocked(const Window* w, bool clipChildren = true);
 void InvalidateScreenLocked(const gpi::Region& area, const Window* except = nullptr);
 void InvalidateTreeLocked(Window* w, const gpi::Region& screenArea, bool children, bool erase);
 bool HasPaintLocked(Hab hab);
+// The first icon slot (along the bottom of the desktop, rows upward) that no other minimized window holds.
+Point NextFreeIconSlotLocked(const Window* exclude);
 Hwnd TopLevelLocked(Hwnd hwnd);
 bool IsChildLocked(Hwnd hwnd, Hwnd ancestor);
 void NoteDamageLocked(const gpi::Region& r);
