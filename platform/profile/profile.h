@@ -126,6 +126,7 @@ class ProfileStore {
   std::string path_;
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
+  bool fresh_ = false;
   int lockDepth_ = 0;
   int signalFd_ = -1;
   mutable std::recursive_mutex mutex_;

@@ -118,6 +118,7 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
       return result;
     }
   }
+  store->fresh_ = *appId != kApplicationId;
   if (!store->Initialise(result.message)) {
     return result;
   }
@@ -140,6 +141,7 @@ bool ProfileStore::Initialise(std::string& message) {
     message = path_ + ": cannot switch to WAL: " + sqlite3_errmsg(db_);
     return false;
   }
+  if (!fresh_) return true;  // opening an existing profile writes nothing
   WriteTransaction tx(*this);
   if (!tx.Begun()) {
     message = path_ + ": " + sqlite3_errmsg(db_);

@@ -85,6 +85,15 @@ ProgramListService::~ProgramListService() { UnregisterStarter(); }
 std::unique_ptr<ProgramListService> ProgramListService::Open(profile::ProfileStore& store, std::string* message) {
   std::unique_ptr<ProgramListService> service(new ProgramListService(store));
   if (store.ReadOnly()) return service;  // reads work on what is there; writes fail
+  {
+    // Opening a database that has the tables writes nothing, so it does not wait for a lock.
+    std::lock_guard guard(store.Mutex());
+    Statement st(store.Connection(),
+                 "SELECT count(*) FROM sqlite_schema WHERE name IN ('program_groups', 'program_items',"
+                 " 'program_changes', 'program_state', 'program_changes_trim', 'program_order_insert',"
+                 " 'program_order_update', 'program_order_delete')");
+    if (st.Step() == SQLITE_ROW && st.Int(0) == 8) return service;
+  }
   WriteTransaction tx(store);
   bool ok = tx.Begun();
   for (const char* sql : kSchema) {
