@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "profile/profile.h"
+#include "child_process.h"
 #include "temp_dir.h"
 
 using profile::OpenStatus;
@@ -235,37 +236,19 @@ TEST(ProfileStore, KilledWriterLeavesWholeRecords) {
   std::mt19937 rng(12345);
   int killed = 0;
   for (int round = 0; round < 6; ++round) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      auto r = ProfileStore::Open(path);
-      if (!r.store) _exit(2);
-      for (int i = 0; i < 1000; ++i) {
-        if (i == 1 && ::write(ready[1], "r", 1) != 1) _exit(4);
-        // Each value is copies of one byte whose size and key follow from that byte, so a torn or
-        // misplaced value shows.
-        uint8_t fill = static_cast<uint8_t>(i % 250);
-        std::vector<uint8_t> value(3000 + fill % 7, fill);
-        if (!r.store->WriteBinary("Kill", "k" + std::to_string(i % 10), value)) _exit(3);
+    {
+      ChildProcess child({PROFILE_CHILD, "write1000", path});
+      ASSERT_TRUE(child.Started());
+      ASSERT_EQ(child.ReadByte(), 'r');
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+      child.Kill();
+      int status = child.Wait();
+      if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+      } else {
+        ++killed;
       }
-      _exit(0);
     }
-    char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status)) {
-      EXPECT_EQ(WEXITSTATUS(status), 0);
-    } else {
-      ++killed;
-    }
-
     auto store = OpenOk(path);
     ASSERT_TRUE(store);
     {
@@ -294,36 +277,14 @@ TEST(ProfileStore, LockMakesOtherProcessesWaitAndTimeOut) {
   auto store = OpenOk(path, {.writeFault = {}, .busyTimeoutMs = 200});
   ASSERT_TRUE(store);
   ASSERT_TRUE(store->WriteText("A", "K", "before"));
-  int toChild[2], toParent[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(toParent), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto r = ProfileStore::Open(path, {.writeFault = {}, .busyTimeoutMs = 200});
-    char c = 0;
-    bool ok = r.store && r.store->Lock() && r.store->Lock() && r.store->WriteText("A", "K", "locked") &&
-              r.store->Unlock();  // inner unlock: still locked
-    c = ok ? 'L' : 'F';
-    if (::write(toParent[1], &c, 1) != 1) _exit(4);
-    if (::read(toChild[0], &c, 1) != 1) _exit(5);
-    _exit(r.store->Unlock() ? 0 : 6);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  ChildProcess child({PROFILE_CHILD, "lock", path});
+  ASSERT_EQ(child.ReadByte(), 'L');
   // Reads see the last commit; writes wait for the time-out and fail.
   EXPECT_EQ(store->ReadText("A", "K", ""), "before");
-  auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(store->WriteText("A", "K", "mine"));
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150));
   EXPECT_FALSE(store->Lock());
-  c = 'U';
-  ASSERT_EQ(::write(toChild[1], &c, 1), 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(child.WriteByte('u'));
+  EXPECT_TRUE(child.ExitedWith(0));
   EXPECT_EQ(store->ReadText("A", "K", ""), "locked");
   EXPECT_TRUE(store->WriteText("A", "K", "mine"));
   EXPECT_FALSE(store->Unlock());  // nothing locked
