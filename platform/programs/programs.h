@@ -267,7 +267,7 @@ class ProgramListService {
  private:
   explicit ProgramListService(profile::ProfileStore& store);
   bool Fail(Error e);
-  ProgramHandle AddDefinition(const ProgramDefinition& def, ProgramHandle group);
+  ProgramHandle AddDefinition(const ProgramDefinition& def, ProgramHandle group, bool writeOrder);
   bool WriteOrder(ProgramHandle group, const std::vector<ProgramHandle>& order);
   std::vector<ProgramHandle> ListedOrder(ProgramHandle group);
   bool Notify(uint32_t code, ProgramHandle group);

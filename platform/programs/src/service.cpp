@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "programs/programs.h"
@@ -142,17 +143,28 @@ std::vector<ProgramHandle> ProgramListService::ListedOrder(ProgramHandle group) 
 
 bool ProgramListService::WriteOrder(ProgramHandle group, const std::vector<ProgramHandle>& order) {
   auto* db = store_.Connection();
+  struct Copy {
+    uint8_t type, flags;
+    std::string title;
+  };
+  std::unordered_map<ProgramHandle, Copy> items;
+  {
+    Statement st(db, "SELECT handle, type, flags, title FROM program_items WHERE grp = ?1");
+    st.Bind(1, static_cast<int64_t>(group));
+    while (st.Step() == SQLITE_ROW) {
+      items[static_cast<ProgramHandle>(st.Int(0))] = {static_cast<uint8_t>(st.Int(1)),
+                                                       static_cast<uint8_t>(st.Int(2)), st.Text(3)};
+    }
+  }
   std::vector<uint8_t> record(order.size() * kOrderEntrySize, 0);
-  Statement st(db, "SELECT type, flags, title FROM program_items WHERE handle = ?1");
   for (size_t i = 0; i < order.size(); ++i) {
+    auto it = items.find(order[i]);
+    if (it == items.end()) return false;
     std::span<uint8_t> entry(record.data() + i * kOrderEntrySize, kOrderEntrySize);
     profile::PutU32(entry, 0, order[i]);
-    st.Reset();
-    st.Bind(1, static_cast<int64_t>(order[i]));
-    if (st.Step() != SQLITE_ROW) return false;
-    entry[4] = static_cast<uint8_t>(st.Int(0));
-    entry[5] = static_cast<uint8_t>(st.Int(1));
-    auto title = st.Blob(2);
+    entry[4] = it->second.type;
+    entry[5] = it->second.flags;
+    const auto& title = it->second.title;
     std::memcpy(entry.data() + 6, title.data(), std::min<size_t>(title.size(), kOrderEntrySize - 7));
   }
   if (!profile::Exec(db, "UPDATE program_state SET quiet = 1")) return false;
@@ -176,12 +188,15 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
       rows.push_back({static_cast<ProgramHandle>(st.Int(0)), kTypeGroup, static_cast<uint8_t>(st.Int(1)), st.Text(2)});
     }
   } else if (IsGroupHandle(group)) {
-    Statement st(db, "SELECT type, flags, title FROM program_items WHERE handle = ?1");
+    std::unordered_map<ProgramHandle, Row> items;
+    Statement st(db, "SELECT handle, type, flags, title FROM program_items WHERE grp = ?1");
+    st.Bind(1, static_cast<int64_t>(group));
+    while (st.Step() == SQLITE_ROW) {
+      auto h = static_cast<ProgramHandle>(st.Int(0));
+      items[h] = {h, static_cast<uint8_t>(st.Int(1)), static_cast<uint8_t>(st.Int(2)), st.Text(3)};
+    }
     for (ProgramHandle h : ListedOrder(group)) {
-      st.Reset();
-      st.Bind(1, static_cast<int64_t>(h));
-      if (st.Step() != SQLITE_ROW) continue;
-      rows.push_back({h, static_cast<uint8_t>(st.Int(0)), static_cast<uint8_t>(st.Int(1)), st.Text(2)});
+      if (auto it = items.find(h); it != items.end()) rows.push_back(std::move(it->second));
     }
   }
   if (rows.empty()) {
@@ -246,7 +261,7 @@ uint32_t ProgramListService::QueryDefinition(ProgramHandle handle, std::span<uin
   return static_cast<uint32_t>(need);
 }
 
-ProgramHandle ProgramListService::AddDefinition(const ProgramDefinition& def, ProgramHandle group) {
+ProgramHandle ProgramListService::AddDefinition(const ProgramDefinition& def, ProgramHandle group, bool writeOrder) {
   if (Error e = CheckProgram(def); e != Error::None) return Fail(e), kNoHandle;
   auto* db = store_.Connection();
   WriteTransaction tx(store_);
@@ -294,11 +309,15 @@ ProgramHandle ProgramListService::AddDefinition(const ProgramDefinition& def, Pr
     st.Bind(2, static_cast<int64_t>((handle & 0xFFFF) + 1));
     if (!st.Run()) return Fail(Error::StoreFailed), kNoHandle;
   }
-  auto order = ListedOrder(group);
-  // A new program goes to the end of the listed order even when the record names others after it.
-  order.erase(std::remove(order.begin(), order.end(), handle), order.end());
-  order.push_back(handle);
-  if (!WriteOrder(group, order) || !Notify(kChangeProgramAdded, group) || !tx.Commit()) {
+  bool ordered = true;
+  if (writeOrder) {
+    auto order = ListedOrder(group);
+    // A new program goes to the end of the listed order even when the record names others after it.
+    order.erase(std::remove(order.begin(), order.end(), handle), order.end());
+    order.push_back(handle);
+    ordered = WriteOrder(group, order);
+  }
+  if (!ordered || !Notify(kChangeProgramAdded, group) || !tx.Commit()) {
     return Fail(Error::StoreFailed), kNoHandle;
   }
   lastError_ = Error::None;
@@ -309,7 +328,7 @@ ProgramHandle ProgramListService::AddProgram(std::span<const uint8_t> details, P
   auto def = ReadDetails(details);
   if (!def) return Fail(Error::InvalidRecord), kNoHandle;
   if (!IsGroupHandle(group)) return Fail(Error::NotFound), kNoHandle;
-  return AddDefinition(*def, group);
+  return AddDefinition(*def, group, true);
 }
 
 bool ProgramListService::ChangeProgram(ProgramHandle handle, std::span<const uint8_t> details) {
@@ -550,10 +569,14 @@ bool ProgramListService::ReplaceAll(const std::vector<GroupContent>& groups) {
     if (!ok) break;
     ProgramHandle group = CreateGroup(g.title, g.flags);
     ok = group != kNoHandle;
+    std::vector<ProgramHandle> order;
     for (const auto& p : g.programs) {
       if (!ok) break;
-      ok = AddDefinition(p, group) != kNoHandle;
+      ProgramHandle h = AddDefinition(p, group, false);
+      order.push_back(h);
+      ok = h != kNoHandle;
     }
+    ok = ok && (order.empty() || WriteOrder(group, order));
   }
   // One whole-list notice stands for the detailed ones made on the way.
   if (ok) {
