@@ -128,10 +128,11 @@ std::optional<ProgramDefinition> ReadDetails(std::span<const uint8_t> buffer);
 class DetailsRecord {
  public:
   explicit DetailsRecord(std::span<const uint8_t> buffer) : b_(buffer) {}
+  // The accessors answer 0, none or an empty position for a buffer shorter than the record.
   bool Valid() const { return b_.size() >= kDetailsRecordSize; }
-  uint32_t Length() const { return profile::GetU32(b_, 0); }
-  uint8_t Type() const { return b_[4]; }
-  uint8_t Flags() const { return b_[5]; }
+  uint32_t Length() const { return Valid() ? profile::GetU32(b_, 0) : 0; }
+  uint8_t Type() const { return Valid() ? b_[4] : 0; }
+  uint8_t Flags() const { return Valid() ? b_[5] : 0; }
   // Each text: none when its offset is 0 or does not lead to a terminated text in the buffer.
   std::optional<std::string_view> Title() const { return Text(12); }
   std::optional<std::string_view> Executable() const { return Text(16); }
@@ -140,10 +141,11 @@ class DetailsRecord {
   std::optional<std::string_view> Icon() const { return Text(28); }
   std::optional<std::string_view> Environment() const { return Text(32); }
   profile::WindowPos Position() const {
+    if (!Valid()) return {};
     return *profile::ReadWindowPos(b_.subspan(kDetailsPositionOffset, profile::WindowPos::kSize));
   }
-  // The offset stored at a text field: 0, or where the text begins in the buffer.
-  uint32_t TextOffset(size_t field) const { return profile::GetU32(b_, field); }
+  // The offset stored at a text field (12, 16, ... 32): 0, or where the text begins in the buffer.
+  uint32_t TextOffset(size_t field) const { return Valid() && field <= 32 ? profile::GetU32(b_, field) : 0; }
   std::optional<std::string_view> Text(size_t field) const;
 
  private:

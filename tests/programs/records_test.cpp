@@ -67,7 +67,13 @@ TEST(DetailsRecord, TextsAnywhereInTheBufferAndBadOffsets) {
     EXPECT_FALSE(ReadDetails(copy)) << c.what;
     EXPECT_FALSE(DetailsRecord(copy).Parameters()) << c.what;
   }
-  EXPECT_FALSE(ReadDetails(std::span<const uint8_t>(buf.data(), 63)));
+  std::span<const uint8_t> truncated(buf.data(), 63);
+  EXPECT_FALSE(ReadDetails(truncated));
+  DetailsRecord shortRec(truncated);
+  EXPECT_FALSE(shortRec.Valid());
+  EXPECT_EQ(shortRec.Type(), 0);
+  EXPECT_FALSE(shortRec.Title());
+  EXPECT_EQ(shortRec.Position(), profile::WindowPos{});
 }
 
 TEST(TitleRecords, ReadChecksEveryOffset) {

@@ -38,7 +38,7 @@ std::optional<std::vector<TitleEntry>> ReadTitles(std::span<const uint8_t> buffe
 }
 
 std::optional<std::string_view> DetailsRecord::Text(size_t field) const {
-  if (!Valid()) return std::nullopt;
+  if (!Valid() || field > 32) return std::nullopt;
   return TextAt(b_, profile::GetU32(b_, field), kDetailsRecordSize);
 }
 
