@@ -94,8 +94,8 @@ Error QueryFileAttributes(std::string_view path, uint16_t& attributes);
 //   +0 u32 list length, +4 u8 flags (0), +5 u8 name length (without terminator),
 //   +6 u16 value length (0 when the file has no such attribute), +8 the name and its terminator,
 //   then the value: u16 type (kEaTypeBinary), u16 data length, the data.
-// An attribute named N is the Linux user attribute "user.N" (".ICON" is "user.ICON"), holding the
-// data alone.
+// An attribute named ".N" (or "N") is the Linux user attribute "user.N" (".ICON" is "user.ICON"),
+// holding the data alone.
 inline constexpr uint16_t kEaTypeBinary = 0xFFFE;
 Error QueryExtendedAttribute(std::string_view path, std::string_view name, std::span<uint8_t> answer,
                              size_t& used);

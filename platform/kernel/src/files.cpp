@@ -135,13 +135,18 @@ void Put16(std::span<uint8_t> at, size_t offset, uint32_t v) {
   at[offset + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-std::string LinuxName(std::string_view name) { return "user." + std::string(name); }
+// ".ICON" is "user.ICON": the leading period of the name gives way to the namespace's.
+std::string LinuxName(std::string_view name) {
+  if (name.starts_with('.')) name.remove_prefix(1);
+  return "user." + std::string(name);
+}
 
 }  // namespace
 
 Error QueryExtendedAttribute(std::string_view path, std::string_view name, std::span<uint8_t> answer,
                              size_t& used) {
-  if (name.empty() || name.size() > 255 || name.find('\0') != std::string_view::npos) return Error::InvalidName;
+  if (name.empty() || name == "." || name.size() > 255 || name.find('\0') != std::string_view::npos)
+    return Error::InvalidName;
   std::filesystem::path host;
   if (Error e = ResolvePath(path, host); !Ok(e)) return e;
   std::string linuxName = LinuxName(name);
@@ -178,7 +183,8 @@ Error QueryExtendedAttribute(std::string_view path, std::string_view name, std::
 }
 
 Error SetExtendedAttribute(std::string_view path, std::string_view name, std::span<const uint8_t> data) {
-  if (name.empty() || name.size() > 255 || name.find('\0') != std::string_view::npos) return Error::InvalidName;
+  if (name.empty() || name == "." || name.size() > 255 || name.find('\0') != std::string_view::npos)
+    return Error::InvalidName;
   if (data.size() > 0xFFFF - kEaPrefix) return Error::BufferOverflow;
   std::filesystem::path host;
   if (Error e = ResolvePath(path, host); !Ok(e)) return e;
