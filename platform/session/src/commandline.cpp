@@ -139,7 +139,7 @@ namespace {
 std::string DosPath(const fs::path& host, std::vector<std::string>& mounts) {
   std::string drivePath;
   if (kernel::DrivePathFor(host, drivePath)) return drivePath;
-  if (!kernel::CurrentSettings().drives.contains('Y')) {
+  if (!kernel::CurrentSettings().drives.contains('Y') && host.parent_path().string().find('"') == std::string::npos) {
     mounts.insert(mounts.end(), {"-c", "MOUNT Y \"" + host.parent_path().string() + "\""});
     return "Y:\\" + host.filename().string();
   }
