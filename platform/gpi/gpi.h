@@ -152,8 +152,9 @@ struct Ps {
   std::span<const Color> systemColors{};
   std::shared_ptr<const Font> font{};  // current font; none means the system font
   std::vector<LogicalFont> logicalFonts{};
-  ColorValue textColor = ColorValue(-1);  // used by text drawing when no colour is given
-  ColorValue backColor = ColorValue(-1);
+  // The colours of text drawing calls that name none (gpi/text.h).
+  ColorValue textColor = ColorIndex(0);
+  ColorValue backColor = ColorIndex(15);
   // The clip the space was made with (a window's visible region), kept here once the clip is
   // narrowed by SetClip or ExcludeClip so that ResetClip can restore it and SetClip never widens it.
   std::optional<Region> baseClip{};
