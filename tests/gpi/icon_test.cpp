@@ -92,6 +92,36 @@ void ExpectSame(const Icon& a, const Icon& b) {
   EXPECT_EQ(a.hotspot, b.hotspot);
 }
 
+// A drag picture composes icons off screen with block transfers: the mask's upper half (source rows
+// from the icon's height up) then its lower half or the colour bitmap. The result must be what
+// drawing the icon gives.
+TEST(Icons, BlockTransferCompositionMatchesDrawing) {
+  for (bool color : {false, true}) {
+    const std::shared_ptr<Icon> icon = Sample(20, 12, color, {0, 0});
+    if (color) {
+      for (int32_t y = 0; y < 12; ++y)  // a colour shape has no inverting pels
+        for (int32_t x = 0; x < 20; ++x)
+          if (icon->mask.At({x, y + 12})) icon->mask.Set({x, y}, 0);
+    }
+    gpi::Surface drawn(30, 20);
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 30; ++x) drawn.Set({x, y}, static_cast<Color>(x * 0x050301 + y * 0x010507));
+    gpi::Surface composed = drawn;
+    gpi::Ps a{&drawn, {}, gpi::Region(drawn.Bounds())};
+    gpi::DrawIcon(a, {6, 4}, *icon);
+    gpi::Ps b = gpi::CreateMemoryPs();
+    gpi::SelectBitmap(b, &composed);
+    const Rect at{6, 4, 26, 16};
+    gpi::BitBlt(b, at, icon->mask, {0, 12}, gpi::Rop::And);
+    if (color) {
+      gpi::BitBlt(b, at, icon->color, {0, 0}, gpi::Rop::Or);
+    } else {
+      gpi::BitBlt(b, at, icon->mask, {0, 0}, gpi::Rop::Xor);
+    }
+    EXPECT_TRUE(std::equal(drawn.Pixels().begin(), drawn.Pixels().end(), composed.Pixels().begin())) << color;
+  }
+}
+
 TEST(PointerFormat, RecordsAndArraysRoundTrip) {
   const auto big = Sample(32, 32, true, {3, 30});
   const auto small = Sample(13, 9, false, {12, 0});

@@ -13,7 +13,6 @@ namespace gpi {
 namespace {
 
 constexpr int32_t kDisplayDpi = 96;
-constexpr int32_t kOutlineListedPels = 16;  // 12 points at 96 dpi
 constexpr int32_t kSystemOutlinePels = 14;
 
 const std::vector<std::string> kBitmapFolders = {"/usr/share/fonts/X11/75dpi"};
