@@ -172,13 +172,13 @@ TEST(Png, AlphaBecomesTheMaskAndLargeImagesAreReduced) {
 }
 
 TEST(Ico, BitmapWithAndMaskAndPngInside) {
-  std::vector<uint8_t> indices(16 * 16);
+  std::vector<Color> pels(16 * 16);
   std::vector<bool> transparent(16 * 16);
-  for (size_t i = 0; i < indices.size(); ++i) {
-    indices[i] = static_cast<uint8_t>(i % 16);
+  for (size_t i = 0; i < pels.size(); ++i) {
+    pels[i] = gpi::kStandardColors[i % 16];
     transparent[i] = (i / 16) < 4;  // the top four rows
   }
-  const gpi::IconPtr icon = gpi::IconFromData(gpi_test::Ico4Bit(16, indices, transparent));
+  const gpi::IconPtr icon = gpi::IconFromData(gpi_test::IcoDib(16, 4, pels, transparent));
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->Width(), 16);
   EXPECT_EQ(icon->Height(), 16);
@@ -194,17 +194,52 @@ TEST(Ico, BitmapWithAndMaskAndPngInside) {
   EXPECT_EQ(fromPng->color.At({16, 16}), 0xCC0000u);
 }
 
+TEST(Ico, EveryBitmapDepth) {
+  constexpr int32_t n = 8;
+  struct Case {
+    uint32_t bits;
+    bool alpha;
+    std::vector<Color> colors;
+  } cases[] = {
+      {1, false, {0x000000, 0xFFFFFF}},
+      {4, false, {0xAA0000, 0x00AA00, 0x0000AA, 0x555555, 0x123456}},
+      {8, false, {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x010203}},
+      {24, false, {0x123456, 0x654321, 0xABCDEF, 0xFEDCBA}},
+      {32, false, {0x123456, 0x654321, 0xABCDEF}},
+      {32, true, {0x123456, 0x654321, 0xABCDEF}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Color> pels(n * n);
+    std::vector<bool> transparent(n * n);
+    for (size_t i = 0; i < pels.size(); ++i) {
+      pels[i] = c.colors[(i * 7 + i / n) % c.colors.size()];
+      transparent[i] = (i % n) == (i / n);  // the diagonal from the top-left
+    }
+    const gpi::IconPtr icon = gpi::IconFromData(gpi_test::IcoDib(n, c.bits, pels, transparent, c.alpha));
+    ASSERT_NE(icon, nullptr) << c.bits;
+    for (int32_t row = 0; row < n; ++row)
+      for (int32_t x = 0; x < n; ++x) {
+        const size_t i = static_cast<size_t>(row * n + x);
+        const gpi::Point p{x, n - 1 - row};
+        EXPECT_EQ(icon->mask.At({p.x, p.y + n}) != 0, transparent[i]) << c.bits << " at " << x << "," << row;
+        if (!transparent[i]) {
+          EXPECT_EQ(icon->color.At(p), pels[i]) << c.bits << " at " << x << "," << row;
+        }
+      }
+  }
+}
+
 // Every file the readers accept, for the damage tests below.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> GoodFiles() {
-  std::vector<uint8_t> indices(16 * 16, 3);
-  std::vector<bool> transparent(16 * 16, false);
+  const std::vector<Color> pels(16 * 16, 0x00AAAA);
+  const std::vector<bool> transparent(16 * 16, false);
   const std::vector<gpi::IconPtr> array = {Sample(16, 16, false, {1, 1}), Sample(32, 32, true, {0, 0})};
   const std::vector<uint8_t> png = gpi_test::EncodePng(20, 20, Disc(20, 0x00AA00));
   return {
       {"pointer record", gpi::EncodePointerRecord(*Sample(32, 32, true, {5, 5}))},
       {"pointer array", gpi::EncodePointerArray(array)},
       {"png", png},
-      {"ico bitmap", gpi_test::Ico4Bit(16, indices, transparent)},
+      {"ico bitmap", gpi_test::IcoDib(16, 4, pels, transparent)},
       {"ico png", gpi_test::IcoWithPng(png, 20)},
   };
 }
@@ -250,8 +285,9 @@ TEST(IconFiles, MalformedHeadersGiveNoIcon) {
   const std::vector<uint8_t> record = gpi::EncodePointerRecord(*Sample(8, 8, false, {0, 0}));
   const std::vector<gpi::IconPtr> two = {Sample(8, 8, false, {0, 0}), Sample(8, 8, false, {0, 0})};
   const std::vector<uint8_t> array = gpi::EncodePointerArray(two);
-  std::vector<uint8_t> indices(16 * 16, 3);
-  const std::vector<uint8_t> ico = gpi_test::Ico4Bit(16, indices, std::vector<bool>(16 * 16, false));
+  std::vector<Color> twoColors(16 * 16, 0x00AAAA);
+  twoColors[0] = 0xAA0000;
+  const std::vector<uint8_t> ico = gpi_test::IcoDib(16, 4, twoColors, std::vector<bool>(16 * 16, false));
   struct Case {
     const char* what;
     const std::vector<uint8_t>& base;
@@ -274,7 +310,7 @@ TEST(IconFiles, MalformedHeadersGiveNoIcon) {
       {"ico: odd height", ico, [](std::vector<uint8_t>& d) { Set32(d, 22 + 8, 31); }},
       {"ico: enormous width", ico, [](std::vector<uint8_t>& d) { Set32(d, 22 + 4, 0x10000); }},
       {"ico: compressed", ico, [](std::vector<uint8_t>& d) { Set32(d, 22 + 16, 1); }},
-      {"ico: pel past a short palette", ico, [](std::vector<uint8_t>& d) { Set32(d, 22 + 32, 2); }},
+      {"ico: pel past a short palette", ico, [](std::vector<uint8_t>& d) { Set32(d, 22 + 32, 1); }},
       {"ico: wrong type", ico, [](std::vector<uint8_t>& d) { Set16(d, 2, 3); }},
       {"unknown format", record, [](std::vector<uint8_t>& d) { d[0] = 'Z'; }},
   };
