@@ -1,6 +1,11 @@
 // The graphics layer of the Vantry window system: geometry, clip regions, the pixel surfaces that
 // windows paint into, and presentation spaces that draw on them.
 //
+// This header holds the space and its fills, frames, inversion, clipping and scrolling. The rest
+// sits beside it: gpi/bitmap.h (bitmaps, memory spaces, block transfers), gpi/font.h (fonts and
+// their metrics), gpi/text.h (measuring, word breaking, drawing text), gpi/icon.h (pointers and
+// icons, their files, the system pointers, the screen's pointer) and gpi/cursor.h (the text cursor).
+//
 // Coordinates are Vantry's: the origin is the lower-left corner and y grows upward. Rectangles are
 // half-open: a rectangle includes xLeft and yBottom and excludes xRight and yTop.
 #pragma once
