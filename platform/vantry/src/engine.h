@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gpi/cursor.h"
 #include "vantry/vantry.h"
 
 namespace vantry::detail {
@@ -107,6 +108,9 @@ struct Engine {
   std::array<int32_t, static_cast<size_t>(SysValue::Count)> sysValues{};
   std::array<gpi::Color, static_cast<size_t>(SysColor::Count)> sysColors{};
   gpi::Region damage;  // screen pixels changed since the host was last told
+  gpi::ScreenPointer screenPointer;
+  std::unique_ptr<gpi::TextCursor> cursor;
+  Hwnd cursorWindow = 0;
 };
 
 Engine& E();
@@ -125,6 +129,7 @@ void WakeAnchor(Anchor* a);
 
 // Geometry with the lock held.
 Rect ScreenRectOf(const Window* w);  // the window's rectangle in screen coordinates
+Rect MapRectLocked(Hwnd hwnd, const Rect& r);  // window coordinates to screen coordinates
 bool ShowingLocked(const Window* w);
 // clipChildren=false: the area the window and its children cover together.
 gpi::Region VisibleRegionLocked(const Window* w, bool clipChildren = true);
@@ -146,5 +151,10 @@ void ActivateNextAfter(Hwnd leaving);
 MResult CallProc(std::unique_lock<std::mutex>& lk, Hwnd hwnd, Msg msg, MParam mp1, MParam mp2);
 
 void InitSystemValues(Size screen);
+
+// The text cursor around painting: hidden before its window paints, shown again after.
+void HideCursorForPaintLocked(Hwnd hwnd);
+void ShowCursorAfterPaintLocked();
+void ForgetCursorOfLocked(Hwnd hwnd);
 
 }  // namespace vantry::detail

@@ -15,6 +15,13 @@ Rect ScreenRectOf(const Window* w) {
   return {x, y, x + w->cx, y + w->cy};
 }
 
+Rect MapRectLocked(Hwnd hwnd, const Rect& r) {
+  const Window* w = W(hwnd);
+  if (!w) return {};
+  Rect s = ScreenRectOf(w);
+  return r.Offset(s.xLeft, s.yBottom);
+}
+
 bool ShowingLocked(const Window* w) {
   for (; w; w = W(w->parent)) {
     if (w->hwnd == kObject) return false;
