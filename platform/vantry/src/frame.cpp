@@ -268,6 +268,14 @@ void EndTracking(FrameData* d) {
   SetCapture(0);
 }
 
+// Pointer moves and the release while the frame or its title bar (self) tracks a move or a size.
+MResult TrackingMouse(Hwnd frame, Hwnd self, FrameData* d, Msg msg) {
+  if (!d) return 1;
+  if (msg == VM_MOUSEMOVE && d->track != FrameData::Track::None && d->trackCapture == self) Track(frame, d);
+  if (msg == VM_BUTTON1UP) EndTracking(d);
+  return 1;
+}
+
 MResult SysCommand(Hwnd frame, uint16_t cmd) {
   FrameData* d = FrameDataOf(frame);
   switch (cmd) {
@@ -324,11 +332,8 @@ MResult TitleBarProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
       if (d) StartTracking(frame, hwnd, d, FrameData::Track::Move, 0);
       return 1;
     case VM_MOUSEMOVE:
-      if (d && d->track != FrameData::Track::None && d->trackCapture == hwnd) Track(frame, d);
-      return 1;
     case VM_BUTTON1UP:
-      if (d) EndTracking(d);
-      return 1;
+      return TrackingMouse(frame, hwnd, d, msg);
     case VM_BUTTON1DBLCLK:
       if (d) EndTracking(d);
       PostMsg(frame, VM_SYSCOMMAND, (QueryWindowStyle(frame) & WS_MAXIMIZED) ? SC_RESTORE : SC_MAXIMIZE, CMDSRC_OTHER);
@@ -480,11 +485,8 @@ MResult FrameWndProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
       return 1;
     }
     case VM_MOUSEMOVE:
-      if (d && d->track != FrameData::Track::None && d->trackCapture == hwnd) Track(hwnd, d);
-      return 1;
     case VM_BUTTON1UP:
-      if (d) EndTracking(d);
-      return 1;
+      return TrackingMouse(hwnd, hwnd, d, msg);
     case VM_BUTTON1DBLCLK:
       if (d) EndTracking(d);
       if (QueryWindowStyle(hwnd) & WS_MINIMIZED) PostMsg(hwnd, VM_SYSCOMMAND, SC_RESTORE, CMDSRC_OTHER);
