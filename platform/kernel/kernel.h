@@ -66,7 +66,8 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Read opens existing files only and shares them with readers.
+  // Read opens existing files only and shares them with readers. Only ordinary files open:
+  // directories, pipes and devices give AccessDenied.
   static Error Open(std::string_view path, OpenMode mode, File& file);
   // Reads up to buffer.size() bytes; `got` is less only at the end of the file.
   Error Read(std::span<uint8_t> buffer, size_t& got);

@@ -29,8 +29,8 @@ using ThreadId = uint32_t;
 // Starts a thread running `body`. The stack size is a wish: stacks smaller than the platform's
 // minimum are enlarged, since C++ code needs far more than the few hundred bytes old callers give.
 Error CreateThread(std::function<void()> body, size_t stackSize, ThreadId& id);
-// Ends the calling thread (which must have been started by CreateThread); its objects are
-// destroyed on the way and any critical section it holds is left.
+// Ends the calling thread; its objects are destroyed on the way and any critical section it holds
+// is left.
 [[noreturn]] void EndThread();
 // Waits until a thread started by CreateThread has ended.
 Error WaitThread(ThreadId id);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -22,6 +23,10 @@ struct Position {
   int16_t minX = 0;
   int16_t minY = 0;
 };
+
+// The fields of a 22-byte little-endian initial-position record (flags, cy, cx, y, x, 8 unused
+// bytes, minX, minY); a shorter record gives zeros for what is missing.
+Position PositionFromBytes(std::span<const uint8_t> record);
 
 inline constexpr uint16_t kPosMaximized = 0x0002;
 inline constexpr uint16_t kPosMinimized = 0x0004;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "kernel/kernel.h"
@@ -56,7 +58,28 @@ TEST(ExecutableType, KindsFromFileContent) {
     EXPECT_EQ(kernel::QueryExecutableType(std::string("C:\\") + c.name, kind), Error::None) << c.name;
     EXPECT_EQ(kind, c.kind) << c.name;
   }
+  // Damaged files fail cleanly or count by what can be read.
+  std::string elf = "\x7F" "ELF\x02\x01\x01" + std::string(57, '\0');
+  elf[16] = 3;                                    // a shared object ...
+  elf[32] = '\x7F';                               // ... whose program headers lie far beyond the end
+  elf[54] = 56;
+  elf[56] = 1;
+  std::string relocatable = elf;
+  relocatable[16] = 1;
+  std::string farNewHeader = MzHeader(false);
+  farNewHeader[62] = 0x10;                        // the new header would lie past the end: a DOS program
+  const std::pair<const char*, std::string> damaged[] = {
+      {"short.elf", "\x7F" "ELF\x02"}, {"far.elf", elf}, {"object.o", relocatable}, {"empty", ""}, {"m", "M"}};
   uint16_t kind = 0;
+  for (const auto& [name, content] : damaged) {
+    tmp.Write(name, content);
+    EXPECT_EQ(kernel::QueryExecutableType(std::string("C:\\") + name, kind), Error::BadExecutableFormat) << name;
+  }
+  tmp.Write("far.exe", farNewHeader);
+  ASSERT_EQ(kernel::QueryExecutableType("C:\\far.exe", kind), Error::None);
+  EXPECT_EQ(kind, 0x20);
+  ASSERT_EQ(mkfifo((tmp / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(kernel::QueryExecutableType("C:\\pipe", kind), Error::AccessDenied);  // and does not hang
   tmp.Write("notes.txt", "just words");
   EXPECT_EQ(kernel::QueryExecutableType("C:\\notes.txt", kind), Error::BadExecutableFormat);
   EXPECT_EQ(kernel::QueryExecutableType("C:\\missing.exe", kind), Error::FileNotFound);

@@ -64,6 +64,19 @@ TEST(Threads, EndingAThreadUnwindsItAndLeavesTheCriticalSection) {
   EXPECT_EQ(kernel::WaitThread(id + 100), Error::InvalidHandle);
 }
 
+TEST(Threads, EndingAThreadStartedElsewhere) {
+  std::atomic<bool> destroyed = false;
+  std::thread other([&] {
+    Flag f{&destroyed};
+    kernel::EnterCriticalSection();
+    kernel::EndThread();
+  });
+  other.join();
+  EXPECT_TRUE(destroyed);
+  kernel::EnterCriticalSection();
+  kernel::ExitCriticalSection();
+}
+
 TEST(Threads, CriticalSectionKeepsOthersOut) {
   std::atomic<int> inside = 0, most = 0;
   std::vector<kernel::ThreadId> ids(4);

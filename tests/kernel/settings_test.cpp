@@ -56,4 +56,16 @@ TEST(Settings, EnvironmentOverridesTheFile) {
   EXPECT_EQ(problems.size(), 2u);  // "bogus" in the file and "bad" in PALLASTER_DRIVES
 }
 
+TEST(Settings, DosSupportFollowsTheEmulatorUnlessSet) {
+  TempDir tmp;
+  setenv("PALLASTER_PLATFORM_CONF", (tmp / "none.conf").c_str(), 1);
+  unsetenv("PALLASTER_DOS_SUPPORT");
+  setenv("PALLASTER_DOSBOX", (tmp / "no-emulator").c_str(), 1);
+  EXPECT_EQ(kernel::LoadSettings().dosSupportByte, 1);
+  setenv("PALLASTER_DOSBOX", "/bin/true", 1);
+  EXPECT_EQ(kernel::LoadSettings().dosSupportByte, 0);
+  setenv("PALLASTER_DOS_SUPPORT", "off", 1);
+  EXPECT_EQ(kernel::LoadSettings().dosSupportByte, 1);
+}
+
 }  // namespace

@@ -29,6 +29,22 @@ TEST(Parameters, SplittingTable) {
   for (const Case& c : cases) EXPECT_EQ(session::SplitParameters(c.text), c.args) << c.text;
 }
 
+TEST(Parameters, PositionRecordFields) {
+  const uint8_t record[22] = {0x0A, 0x80, 0x04, 0x01, 0xE0, 0x01, 0xFF, 0xFF, 0x0A, 0x00,
+                              1,    2,    3,    4,    5,    6,    7,    8,    0x20, 0x00, 0x30, 0x00};
+  session::Position p = session::PositionFromBytes(record);
+  EXPECT_EQ(p.flags, 0x800A);
+  EXPECT_EQ(p.cy, 260);
+  EXPECT_EQ(p.cx, 480);
+  EXPECT_EQ(p.y, -1);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.minX, 32);
+  EXPECT_EQ(p.minY, 48);
+  session::Position shortRecord = session::PositionFromBytes(std::span(record, 5));
+  EXPECT_EQ(shortRecord.cy, 260);
+  EXPECT_EQ(shortRecord.cx, 0);  // only one byte of it was there
+}
+
 class Start : public SessionTest {};
 
 TEST_F(Start, WindowSystemProgramsRunDirectly) {

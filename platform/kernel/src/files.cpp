@@ -53,13 +53,16 @@ Error File::Open(std::string_view path, OpenMode mode, File& file) {
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::CreateReadWrite: flags |= O_RDWR | O_CREAT; break;
   }
-  int fd = ::open(host.c_str(), flags, 0666);
+  // Opened without blocking so that a named pipe cannot hang the caller; only ordinary files are
+  // files here.
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) return FromErrno(errno);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return Error::AccessDenied;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file.Close();
   file.fd_ = fd;
   return Error::None;

@@ -140,8 +140,8 @@ std::vector<std::string> ApplyConfigText(std::string_view text, Settings& settin
 Settings LoadSettings(std::vector<std::string>* problems) {
   Settings s;
   s.drives['C'] = DefaultDriveC();
-  // Without an emulator there is no DOS support, unless the settings say otherwise.
-  s.dosSupportByte = OnPath("dosbox") ? 0 : 1;
+  constexpr uint8_t kUnset = 0xFF;
+  s.dosSupportByte = kUnset;
   std::vector<std::string> found;
 
   std::filesystem::path file = ConfigFilePath();
@@ -170,6 +170,12 @@ Settings LoadSettings(std::vector<std::string>* problems) {
                               : "expected 'X=/directory'";
       if (!p.empty()) found.push_back("PALLASTER_DRIVES: " + p);
     }
+  }
+  // Without an emulator there is no DOS support, unless the settings say otherwise.
+  if (s.dosSupportByte == kUnset) {
+    std::string emulator = s.dosbox.empty() ? "dosbox" : s.dosbox;
+    bool present = emulator.front() == '/' ? access(emulator.c_str(), X_OK) == 0 : OnPath(emulator);
+    s.dosSupportByte = present ? 0 : 1;
   }
   if (problems) *problems = std::move(found);
   return s;

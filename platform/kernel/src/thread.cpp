@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 #include "kernel/sync.h"
 
 namespace kernel {
@@ -77,8 +79,11 @@ Error CreateThread(std::function<void()> body, size_t /*stackSize*/, ThreadId& i
 }
 
 void EndThread() {
-  if (!startedHere) std::terminate();  // only threads of CreateThread have a place to unwind to
-  throw ThreadEnd{};
+  if (startedHere) throw ThreadEnd{};
+  // A thread started some other way has no catching place of ours; the C library's thread exit
+  // still unwinds it.
+  while (criticalDepth > 0) ExitCriticalSection();
+  pthread_exit(nullptr);
 }
 
 Error WaitThread(ThreadId id) {

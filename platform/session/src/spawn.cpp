@@ -47,7 +47,8 @@ Table& Sessions() {
   return t;
 }
 
-// Reaps one child if it has ended; answers whether it did. Runs without the table's lock.
+// Reaps every child that has ended, then tells waiters and runs the end callbacks (outside the
+// table's lock, so that they may start programs again).
 void Reap(Table& t) {
   std::vector<std::pair<std::function<void(int)>, int>> calls;
   {
