@@ -66,6 +66,7 @@ class ProfileStore {
   ProfileStore(const ProfileStore&) = delete;
   ProfileStore& operator=(const ProfileStore&) = delete;
 
+  // The absolute path the store was opened on.
   const std::string& Path() const { return path_; }
   bool ReadOnly() const { return readOnly_; }
 

@@ -192,6 +192,9 @@ struct GroupContent {
 
 class ChangeWatcher;
 
+// One thread at a time uses a service object (its LastError is per object); the store's
+// connection underneath is shared safely with other users of the same ProfileStore. Notices are
+// delivered on the service's own watcher thread.
 class ProgramListService {
  public:
   // Adds the service's tables to the store's database when they are missing. The store must

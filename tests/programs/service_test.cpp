@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <thread>
+
+#include "profile/statement.h"
 
 #include "child_process.h"
 #include "service_test_support.h"
@@ -321,4 +324,63 @@ TEST_F(ProgramList, BatchUndoesEverythingWhenItFails) {
   EXPECT_TRUE(Titles(S(), g).empty());
   EXPECT_TRUE(S().Batch([&] { return S().AddProgram(Details(Program("A")), g) != kNoHandle; }));
   EXPECT_EQ(Titles(S(), g), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(ProgramList, GroupNumbersRunOutAtNineHundredNinetyNine) {
+  ASSERT_TRUE(S().Batch([&] {
+    for (int i = 1; i <= 999; ++i) {
+      if (S().CreateGroup("G" + std::to_string(i), 0) != (static_cast<ProgramHandle>(i) << 16)) return false;
+    }
+    return true;
+  }));
+  EXPECT_EQ(S().CreateGroup("One too many", 0), kNoHandle);
+  EXPECT_EQ(S().LastError(), Error::NoRoom);
+  // Once the counter has run out, the lowest free number is taken, and its stale order record
+  // does not order the new group.
+  ProgramHandle g5 = 5u << 16;
+  ASSERT_NE(S().AddProgram(Details(Program("P")), g5), kNoHandle);
+  ASSERT_TRUE(S().RemoveProgram(g5 | 1));
+  uint8_t stale[kOrderEntrySize] = {1, 0, 5, 0};
+  ASSERT_TRUE(Store().WriteBinary(OrderAppName(g5), kOrderKey, stale));
+  ASSERT_TRUE(S().DestroyGroup(g5));
+  ASSERT_TRUE(Store().WriteBinary(OrderAppName(g5), kOrderKey, stale));
+  EXPECT_EQ(S().CreateGroup("Reused", 0), g5);
+  EXPECT_FALSE(Store().QuerySize(OrderAppName(g5), kOrderKey));
+  EXPECT_EQ(OrderAppName(999u << 16), "VY_ProgramList999");
+}
+
+// Adding a program writes its definition, its group's order record and the change log in one
+// transaction; a writer killed at any moment leaves the three in step.
+TEST_F(ProgramList, KilledWriterLeavesDefinitionsAndOrderInStep) {
+  ProgramHandle g = S().CreateGroup("Main", 0);
+  std::string path = dir_.File("profile.db");
+  int killed = 0;
+  for (int round = 0; round < 4; ++round) {
+    {
+      ChildProcess child({PROGRAMS_CHILD, path, "add-many", std::to_string(g)});
+      ASSERT_EQ(child.ReadByte(), 'r');
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 + 37 * round));
+      child.Kill();
+      if (!WIFEXITED(child.Wait())) ++killed;
+    }
+    auto o = OpenAt(path);
+    ASSERT_TRUE(o.service);
+    std::vector<ProgramHandle> members;
+    {
+      profile::Statement st(o.store->Connection(), "SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
+      st.Bind(1, static_cast<int64_t>(g));
+      while (st.Step() == SQLITE_ROW) members.push_back(static_cast<ProgramHandle>(st.Int(0)));
+    }
+    auto record = o.store->Read(OrderAppName(g), kOrderKey).value_or(std::vector<uint8_t>{});
+    EXPECT_EQ(record.size() % kOrderEntrySize, 0u);
+    EXPECT_EQ(ReadOrderHandles(record), members) << "round " << round;
+    // Start the next round from an empty group, as the child adds the same titles again.
+    ASSERT_TRUE(o.service->Batch([&] {
+      for (ProgramHandle h : members) {
+        if (!o.service->RemoveProgram(h)) return false;
+      }
+      return true;
+    }));
+  }
+  EXPECT_GT(killed, 0) << "every writer finished before the kill; the test proved nothing";
 }

@@ -292,3 +292,17 @@ TEST(DesktopIcons, ResolvedThroughTheThemeAndPixmaps) {
   EXPECT_FALSE(programs_tool::ResolveIcon("/no/such/file.png", dirs));
   EXPECT_FALSE(programs_tool::ResolveIcon("../escape", dirs));
 }
+
+TEST_F(ProgramsTool, EarlierDirectoriesHideTheSameEntryInLaterOnes) {
+  auto a = dir_.Path() / "a", b = dir_.Path() / "b";
+  WriteFile(a / "x.desktop", "[Desktop Entry]\nType=Application\nName=From A\nExec=/bin/a\n");
+  WriteFile(b / "x.desktop", "[Desktop Entry]\nType=Application\nName=From B\nExec=/bin/b\n");
+  WriteFile(b / "y.desktop", "[Desktop Entry]\nType=Application\nName=Only B\nExec=/bin/y\n");
+  ASSERT_EQ(Tool({"import-desktop", "--dir", b.string(), "--dir", a.string()}), 0);
+  auto c = Contents();
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->size(), 1u);
+  std::vector<std::string> titles;
+  for (const auto& p : (*c)[0].programs) titles.push_back(*p.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"From B", "Only B"}));
+}

@@ -63,6 +63,7 @@ std::string FlagText(uint8_t flags) {
 struct Args {
   std::vector<std::string> positional;
   std::map<std::string, std::string> values;
+  std::vector<std::string> dirs;  // --dir may be given many times; kept in order
   std::vector<std::string> switches;
 };
 
@@ -82,11 +83,15 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& in, const std::vec
         *error = s + " needs a value";
         return std::nullopt;
       }
-      if (name != "dir" && a.values.contains(name)) {
+      if (name == "dir") {
+        a.dirs.push_back(in[++i]);
+        continue;
+      }
+      if (a.values.contains(name)) {
         *error = s + " given twice";
         return std::nullopt;
       }
-      a.values[name == "dir" ? name + std::to_string(a.values.size()) : name] = in[++i];
+      a.values[name] = in[++i];
     } else if (std::find(switches.begin(), switches.end(), name) != switches.end()) {
       a.switches.push_back(name);
     } else {
@@ -194,7 +199,7 @@ class Tool {
       if (!a) return BadInput(error);
       if (!a->positional.empty()) return BadInput("import-desktop takes only --dir options");
       std::vector<std::filesystem::path> dirs;
-      for (const auto& [k, v] : a->values) dirs.emplace_back(v);
+      for (const auto& d : a->dirs) dirs.emplace_back(d);
       return ImportDesktop(dirs);
     }
     return BadInput("unknown command \"" + cmd + "\"\n" + kUsage);

@@ -56,6 +56,11 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
     return result;
   }
   std::unique_ptr<ProfileStore> store(new ProfileStore());
+  // Absolute, because starting a program changes the current directory for a while and the
+  // signal file and watchers open this path later.
+  std::error_code absEc;
+  auto absolute = std::filesystem::absolute(path, absEc);
+  if (!absEc) path = absolute.string();
   store->path_ = path;
 
   struct stat st{};
