@@ -67,6 +67,7 @@ struct ClickCase {
   int scale;
   uint8_t xButton;
   Msg down, up;
+  friend void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ClickTest : public InputTest, public ::testing::WithParamInterface<ClickCase> {};
@@ -101,6 +102,7 @@ struct WheelCase {
   uint8_t xButton;
   Msg msg;
   uint16_t command;
+  friend void PrintTo(const WheelCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WheelTest : public InputTest, public ::testing::WithParamInterface<WheelCase> {};
@@ -132,6 +134,7 @@ struct KeyCase {
   xcb_keysym_t modifier;  // held around the key, or 0
   xcb_keysym_t key;
   uint16_t vk, ch, flags;
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KeyTest : public InputTest, public ::testing::WithParamInterface<KeyCase> {};

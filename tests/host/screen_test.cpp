@@ -10,6 +10,7 @@ struct ScreenCase {
   const char* name;
   int scale;
   bool sharedMemory;
+  friend void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScreenTest : public X11Test, public ::testing::WithParamInterface<ScreenCase> {};
@@ -85,6 +86,7 @@ struct ResizeCase {
   int scale;
   uint16_t width, height;   // the window, in X pixels
   int32_t cx, cy;           // the desktop that follows
+  friend void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ResizeTest : public X11Test, public ::testing::WithParamInterface<ResizeCase> {};

@@ -103,6 +103,7 @@ struct KindCase {
   const char* name;
   std::vector<std::string> files;
   uint16_t kind;
+  friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class XdndKindTest : public XdndTest, public ::testing::WithParamInterface<KindCase> {};
@@ -189,6 +190,7 @@ struct BadCase {
   const char* name;
   std::string list;  // "DIR" stands for the test's folder
   std::string notice;
+  friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class XdndBadTest : public XdndTest, public ::testing::WithParamInterface<BadCase> {};
