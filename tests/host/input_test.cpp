@@ -129,6 +129,21 @@ INSTANTIATE_TEST_SUITE_P(Notches, WheelTest,
                                            WheelCase{"Right", 7, VM_HSCROLL, SB_LINERIGHT}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(InputTest, WheelDoesNotReachDisabledWindows) {
+  OpenWithWindow(1);
+  EnableWindow(win_, false);
+  MoveTo({100, 90});
+  Button(5, true);
+  Button(5, false);
+  Button(1, true);
+  Button(1, false);
+  // The click is not taken either; the pointer's moves still arrive after it, so wait for those.
+  MoveTo({101, 90});
+  ASSERT_TRUE(PumpUntil([&] { return QueryPointerPos() == (Point{101, 90}); }));
+  PumpIdle(50);
+  EXPECT_TRUE(Rec().Take(VM_VSCROLL).empty());
+}
+
 struct KeyCase {
   const char* name;
   xcb_keysym_t modifier;  // held around the key, or 0

@@ -298,6 +298,11 @@ void X11Host::Impl::OnButton(const xcb_button_press_event_t& e, bool down) {
       // bars' owner once frames exist.
       vantry::Hwnd target = vantry::WindowFromPoint(vantry::kDesktop, at);
       if (!target || target == vantry::kDesktop) break;
+      // Like clicks, the wheel does not reach disabled windows (the owner of a modal dialog).
+      bool enabled = true;
+      for (vantry::Hwnd w = target; w && w != vantry::kDesktop; w = vantry::QueryWindow(w, vantry::Relation::Parent))
+        enabled = enabled && vantry::IsWindowEnabled(w);
+      if (!enabled) break;
       bool vertical = e.detail <= 5;
       bool back = e.detail == 4 || e.detail == 6;
       vantry::PostMsg(target, vertical ? vantry::VM_VSCROLL : vantry::VM_HSCROLL, 0,
