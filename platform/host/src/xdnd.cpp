@@ -101,7 +101,9 @@ bool XdndTarget::HandleClientMessage(const xcb_client_message_event_t& ev) {
 
 bool XdndTarget::HandleSelectionNotify(const xcb_selection_notify_event_t& ev) {
   if (ev.requestor != window_ || ev.selection != atoms_.selection) return false;
-  if (!drag_ || drag_->data != Data::Requested || ev.time != drag_->requestTime) return true;
+  if (!drag_ || drag_->data != Data::Requested) return true;
+  // Owners should answer with the time of the request; some answer with "current time".
+  if (ev.time != drag_->requestTime && ev.time != XCB_CURRENT_TIME) return true;
   if (ev.property == XCB_ATOM_NONE) {
     drag_->data = Data::Refused;
     if (hooks_.notice) hooks_.notice("a file drag was refused: the dragging program gave no file names");
