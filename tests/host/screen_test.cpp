@@ -63,6 +63,29 @@ TEST_P(ScreenTest, OnlyDamagedPartsAreSentAgain) {
   EXPECT_TRUE(outside) << "more than the damaged part was sent";
 }
 
+TEST_P(ScreenTest, UncoveredPartsAreShownAgainWithoutRepainting) {
+  auto o = DefaultOptions();
+  o.scale = GetParam().scale;
+  o.sharedMemory = GetParam().sharedMemory;
+  Open(o);
+  MakeWindow({30, 30, 250, 200}, 0x994422);
+  PumpIdle();
+  ASSERT_TRUE(ShowsFramebuffer());
+  // Another program's window covers part of the host window and goes away again.
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(xc_)).data;
+  xcb_window_t cover = xcb_generate_id(xc_);
+  const uint32_t values[] = {screen->white_pixel, 1};
+  xcb_create_window(xc_, XCB_COPY_FROM_PARENT, cover, screen->root, 50, 40, 200, 150, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                    values);
+  xcb_map_window(xc_, cover);
+  free(xcb_get_input_focus_reply(xc_, xcb_get_input_focus(xc_), nullptr));
+  xcb_destroy_window(xc_, cover);
+  xcb_flush(xc_);
+  PumpIdle();
+  EXPECT_TRUE(ShowsFramebuffer());
+}
+
 INSTANTIATE_TEST_SUITE_P(Output, ScreenTest,
                          ::testing::Values(ScreenCase{"SharedMemory", 1, true}, ScreenCase{"PutImage", 1, false},
                                            ScreenCase{"SharedMemoryScaled", 2, true},
