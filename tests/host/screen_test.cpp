@@ -92,16 +92,29 @@ INSTANTIATE_TEST_SUITE_P(Output, ScreenTest,
                                            ScreenCase{"PutImageScaled", 3, false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// The put-image path must split a large screen into requests the server takes.
-TEST_F(X11Test, LargeScreenWithoutSharedMemoryIsSentInStrips) {
+// Without shared memory, a screen whose picture is larger than the largest request the server takes
+// (16 MiB on Xvfb) must go out in several requests.
+TEST_F(X11Test, PictureLargerThanARequestIsSentInStrips) {
+  Xvfb big;
+  std::string error;
+  if (!big.Start(2200, 2200, error)) GTEST_SKIP() << error;
+  xcb_disconnect(xc_);
+  xc_ = xcb_connect(big.Display().c_str(), nullptr);
+  ASSERT_GT(2100u * 2100u, xcb_get_maximum_request_length(xc_));  // in 4-byte units: one pixel each
   auto o = DefaultOptions();
-  o.screen = {1500, 1100};
+  o.display = big.Display();
+  o.screen = {2100, 2100};
   o.sharedMemory = false;
   Open(o);
-  MakeWindow({0, 0, 1500, 1100}, 0x778899);
-  MakeWindow({700, 500, 900, 700}, 0x112233);
+  MakeWindow({0, 0, 2100, 2100}, 0x778899);
+  MakeWindow({700, 500, 1900, 2000}, 0x112233);
   PumpIdle(300);
   EXPECT_TRUE(ShowsFramebuffer());
+  // Done before this test's X server goes.
+  vantry::Terminate(hab_);
+  hab_ = 0;
+  vantry::StopEngine();
+  host_.reset();
 }
 
 struct ResizeCase {
