@@ -59,11 +59,12 @@ bool Xvfb::Start(int width, int height, std::string& error) {
   return true;
 }
 
-Xvfb::~Xvfb() {
+void Xvfb::Stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   int status = 0;
   waitpid(pid_, &status, 0);
+  pid_ = -1;
 }
 
 }  // namespace host_test

@@ -11,7 +11,9 @@ class Xvfb {
  public:
   // Starts Xvfb with one screen of the given size; false with a reason when it cannot start.
   bool Start(int width, int height, std::string& error);
-  ~Xvfb();
+  // Stops the server now (the end of the object does it too).
+  void Stop();
+  ~Xvfb() { Stop(); }
   const std::string& Display() const { return display_; }
 
  private:
