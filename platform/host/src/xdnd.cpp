@@ -67,7 +67,6 @@ bool XdndTarget::HandleClientMessage(const xcb_client_message_event_t& ev) {
     if (version < kOldestVersion) return true;  // too old to speak to: ignored, as the protocol asks
     Drag drag;
     drag.source = source;
-    drag.version = std::min(version, kVersion);
     drag.offersFiles = OffersUriList(source, d);
     drag_ = std::move(drag);
     return true;
@@ -124,8 +123,12 @@ void XdndTarget::ReadNames(xcb_atom_t property) {
   auto cookie = xcb_get_property(c_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, words);
   XPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(c_, cookie, nullptr));
   std::string error;
-  if (!r || r->type == atoms_.incr || r->format != 8 || r->bytes_after > 0) {
-    error = r && r->format == 8 ? "too many files were dropped at once" : "the dragging program gave no file names";
+  const bool tooLong = r && (r->type == atoms_.incr || r->bytes_after > 0);
+  if (tooLong) {
+    error = "too many files were dropped at once";
+    xcb_delete_property(c_, window_, property);  // the server keeps what was not read
+  } else if (!r || r->format != 8) {
+    error = "the dragging program gave no file names";
   } else {
     std::string_view text(static_cast<const char*>(xcb_get_property_value(r.get())),
                           static_cast<size_t>(xcb_get_property_value_length(r.get())));
@@ -135,7 +138,6 @@ void XdndTarget::ReadNames(xcb_atom_t property) {
       return;
     }
   }
-  if (r && r->type == atoms_.incr) xcb_delete_property(c_, window_, property);
   drag_->data = Data::Refused;
   if (hooks_.notice) hooks_.notice("a file drag was refused: " + error);
 }

@@ -45,7 +45,6 @@ class XdndTarget {
   enum class Data { None, Requested, Ready, Refused };
   struct Drag {
     xcb_window_t source = 0;
-    uint32_t version = 0;
     bool offersFiles = false;
     Data data = Data::None;
     xcb_timestamp_t requestTime = 0;
