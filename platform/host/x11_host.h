@@ -34,9 +34,8 @@ class X11Host : public vantry::Host {
   int Scale() const;
   bool UsesSharedMemory() const;
 
-  struct Impl;
-
  private:
+  struct Impl;
   explicit X11Host(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
