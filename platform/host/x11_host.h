@@ -28,6 +28,8 @@ class X11Host : public vantry::Host {
   void WaitForInput(int32_t timeoutMs) override;
   void Wake() override;
   void ScreenChanged(const gpi::Region& damage) override;
+  // The Vantry pointer's shape becomes the X cursor over the window (an invisible one when hidden).
+  void PointerChanged() override;
 
   // For tests and tools.
   uint32_t XWindow() const;

@@ -17,6 +17,7 @@
 #include "x11_image.h"
 #include "x11_keys.h"
 #include "xcb_util.h"
+#include "x11_cursor.h"
 #include "xdnd.h"
 
 namespace host {
@@ -155,7 +156,7 @@ bool X11Host::Impl::Create(std::string& error) {
     return false;
   }
 
-  // The X cursor is the arrow until the window system has pointer shapes of its own.
+  // The X cursor is the arrow until the window system sets a pointer shape of its own.
   xcb_font_t font = xcb_generate_id(c);
   xcb_open_font(c, font, 6, "cursor");
   cursor = xcb_generate_id(c);
@@ -403,6 +404,19 @@ void X11Host::ScreenChanged(const gpi::Region& damage) {
   vantry::Size s{surface.Width(), surface.Height()};
   if (impl_->image->ScreenSize() != s) impl_->image->Resize(s, impl_->scale);
   impl_->image->Update(surface, damage);
+}
+
+void X11Host::PointerChanged() {
+  gpi::IconPtr shape = vantry::QueryPointer();
+  bool shown = vantry::QueryPointerShown();
+  std::lock_guard lk(impl_->mu);
+  Impl& h = *impl_;
+  if (h.lost || !h.window) return;
+  xcb_cursor_t cursor = MakeCursor(h.c, h.screen->root, shown ? shape.get() : nullptr, h.scale);
+  xcb_change_window_attributes(h.c, h.window, XCB_CW_CURSOR, &cursor);
+  if (h.cursor) xcb_free_cursor(h.c, h.cursor);
+  h.cursor = cursor;
+  xcb_flush(h.c);
 }
 
 uint32_t X11Host::XWindow() const { return impl_->window; }
