@@ -107,6 +107,7 @@ struct Engine {
   std::array<int32_t, static_cast<size_t>(SysValue::Count)> sysValues{};
   std::array<gpi::Color, static_cast<size_t>(SysColor::Count)> sysColors{};
   gpi::Region damage;  // screen pixels changed since the host was last told
+  Hwnd sysModal = 0;   // while shown, no other top-level window takes input
 };
 
 Engine& E();
@@ -144,5 +145,19 @@ void ActivateNextAfter(Hwnd leaving);
 MResult CallProc(std::unique_lock<std::mutex>& lk, Hwnd hwnd, Msg msg, MParam mp1, MParam mp2);
 
 void InitSystemValues(Size screen);
+
+// Desktop services (desktop*.cpp, tasklist*.cpp).
+struct QueueInfo {
+  Hmq hmq = 0;
+  Hab hab = 0;
+  bool cancelShutdown = false;
+  bool input = false;  // the input thread's queue: the desktop's own
+};
+// Every message queue that exists now (takes the lock).
+std::vector<QueueInfo> QueuesSnapshot();
+// True when input for target must go nowhere because a system-modal window is shown elsewhere.
+bool SysModalBlocksLocked(Hwnd target);
+// Ends what the desktop services run in the background; StopEngine calls it first.
+void StopDesktopServices();
 
 }  // namespace vantry::detail
