@@ -261,6 +261,30 @@ TEST_F(ScrollBarTest, ADisabledBarIgnoresTheMouseAndLetsGoOfAPress) {
   EXPECT_TRUE(Notes().empty());
 }
 
+TEST_F(ScrollBarTest, TheThumbShowsTheVisibleShareOfTheShaft) {
+  gpi::Surface& screen = ScreenSurface();
+  gpi::Color shaft = QuerySysColor(SysColor::ScrollBar);
+  struct Case {
+    uint16_t visible, total;
+    int32_t length;
+  } cases[] = {
+      {20, 120, 28},   // 168 * 20 / 120
+      {5, 9, 93},      // five rows of nine
+      {1, 1000, 8},    // never thinner than a grip
+      {120, 120, 168}, // everything visible: the whole shaft
+      {200, 120, 168},
+      {0, 0, 16},      // no size given: an arrow's length
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.visible << " of " << c.total);
+    SetScrollThumbSize(vbar_, c.visible, c.total);
+    Idle();
+    int32_t covered = 0;
+    for (int32_t y = 16; y < 184; ++y) covered += screen.At(Screen(vbar_, {8, y})) != shaft ? 1 : 0;
+    EXPECT_EQ(covered, c.length);
+  }
+}
+
 // The painted bar: arrows at the ends, the shaft in the scroll-bar colour, the thumb where its
 // position puts it; a disabled bar shows no thumb and greyed arrows.
 TEST_F(ScrollBarTest, PaintsArrowsShaftAndAThumbAtItsPosition) {

@@ -60,7 +60,8 @@ Layout Measure(Hwnd hwnd, int32_t shownPos) {
   if (!IsWindowEnabled(hwnd) || last <= first || shaft <= 0) return l;
   int32_t visible = static_cast<uint16_t>(Word(hwnd, kVisible));
   int32_t total = static_cast<uint16_t>(Word(hwnd, kTotal));
-  int32_t len = total > 0 && visible < total ? static_cast<int32_t>(int64_t{shaft} * visible / total) : l.arrow;
+  // No thumb size given: an arrow's length. Everything visible: the whole shaft.
+  int32_t len = total == 0 ? l.arrow : visible >= total ? shaft : static_cast<int32_t>(int64_t{shaft} * visible / total);
   len = std::clamp(len, std::min(kMinThumb, shaft), shaft);
   int32_t travel = shaft - len;
   int32_t p = std::clamp(shownPos, first, last);
