@@ -1,5 +1,6 @@
 #include "vantry/tasklist.h"
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -202,6 +203,10 @@ TEST_F(TaskListWindowTest, OpensHiddenListsVisibleEntriesAndSwitchesByKeyboard) 
   EXPECT_TRUE(IsWindowVisible(list));
   EXPECT_EQ(QueryActiveWindow(), list);
   EXPECT_EQ(QueryFocus(), list);
+  if (const char* path = std::getenv("TASKLIST_PNG")) {  // for a look at the list
+    std::string error;
+    EXPECT_TRUE(host::WritePng(ScreenSurface(), path, error)) << error;
+  }
 
   Key(VK_DOWN);
   Key(VK_DOWN);  // only two rows: stays on Beta
