@@ -36,6 +36,12 @@ struct TaskEntry {
 };
 static_assert(offsetof(TaskEntry, session) == 14 && offsetof(TaskEntry, title) == 18 && sizeof(TaskEntry) == 80);
 
+// The process number of a window, for an entry's pid field; 0 when hwnd is not a window. The
+// window system numbers the processes it serves; every window of this engine lives in its one
+// process, number 1 (a Linux process id may not fit the field's 16 bits).
+inline constexpr uint16_t kEngineProcess = 1;
+uint16_t QueryWindowProcess(Hwnd hwnd);
+
 // Puts a title into an entry. A title longer than kTaskTitleMax bytes is refused (false) and the
 // entry keeps its old title: cutting a title is the caller's choice, which knows its code page.
 bool SetTaskTitle(TaskEntry& entry, std::string_view title);

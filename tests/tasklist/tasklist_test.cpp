@@ -18,7 +18,7 @@ class TaskListTest : public EngineTest {
   TaskEntry Entry(Hwnd hwnd, std::string_view title, uint16_t session = 0, bool visible = true) {
     TaskEntry e;
     e.hwnd = hwnd;
-    e.pid = 42;
+    e.pid = QueryWindowProcess(hwnd);
     e.session = session;
     e.visible = visible ? 1 : 0;
     EXPECT_TRUE(SetTaskTitle(e, title));
@@ -38,7 +38,7 @@ TEST_F(TaskListTest, EntriesAreAddedQueriedChangedAndRemoved) {
   EXPECT_EQ(AddTaskEntry(Entry(0x7777777, "no window")), 0u);
 
   EXPECT_EQ(QueryTaskHandle(a), ha);
-  EXPECT_EQ(QueryTaskHandle(b, 42), hb);
+  EXPECT_EQ(QueryTaskHandle(b, kEngineProcess), hb);
   EXPECT_EQ(QueryTaskHandle(b, 43), 0u) << "another process's entry";
   TaskEntry e;
   ASSERT_TRUE(QueryTaskEntry(hb, e));
@@ -60,6 +60,9 @@ TEST_F(TaskListTest, EntriesAreAddedQueriedChangedAndRemoved) {
   EXPECT_EQ(list[0].handle, ha);
   EXPECT_EQ(list[1].handle, hb);
   EXPECT_EQ(list[1].entry.Title(), "DOS Editor");
+
+  EXPECT_EQ(QueryWindowProcess(a), kEngineProcess);
+  EXPECT_EQ(QueryWindowProcess(0x7777777), 0);
 
   EXPECT_TRUE(RemoveTaskEntry(ha));
   EXPECT_FALSE(RemoveTaskEntry(ha));

@@ -63,6 +63,8 @@ std::string_view TaskEntry::Title() const {
   return std::string_view(title.data(), strnlen(title.data(), kTaskTitleMax));
 }
 
+uint16_t QueryWindowProcess(Hwnd hwnd) { return IsWindow(hwnd) ? kEngineProcess : 0; }
+
 bool SetTaskTitle(TaskEntry& entry, std::string_view title) {
   if (title.size() > kTaskTitleMax) return false;
   entry.title.fill('\0');
