@@ -128,6 +128,12 @@ TEST_F(DesktopTest, ASystemModalWindowTakesAllInputWhileShown) {
   for (const Event& e : TakeLog()) keyToModal = keyToModal || (e.hwnd == modal && e.msg == VM_CHAR);
   EXPECT_TRUE(keyToModal);
   InjectKey(VK_F1, 0, 0, true);
+  SetFocus(other);  // a program moving the focus does not open a way around the modal window
+  Idle();
+  TakeLog();
+  InjectChar('x');
+  Idle();
+  for (const Event& e : TakeLog()) EXPECT_NE(e.msg, VM_CHAR);
 
   ShowWindow(modal, false);  // hidden, it holds nobody
   EXPECT_TRUE(clicked(other, {50, 50}));
