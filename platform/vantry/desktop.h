@@ -70,9 +70,10 @@ Hwnd QuerySysModalWindow();
 // to receive it (CancelShutdown), and asks the session hook to end the sessions the session starter
 // started. It then waits, on a thread of its own, until every thread that got the quit has destroyed
 // its queue, or kShutdownTimeoutMs of the host's clock have passed, and posts resultMsg with the
-// result in mp1 to notify (0: to the calling thread's queue). The input thread, which owns the
-// desktop, gets the quit too but does not count: the desktop outlives the programs on it.
-// Answers false when a shutdown is already running or notify is not a window.
+// result in mp1 to notify (0: to the calling thread's queue). A program that must outlive the
+// shutdown (the program starter) cancels it for its queue and is neither asked nor waited for.
+// Answers false when a shutdown is already running, notify is not a window, or notify is 0 and the
+// calling thread has no queue.
 inline constexpr uint32_t kShutdownTimeoutMs = 10000;
 enum : uint32_t {
   kShutdownAllEnded = 0,

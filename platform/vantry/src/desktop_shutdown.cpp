@@ -133,7 +133,7 @@ bool ShutdownAllPrograms(Hwnd notify, Msg resultMsg) {
   for (const QueueInfo& q : queues) {
     if (q.hab == me || q.cancelShutdown) continue;
     PostQueueMsg(q.hmq, VM_QUIT);
-    if (!q.input) counted.push_back(q.hmq);
+    counted.push_back(q.hmq);
   }
   std::lock_guard lk(s.mu);
   s.waiter = std::thread(Wait, std::move(counted), std::move(hook), notify, callerQueue, resultMsg);

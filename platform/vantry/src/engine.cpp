@@ -131,7 +131,7 @@ std::vector<QueueInfo> QueuesSnapshot() {
   if (!gEngine) return out;
   std::lock_guard lk(gEngine->mu);
   for (auto& [hab, a] : gEngine->anchors)
-    if (a->hmq) out.push_back(QueueInfo{a->hmq, hab, a->cancelShutdown, hab == gEngine->inputAnchor});
+    if (a->hmq) out.push_back(QueueInfo{a->hmq, hab, a->cancelShutdown});
   return out;
 }
 

@@ -163,7 +163,6 @@ struct QueueInfo {
   Hmq hmq = 0;
   Hab hab = 0;
   bool cancelShutdown = false;
-  bool input = false;  // the input thread's queue: the desktop's own
 };
 // Every message queue that exists now (takes the lock).
 std::vector<QueueInfo> QueuesSnapshot();
