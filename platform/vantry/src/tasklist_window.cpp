@@ -202,7 +202,10 @@ void ShowTaskList() {
   Hwnd w = TaskListWindow();
   if (!w) return;
   int32_t sw = QuerySysValue(SysValue::ScreenWidth), sh = QuerySysValue(SysValue::ScreenHeight);
-  int32_t cx = std::min(320, sw), cy = std::min(240, sh);
+  // Tall enough for every row, within the screen.
+  int32_t rows = static_cast<int32_t>(Rows().size());
+  int32_t cx = std::min(320, sw);
+  int32_t cy = std::min(std::max(240, TitleHeight() + 2 * kMargin + rows * RowHeight()), sh);
   SetWindowUShort(w, kSelection, 0);
   SetWindowPos(w, kTop, (sw - cx) / 2, (sh - cy) / 2, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
   SetFocus(w);
