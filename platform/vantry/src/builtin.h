@@ -5,5 +5,7 @@ namespace vantry::detail {
 
 void RegisterBuiltinClasses();
 void RegisterFrameClasses();
+void RegisterScrollBarClass();
+void RegisterTaskListClass();
 
 }  // namespace vantry::detail

@@ -6,6 +6,8 @@ namespace vantry::detail {
 
 void RegisterBuiltinClasses() {
   RegisterFrameClasses();
+  RegisterScrollBarClass();
+  RegisterTaskListClass();
 }
 
 }  // namespace vantry::detail
