@@ -9,6 +9,9 @@
 #include <sstream>
 
 #include "host/automation.h"
+#include "session/session.h"
+#include "vantry/desktop.h"
+#include "vantry/tasklist.h"
 #include "host/host.h"
 #include "startup/options.h"
 #include "vantry/vantry.h"
@@ -59,6 +62,14 @@ int main(int argc, char** argv) {
   hmq = hab ? vantry::CreateMsgQueue(hab) : 0;
   if (!hmq) return 1;
   vantry::CancelShutdown(hmq, true);
+  // The desktop's own parts live on the main thread: the task list window, and the end of the
+  // programs started from here when the desktop shuts down.
+  vantry::TaskListWindow();
+  vantry::SetSessionShutdownHook([] {
+    session::EndAllSessions();
+    return session::ListSessions().empty();
+  });
+  host::AddTaskListDumpSection();
 
   if (!opt.script.empty()) {
     auto* headless = dynamic_cast<host::HeadlessHost*>(screenHost.get());

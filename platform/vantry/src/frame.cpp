@@ -12,6 +12,7 @@
 #include "gpi/icon.h"
 #include "gpi/font.h"
 #include "gpi/text.h"
+#include "vantry/tasklist.h"
 
 namespace vantry {
 namespace detail {
@@ -299,6 +300,9 @@ MResult SysCommand(Hwnd frame, uint16_t cmd) {
       if (d && (d->fcf & FCF_SIZEBORDER) && !(QueryWindowStyle(frame) & WS_MINIMIZED))
         StartTracking(frame, frame, d, FrameData::Track::Size, 2 | 4);
       return 0;
+    case SC_TASKMANAGER:
+      ShowTaskList();
+      return 0;
     case SC_NEXT: {
       Hwnd bottom = QueryWindow(frame, Relation::Bottom);
       if (bottom && bottom != frame) SetActiveWindow(bottom);
@@ -462,7 +466,8 @@ MResult FrameWndProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
     case VM_MENUSELECT:
     case VM_MENUEND:
     case VM_VSCROLL:
-    case VM_HSCROLL: {
+    case VM_HSCROLL:
+    case VM_SAVEAPPLICATION: {
       Hwnd client = WindowFromID(hwnd, FID_CLIENT);
       return client ? SendMsg(client, msg, mp1, mp2) : 0;
     }
