@@ -145,4 +145,9 @@ MResult CallProc(std::unique_lock<std::mutex>& lk, Hwnd hwnd, Msg msg, MParam mp
 
 void InitSystemValues(Size screen);
 
+// Turns keyboard input into what it stands for (accelerators) as the queue hands it out; called
+// with the lock not held.
+using InputTranslator = void (*)(QMsg&);
+extern InputTranslator gInputTranslator;
+
 }  // namespace vantry::detail
