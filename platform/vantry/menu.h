@@ -106,6 +106,9 @@ enum : Msg {
   MM_QUERYSELITEMID = 0x018E,
   // mp1: std::vector<MenuItemInfo>* to fill with every item, in order.
   MM_QUERYITEMS = 0x018F,
+  // mp1: lo identifier, hi search; mp2: Rect* to fill with the item's rectangle in the coordinates
+  // of the menu window that holds it. Answers that window, 0 when not found.
+  MM_QUERYITEMRECT = 0x0190,
 };
 
 // The system menu of a frame: one item SC_SYSMENU whose submenu holds Restore, Move, Size, Minimize,
@@ -130,6 +133,8 @@ bool QueryMenuItem(Hwnd menu, uint16_t id, bool searchSubmenus, MenuItem& out);
 bool SetMenuItemText(Hwnd menu, uint16_t id, bool searchSubmenus, std::string_view text);
 std::string QueryMenuItemText(Hwnd menu, uint16_t id, bool searchSubmenus);
 std::vector<MenuItemInfo> QueryMenuItems(Hwnd menu);
+// The item's rectangle in desktop coordinates (where a click on it goes); empty when not found.
+Rect QueryMenuItemRect(Hwnd menu, uint16_t id, bool searchSubmenus);
 // The submenu of the item with that identifier, or 0.
 Hwnd SubmenuOf(Hwnd menu, uint16_t id, bool searchSubmenus);
 

@@ -189,6 +189,12 @@ std::vector<MenuItemInfo> QueryMenuItems(Hwnd menu) {
   return out;
 }
 
+Rect QueryMenuItemRect(Hwnd menu, uint16_t id, bool searchSubmenus) {
+  Rect r;
+  auto holder = static_cast<Hwnd>(SendMsg(menu, MM_QUERYITEMRECT, SearchParam(id, searchSubmenus), reinterpret_cast<MParam>(&r)));
+  return holder ? MapRect(holder, kDesktop, r) : Rect{};
+}
+
 Hwnd SubmenuOf(Hwnd menu, uint16_t id, bool searchSubmenus) {
   MenuItem item;
   return QueryMenuItem(menu, id, searchSubmenus, item) ? item.submenu : 0;

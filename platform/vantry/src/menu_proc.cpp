@@ -231,6 +231,13 @@ MResult MenuWndProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
       MenuData* d = FindMenuData(hwnd);
       return d && d->selected >= 0 ? d->items[static_cast<size_t>(d->selected)].id : MID_NONE;
     }
+    case MM_QUERYITEMRECT: {
+      ItemRef r = FindItem(hwnd, ParamLo(mp1), SearchFlag(mp1));
+      MenuData* d = FindMenuData(r.menu);
+      if (!r || !d || !mp2) return 0;
+      *reinterpret_cast<Rect*>(mp2) = MenuItemRect(r.menu, *d, r.index);
+      return r.menu;
+    }
     case MM_QUERYITEMS: return OnQueryItems(hwnd, reinterpret_cast<std::vector<MenuItemInfo>*>(mp1));
     default: return DefWindowProc(hwnd, msg, mp1, mp2);
   }
