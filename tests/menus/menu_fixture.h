@@ -31,6 +31,8 @@ inline std::vector<Event> gLog;
 // What the owner does on VM_INITMENU (the test's own handler), and the table it answers.
 inline std::function<void(uint16_t id, Hwnd submenu)> gOnInitMenu;
 inline const AccelTable* gAccelTable = nullptr;
+// The menu that the owner hands the keys it gets, as a frame gives them to its menu bar.
+inline Hwnd gMenuBar = 0;
 
 inline bool Recorded(Msg m) {
   return m == VM_COMMAND || m == VM_SYSCOMMAND || m == VM_HELP || m == VM_INITMENU || m == VM_MENUSELECT ||
@@ -47,7 +49,7 @@ inline MResult OwnerProc(Hwnd h, Msg m, MParam mp1, MParam mp2) {
       if (gOnInitMenu) gOnInitMenu(ParamLo(mp1), static_cast<Hwnd>(mp2));
       return 0;
     case FM_QUERYACCELTABLE: return reinterpret_cast<MResult>(gAccelTable);
-    case VM_CHAR: return 0;  // the keys stop here, as they would at a frame
+    case VM_CHAR: return gMenuBar ? SendMsg(gMenuBar, MM_TRANSLATEKEY, mp1, mp2) : 0;
     default: return DefWindowProc(h, m, mp1, mp2);
   }
 }
@@ -110,6 +112,7 @@ class MenuTest : public ::testing::Test {
   void TearDown() override {
     gOnInitMenu = nullptr;
     gAccelTable = nullptr;
+    gMenuBar = 0;
     Terminate(hab_);
     StopEngine();
     TakeLog();
