@@ -243,6 +243,30 @@ TEST_F(MenuModeTest, MouseOnDisabledItemsSeparatorsAndOutside) {
   ExpectMenuModeOver();
 }
 
+TEST_F(MenuModeTest, BarItemsWithoutSubmenuAreCommandsThemselves) {
+  ASSERT_EQ(InsertMenuItem(bar_, MenuItem{MIT_END, MIS_TEXT, 0, 900, 0}, "~Refresh"), 3);
+  Click(ItemCentre(bar_, 900, false));
+  EXPECT_EQ(Commands(), (std::vector<Event>{Command(owner_, VM_COMMAND, 900, CMDSRC_MENU, true)}));
+  ExpectMenuModeOver();
+  Key(VK_F10);
+  Key(VK_LEFT);
+  Key(VK_DOWN);  // nothing to pull down
+  EXPECT_EQ(Selected(bar_), 900);
+  Key(VK_ENTER);
+  EXPECT_EQ(Commands(), (std::vector<Event>{Command(owner_, VM_COMMAND, 900, CMDSRC_MENU, false)}));
+  // Pressed on it, dragged away and let go: no command, and the menu is left.
+  Point on = ItemCentre(bar_, 900, false);
+  host_->Advance(1000);
+  InjectMouse(on, MouseAction::Move);
+  InjectMouse(on, MouseAction::Down, 1);
+  Idle();
+  InjectMouse({600, 20}, MouseAction::Move);
+  InjectMouse({600, 20}, MouseAction::Up, 1);
+  Idle();
+  EXPECT_TRUE(Commands().empty());
+  ExpectMenuModeOver();
+}
+
 TEST_F(MenuModeTest, LosingTheFocusEndsMenuMode) {
   Key(VK_F10);
   Key(VK_DOWN);

@@ -314,10 +314,7 @@ MResult MenuModeMouse(Hwnd root, Msg msg, Point p) {
       bool wasDown = m->buttonDown;
       m->buttonDown = false;
       if (hit.level < 0) {
-        if (wasDown && m->chain.size() > 1) {
-          // Dragged off every menu and let go: nothing was chosen.
-          EndMenuMode(root);
-        }
+        if (wasDown) EndMenuMode(root);  // dragged off every menu and let go: nothing was chosen
         return 1;
       }
       MenuData* d = FindMenuData(hit.menu);
