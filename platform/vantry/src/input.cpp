@@ -93,6 +93,7 @@ void InjectMouse(Point screen, MouseAction action, int button) {
   std::lock_guard lk(E().mu);
   Engine& e = E();
   e.pointer = screen;
+  e.screenPointer.SetPosition(screen);
   if (action != MouseAction::Move) {
     if (button < 1 || button > 3) return;
     SetKeyLocked(static_cast<uint16_t>(VK_BUTTON1 + button - 1), action == MouseAction::Down);
