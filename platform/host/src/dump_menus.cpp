@@ -10,8 +10,8 @@ namespace host {
 namespace {
 
 const char* MenuKind(uint32_t style) {
-  if (style & vantry::MS_ACTIONBAR) return "bar";
   if (style & vantry::MS_TITLEBUTTON) return "titlebutton";
+  if (style & vantry::MS_ACTIONBAR) return "bar";
   return "pulldown";
 }
 

@@ -367,7 +367,7 @@ MResult MenuModeKey(Hwnd root, MParam mp1, MParam mp2) {
           OpenSubmenu(root, level, true);
         } else if (step < 0 && level > 1) {
           CloseFrom(root, level);
-        } else if (rootData->style & MS_ACTIONBAR) {
+        } else if ((rootData->style & MS_ACTIONBAR) && !(rootData->style & MS_TITLEBUTTON)) {
           MoveAlongBar(root, step, true);
         }
         return 1;
