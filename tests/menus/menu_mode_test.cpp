@@ -339,6 +339,40 @@ TEST_F(SystemMenuTest, ItemsPostSystemCommands) {
   EXPECT_EQ(log, (std::vector<Event>{{owner_, VM_SYSCOMMAND, MakeParam(SC_TASKMANAGER, 0), MakeParam(CMDSRC_MENU, 0)}}));
 }
 
+TEST_F(SystemMenuTest, DoubleClickOnTheGlyphClosesWhileCloseIsOffered) {
+  Point glyph = ItemCentre(sys_, SC_SYSMENU, false);
+  auto doubleClick = [&] {
+    host_->Advance(1000);
+    InjectMouse(glyph, MouseAction::Move);
+    for (int i = 0; i < 2; ++i) {
+      InjectMouse(glyph, MouseAction::Down, 1);
+      Idle();
+      InjectMouse(glyph, MouseAction::Up, 1);
+      Idle();
+    }
+  };
+  doubleClick();
+  EXPECT_EQ(Only(TakeLog(), {VM_SYSCOMMAND}),
+            (std::vector<Event>{{owner_, VM_SYSCOMMAND, MakeParam(SC_CLOSE, 0), MakeParam(CMDSRC_MENU, 1)}}));
+  EXPECT_FALSE(IsWindowVisible(sub_));
+  EXPECT_EQ(QueryCapture(), 0u);
+  // Without Close in the menu the double click only opens and closes it.
+  int close = MenuItemPosition(sub_, SC_CLOSE, false);
+  DeleteMenuItem(sub_, SC_CLOSE, false);
+  RemoveMenuItemAt(sub_, close - 1);
+  doubleClick();
+  EXPECT_TRUE(Only(TakeLog(), {VM_SYSCOMMAND}).empty());
+  EXPECT_EQ(QueryCapture(), 0u);
+}
+
+TEST_F(MenuModeTest, HiddenMenusTakeNoKeys) {
+  ShowWindow(bar_, false);
+  Key(VK_F10);
+  Key(0, 'p', KC_ALT);
+  EXPECT_EQ(Selected(bar_), MID_NONE);
+  EXPECT_EQ(QueryFocus(), owner_);
+}
+
 TEST_F(MenuModeTest, HelpItemsPostHelp) {
   MenuItem item{MIT_END, MIS_TEXT | MIS_HELP, 0, 510, 0};
   InsertMenuItem(help_, item, "~Using help");

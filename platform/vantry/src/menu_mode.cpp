@@ -207,6 +207,20 @@ void TakeItem(Hwnd root, size_t level, int index) {
   }
 }
 
+// A double click on the system menu's glyph closes the window, as long as its menu still offers
+// Close: a program that took Close away does not get it back this way.
+bool CloseByDoubleClick(Hwnd root) {
+  MenuData* d = FindMenuData(root);
+  if (!d || !(d->style & MS_TITLEBUTTON) || d->items.empty() || !d->items[0].submenu) return false;
+  ItemRef close = FindItem(d->items[0].submenu, SC_CLOSE, false);
+  MenuData* sd = FindMenuData(close.menu);
+  if (!close || !sd || !IsSelectable(sd->items[static_cast<size_t>(close.index)])) return false;
+  Hwnd to = Receiver(root);
+  EndMenuMode(root);
+  if (to) PostMsg(to, VM_SYSCOMMAND, MakeParam(SC_CLOSE, 0), MakeParam(CMDSRC_MENU, 1));
+  return true;
+}
+
 }  // namespace
 
 Hwnd RootMenuOf(Hwnd menu) {
@@ -297,6 +311,7 @@ MResult MenuModeMouse(Hwnd root, Msg msg, Point p) {
     }
     case VM_BUTTON1DOWN:
     case VM_BUTTON1DBLCLK: {
+      if (msg == VM_BUTTON1DBLCLK && hit.level == 0 && CloseByDoubleClick(root)) return 1;
       m->buttonDown = true;
       if (hit.level < 0) {
         EndMenuMode(root);
@@ -403,7 +418,8 @@ MResult MenuModeKey(Hwnd root, MParam mp1, MParam mp2) {
 
 MResult MenuTranslateKey(Hwnd menu, MParam mp1, MParam mp2) {
   MenuData* d = FindMenuData(menu);
-  if (!d || InMenuMode(RootMenuOf(menu)) || d->items.empty()) return 0;
+  // A menu out of sight (its frame minimized, a bar taken away) takes no keys.
+  if (!d || InMenuMode(RootMenuOf(menu)) || d->items.empty() || !IsWindowVisible(menu)) return 0;
   uint16_t flags = ParamLo(mp1), ch = ParamLo(mp2), vk = ParamHi(mp2);
   constexpr uint16_t kMods = KC_SHIFT | KC_CTRL | KC_ALT;
   auto enter = [&](bool pulldown) {
