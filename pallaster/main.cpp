@@ -39,16 +39,24 @@ int main(int argc, char** argv) {
       return Fail(opt.script + ":" + std::to_string(se.line) + ": " + se.message, 2);
   }
 
+  vantry::Hmq hmq = 0;
   host::HostOptions ho;
   ho.headless = opt.headless || !host::X11HostAvailable();
   ho.screen = opt.screen;
   ho.scale = opt.scale;
+  // Closing the host window is a request to end the session; the quit rule of the loop below decides.
+  ho.onCloseRequested = [&hmq] { vantry::PostQueueMsg(hmq, vantry::VM_QUIT); };
+  // Without its display the desktop is gone, and so is the session.
+  ho.onDisplayLost = [] {
+    std::fflush(nullptr);
+    std::_Exit(1);
+  };
   auto screenHost = host::CreateHost(ho, error);
   if (!screenHost) return Fail(error, 2);
   if (!vantry::StartEngine(*screenHost)) return Fail("the window system did not start", 1);
 
   vantry::Hab hab = vantry::Initialize();
-  vantry::Hmq hmq = hab ? vantry::CreateMsgQueue(hab) : 0;
+  hmq = hab ? vantry::CreateMsgQueue(hab) : 0;
   if (!hmq) return 1;
   vantry::CancelShutdown(hmq, true);
 
