@@ -7,5 +7,6 @@ void RegisterBuiltinClasses();
 void RegisterFrameClasses();
 void RegisterScrollBarClass();
 void RegisterTaskListClass();
+void RegisterMenuClasses();
 
 }  // namespace vantry::detail

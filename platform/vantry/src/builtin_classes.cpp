@@ -8,6 +8,7 @@ void RegisterBuiltinClasses() {
   RegisterFrameClasses();
   RegisterScrollBarClass();
   RegisterTaskListClass();
+  RegisterMenuClasses();
 }
 
 }  // namespace vantry::detail

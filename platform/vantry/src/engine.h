@@ -153,6 +153,11 @@ MResult CallProc(std::unique_lock<std::mutex>& lk, Hwnd hwnd, Msg msg, MParam mp
 
 void InitSystemValues(Size screen);
 
+// Turns keyboard input into what it stands for (accelerators) as the queue hands it out; called
+// with the lock not held.
+using InputTranslator = void (*)(QMsg&);
+extern InputTranslator gInputTranslator;
+
 // The text cursor around painting: hidden before its window paints, shown again after.
 void HideCursorForPaintLocked(Hwnd hwnd);
 void ShowCursorAfterPaintLocked();
