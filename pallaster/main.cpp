@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     return session::ListSessions().empty();
   });
   host::AddTaskListDumpSection();
+  host::AddMenuDumpSection();
 
   if (!opt.script.empty()) {
     auto* headless = dynamic_cast<host::HeadlessHost*>(screenHost.get());
