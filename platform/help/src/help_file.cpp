@@ -1,0 +1,158 @@
+// The compiled help file: reading, checking and writing it (docs/help-format.md).
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "help/help.h"
+
+namespace help {
+
+namespace {
+
+constexpr std::string_view kMagic = "VHLP";
+constexpr uint16_t kVersion = 1;
+constexpr size_t kMaxText = 1u << 20;  // a panel's text; far above any real panel
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  bool U16(uint16_t& v) {
+    if (Left() < 2) return false;
+    v = static_cast<uint16_t>(Byte(0) | (Byte(1) << 8));
+    at_ += 2;
+    return true;
+  }
+  bool U32(uint32_t& v) {
+    if (Left() < 4) return false;
+    v = Byte(0) | (Byte(1) << 8) | (Byte(2) << 16) | (static_cast<uint32_t>(Byte(3)) << 24);
+    at_ += 4;
+    return true;
+  }
+  bool Bytes(size_t n, std::string& out) {
+    if (Left() < n) return false;
+    out.assign(bytes_.substr(at_, n));
+    at_ += n;
+    return true;
+  }
+  size_t Left() const { return bytes_.size() - at_; }
+
+ private:
+  uint32_t Byte(size_t i) const { return static_cast<uint8_t>(bytes_[at_ + i]); }
+  std::string_view bytes_;
+  size_t at_ = 0;
+};
+
+void PutU16(std::string& out, uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::optional<HelpFile> Fail(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+  return std::nullopt;
+}
+
+}  // namespace
+
+const HelpPanel* HelpFile::Find(uint16_t number) const {
+  auto it = std::lower_bound(panels.begin(), panels.end(), number,
+                             [](const HelpPanel& p, uint16_t n) { return p.number < n; });
+  return it != panels.end() && it->number == number ? &*it : nullptr;
+}
+
+std::optional<HelpFile> ParseHelpFile(std::string_view bytes, std::string* error) {
+  Reader r(bytes);
+  std::string magic;
+  uint16_t version = 0, reserved = 0;
+  uint32_t panelCount = 0, indexCount = 0;
+  if (!r.Bytes(4, magic) || magic != kMagic) return Fail(error, "not a help file");
+  if (!r.U16(version) || !r.U16(reserved) || version != kVersion)
+    return Fail(error, "help file version " + std::to_string(version) + " is not supported");
+  if (!r.U32(panelCount) || !r.U32(indexCount)) return Fail(error, "help file header is cut short");
+  // Each panel takes at least 10 bytes and each index entry 4: counts beyond that are lies.
+  if (panelCount > r.Left() / 10 || indexCount > r.Left() / 4) return Fail(error, "help file counts are too large");
+
+  HelpFile file;
+  file.panels.reserve(panelCount);
+  for (uint32_t i = 0; i < panelCount; ++i) {
+    HelpPanel p;
+    uint16_t titleLen = 0, linkCount = 0;
+    uint32_t textLen = 0;
+    if (!r.U16(p.number) || !r.U16(titleLen) || !r.U32(textLen) || !r.U16(linkCount))
+      return Fail(error, "panel " + std::to_string(i) + " is cut short");
+    if (textLen > kMaxText) return Fail(error, "panel " + std::to_string(p.number) + " text is too long");
+    if (!r.Bytes(titleLen, p.title) || !r.Bytes(textLen, p.text))
+      return Fail(error, "panel " + std::to_string(p.number) + " is cut short");
+    if (!file.panels.empty() && file.panels.back().number >= p.number)
+      return Fail(error, "panel " + std::to_string(p.number) + " is out of order or repeated");
+    for (uint16_t k = 0; k < linkCount; ++k) {
+      HelpLink link;
+      uint32_t begin = 0, end = 0;
+      if (!r.U32(begin) || !r.U32(end) || !r.U16(link.target))
+        return Fail(error, "links of panel " + std::to_string(p.number) + " are cut short");
+      size_t lastEnd = p.links.empty() ? 0 : p.links.back().end;
+      if (begin < lastEnd || begin >= end || end > p.text.size())
+        return Fail(error, "a link of panel " + std::to_string(p.number) + " lies outside its text");
+      link.begin = begin;
+      link.end = end;
+      p.links.push_back(link);
+    }
+    file.panels.push_back(std::move(p));
+  }
+  for (uint32_t i = 0; i < indexCount; ++i) {
+    HelpIndexEntry e;
+    uint16_t termLen = 0;
+    if (!r.U16(e.panel) || !r.U16(termLen) || !r.Bytes(termLen, e.term))
+      return Fail(error, "index entry " + std::to_string(i) + " is cut short");
+    if (!file.Find(e.panel)) return Fail(error, "index entry \"" + e.term + "\" names a missing panel");
+    file.index.push_back(std::move(e));
+  }
+  if (r.Left() != 0) return Fail(error, "help file has bytes after its index");
+  for (const HelpPanel& p : file.panels)
+    for (const HelpLink& l : p.links)
+      if (!file.Find(l.target))
+        return Fail(error, "panel " + std::to_string(p.number) + " links to missing panel " + std::to_string(l.target));
+  return file;
+}
+
+std::optional<HelpFile> ReadHelpFile(const std::filesystem::path& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail(error, "cannot open " + path.string());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  auto file = ParseHelpFile(bytes.str(), error);
+  if (!file && error) *error = path.string() + ": " + *error;
+  return file;
+}
+
+std::string SerializeHelpFile(const HelpFile& file) {
+  std::string out(kMagic);
+  PutU16(out, kVersion);
+  PutU16(out, 0);
+  PutU32(out, static_cast<uint32_t>(file.panels.size()));
+  PutU32(out, static_cast<uint32_t>(file.index.size()));
+  for (const HelpPanel& p : file.panels) {
+    PutU16(out, p.number);
+    PutU16(out, static_cast<uint16_t>(p.title.size()));
+    PutU32(out, static_cast<uint32_t>(p.text.size()));
+    PutU16(out, static_cast<uint16_t>(p.links.size()));
+    out += p.title;
+    out += p.text;
+    for (const HelpLink& l : p.links) {
+      PutU32(out, static_cast<uint32_t>(l.begin));
+      PutU32(out, static_cast<uint32_t>(l.end));
+      PutU16(out, l.target);
+    }
+  }
+  for (const HelpIndexEntry& e : file.index) {
+    PutU16(out, e.panel);
+    PutU16(out, static_cast<uint16_t>(e.term.size()));
+    out += e.term;
+  }
+  return out;
+}
+
+}  // namespace help
