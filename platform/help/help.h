@@ -147,6 +147,11 @@ bool TranslateHelpKey(const vantry::QMsg& m);
 
 // The help window of an instance (0 while it is not shown), and what it shows.
 vantry::Hwnd HelpWindow(Hhi hi);
+// A link as it shows: its index in the panel and its rectangle in the help window's client.
+struct LinkSpot {
+  int32_t link = -1;
+  vantry::Rect rect;
+};
 struct HelpView {
   uint16_t panel = 0;          // kIndexPanel for the index
   std::string title;
@@ -155,6 +160,8 @@ struct HelpView {
   size_t history = 0;          // panels Back can return to
   int32_t topLine = 0;
   int32_t lineCount = 0;
+  int32_t visibleLines = 0;
+  std::vector<LinkSpot> links;  // the visible pieces of links, top first
 };
 inline constexpr uint16_t kIndexPanel = 0xFFFF;
 bool QueryHelpView(Hhi hi, HelpView& out);

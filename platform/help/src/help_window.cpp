@@ -307,6 +307,27 @@ bool ShowPanel(Instance& in, uint16_t number, bool remember) {
   return number == kIndexPanel || found != nullptr;
 }
 
+void DescribeView(Instance& in, HelpView& out) {
+  out.panel = in.shown.number;
+  out.title = in.shown.title;
+  out.focusedLink = in.focusedLink;
+  out.linkCount = in.shown.links.size();
+  out.history = in.history.size();
+  out.topLine = in.topLine;
+  out.lineCount = static_cast<int32_t>(in.layout.lines.size());
+  out.visibleLines = VisibleLines(in.client);
+  out.links.clear();
+  Rect r;
+  QueryWindowRect(in.client, r);
+  gpi::Ps ps = GetPS(in.client);
+  int32_t lh = LineHeight(ps);
+  ReleasePS(ps);
+  int32_t top = r.yTop - kMargin;
+  for (size_t i = static_cast<size_t>(in.topLine); i < in.layout.lines.size() && top > 0; ++i, top -= lh)
+    for (const Segment& s : in.layout.lines[i].segments)
+      if (s.link >= 0) out.links.push_back({s.link, Rect{kMargin + s.x, top - lh, kMargin + s.x + s.width, top}});
+}
+
 void CloseHelpWindow(Instance& in) {
   if (!in.frame) return;
   Hwnd frame = in.frame;

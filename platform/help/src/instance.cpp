@@ -70,9 +70,23 @@ bool SubitemNotFound(Instance& in, vantry::Hwnd window, uint16_t windowId, uint1
 
 bool IsMenu(vantry::Hwnd h) { return vantry::QueryClassName(h) == vantry::kMenuClass; }
 
-// F1 while a menu is pulled down: the highlighted item of the menu that has the focus.
-bool MenuHelp(vantry::Hwnd menu) {
+// The item highlighted deepest down the chain of pulled-down menus that starts at `menu`.
+uint16_t HighlightedItem(vantry::Hwnd menu) {
   auto item = static_cast<uint16_t>(vantry::SendMsg(menu, vantry::MM_QUERYSELITEMID));
+  for (int depth = 0; item != vantry::MID_NONE && depth < 16; ++depth) {
+    vantry::Hwnd sub = vantry::SubmenuOf(menu, item, false);
+    if (!sub || !vantry::IsWindowVisible(sub)) break;
+    auto inner = static_cast<uint16_t>(vantry::SendMsg(sub, vantry::MM_QUERYSELITEMID));
+    if (inner == vantry::MID_NONE) break;
+    menu = sub;
+    item = inner;
+  }
+  return item;
+}
+
+// F1 while a menu is pulled down: the item highlighted in it.
+bool MenuHelp(vantry::Hwnd menu) {
+  uint16_t item = HighlightedItem(menu);
   vantry::Hwnd frame = 0;
   for (vantry::Hwnd h = menu; h && h != vantry::kDesktop && h != vantry::kObject;) {
     if (!IsMenu(h)) {
@@ -215,13 +229,7 @@ vantry::Hwnd HelpWindow(Hhi hi) {
 bool QueryHelpView(Hhi hi, HelpView& out) {
   Instance* in = detail::Find(hi);
   if (!in || !in->frame) return false;
-  out.panel = in->shown.number;
-  out.title = in->shown.title;
-  out.focusedLink = in->focusedLink;
-  out.linkCount = in->shown.links.size();
-  out.history = in->history.size();
-  out.topLine = in->topLine;
-  out.lineCount = static_cast<int32_t>(in->layout.lines.size());
+  detail::DescribeView(*in, out);
   return true;
 }
 

@@ -57,5 +57,6 @@ Instance* Find(Hhi hi);
 // The help window (help_window.cpp).
 bool ShowPanel(Instance& in, uint16_t panel, bool remember);
 void CloseHelpWindow(Instance& in);
+void DescribeView(Instance& in, HelpView& out);
 
 }  // namespace help::detail

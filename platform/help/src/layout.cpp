@@ -36,6 +36,8 @@ std::vector<Piece> Pieces(const std::vector<HelpLink>& links, size_t begin, size
 void LayParagraph(const gpi::Ps& ps, Layout& lay, size_t begin, size_t end, bool title) {
   std::string_view text = lay.text;
   int32_t space = gpi::TextWidth(ps, " ");
+  // The lines of a list item after its first start under its text, not under the dash.
+  int32_t indent = text.substr(begin, end - begin).starts_with("- ") ? gpi::TextWidth(ps, "- ") : 0;
   Line line;
   line.title = title;
   int32_t x = 0;
@@ -50,7 +52,7 @@ void LayParagraph(const gpi::Ps& ps, Layout& lay, size_t begin, size_t end, bool
       lay.lines.push_back(std::move(line));
       line = Line{};
       line.title = title;
-      x = 0;
+      x = indent;
     } else if (!line.segments.empty()) {
       x += space;
     }
