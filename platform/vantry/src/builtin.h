@@ -5,5 +5,6 @@ namespace vantry::detail {
 
 void RegisterBuiltinClasses();
 void RegisterFrameClasses();
+void RegisterDialogClasses();
 
 }  // namespace vantry::detail

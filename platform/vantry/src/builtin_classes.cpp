@@ -6,6 +6,7 @@ namespace vantry::detail {
 
 void RegisterBuiltinClasses() {
   RegisterFrameClasses();
+  RegisterDialogClasses();
 }
 
 }  // namespace vantry::detail
