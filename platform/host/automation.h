@@ -53,6 +53,8 @@ void RunScript(HeadlessHost& host, std::vector<ScriptCommand> commands, std::fun
 nlohmann::json DumpState();
 using DumpSection = std::function<nlohmann::json()>;
 void AddDumpSection(std::string name, DumpSection section);
+// Adds the "dialogs" section: open dialogs and message boxes with their controls and states.
+void RegisterDialogDump();
 
 // Writes a surface as a PNG file; false (with a message in error) when it cannot.
 bool WritePng(const gpi::Surface& surface, const std::string& path, std::string& error);

@@ -114,6 +114,10 @@ std::vector<Hwnd> QueryOpenDialogs();
 bool SetSysModalWindow(Hwnd hwnd);
 Hwnd QuerySysModalWindow();
 
+// The controls of a dialog in the template's order (the order Tab follows). Later controls lie
+// above earlier ones, so a group box listed before its buttons stays beneath them.
+std::vector<Hwnd> QueryDialogItems(Hwnd dlg);
+
 // Items of a dialog, by identifier.
 Hwnd DialogItemWindow(Hwnd dlg, uint16_t id);  // WindowFromID
 bool SetDlgItemText(Hwnd dlg, uint16_t id, std::string_view text);

@@ -132,6 +132,7 @@ MResult ButtonProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
       EndPaint(ps);
       return 0;
     }
+    case VM_BUTTON1DBLCLK:  // a quick second press is a press too
     case VM_BUTTON1DOWN: {
       auto s = States().Get(hwnd);
       if (!s || !IsWindowEnabled(hwnd)) return 0;

@@ -23,6 +23,9 @@ WindowStates<ComboState>& States() {
   return s;
 }
 
+// One line of the dialog font with room for the edges.
+int32_t RowHeight() { return DialogFont()->Metrics().maxBaselineExt + 6; }
+
 int32_t ButtonWidth(Hwnd hwnd) {
   Rect r;
   QueryWindowRect(hwnd, r);
@@ -92,7 +95,7 @@ MResult ComboBoxProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
     case VM_CREATE: {
       const auto* cs = reinterpret_cast<const CreateStruct*>(mp2);
       // The template's height is the dropped height; the box itself is one line tall.
-      s->listHeight = cs ? std::max(cs->cy - 18, 40) : 60;
+      s->listHeight = cs ? std::max(cs->cy - RowHeight(), 40) : 60;
       CreateStruct ls;
       ls.parent = kDesktop;
       ls.owner = hwnd;
@@ -102,6 +105,11 @@ MResult ComboBoxProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
       ls.cy = s->listHeight;
       ls.id = cs ? cs->id : 0;
       s->list = CreateWindow(ls);
+      if (cs) {
+        // Keep the top edge where the template puts it.
+        const int32_t h = std::min(cs->cy, RowHeight());
+        SetWindowPos(hwnd, 0, cs->x, cs->y + cs->cy - h, cs->cx, h, SWP_MOVE | SWP_SIZE);
+      }
       return 0;
     }
     case VM_DESTROY:
@@ -120,6 +128,7 @@ MResult ComboBoxProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
     case VM_ENABLE:
       InvalidateRect(hwnd, nullptr, false);
       return 0;
+    case VM_BUTTON1DBLCLK:  // a quick second press is a press too
     case VM_BUTTON1DOWN:
       if (!IsWindowEnabled(hwnd)) return 0;
       SetFocus(hwnd);

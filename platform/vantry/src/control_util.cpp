@@ -151,7 +151,7 @@ namespace vantry::detail {
 
 std::vector<Hwnd> GroupOf(Hwnd control) {
   const Hwnd parent = QueryWindow(control, Relation::Parent);
-  const std::vector<Hwnd> all = QueryChildren(parent);  // the dialog's order: controls are made at the bottom
+  const std::vector<Hwnd> all = QueryDialogItems(parent);
   size_t at = 0;
   while (at < all.size() && all[at] != control) ++at;
   if (at == all.size()) return {control};

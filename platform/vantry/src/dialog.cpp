@@ -67,12 +67,11 @@ Hwnd CreateDialogControl(Hwnd dlg, uint16_t id, std::string_view className, std:
   cs.cx = rect.Width();
   cs.cy = rect.Height();
   cs.id = id;
-  cs.insertBehind = kBottom;  // the children keep the template's order
   return CreateWindow(cs);
 }
 
 Hwnd FirstTabStop(Hwnd dlg) {
-  for (Hwnd c : QueryChildren(dlg)) {
+  for (Hwnd c : QueryDialogItems(dlg)) {
     const uint32_t style = QueryWindowStyle(c);
     if (!(style & WS_TABSTOP) || !IsWindowEnabled(c) || (style & WS_VISIBLE) == 0) continue;
     if (SendMsg(c, VM_QUERYDLGCODE) & DLGC_RADIOBUTTON) {

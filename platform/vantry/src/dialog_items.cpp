@@ -1,5 +1,6 @@
 // Dialog items by identifier: texts, numbers, check states, messages; and what automation sees of
 // an open dialog.
+#include <algorithm>
 #include <charconv>
 
 #include "dialog_state.h"
@@ -9,6 +10,12 @@ namespace vantry {
 using namespace detail;
 
 Hwnd DialogItemWindow(Hwnd dlg, uint16_t id) { return WindowFromID(dlg, id); }
+
+std::vector<Hwnd> QueryDialogItems(Hwnd dlg) {
+  std::vector<Hwnd> items = QueryChildren(dlg);
+  std::reverse(items.begin(), items.end());  // children come topmost first; the first control is lowest
+  return items;
+}
 
 bool SetDlgItemText(Hwnd dlg, uint16_t id, std::string_view text) {
   const Hwnd item = WindowFromID(dlg, id);
@@ -94,7 +101,7 @@ bool QueryDialogInfo(Hwnd dlg, DialogInfo& out) {
   out.rect = wi.rect;
   out.visible = wi.visible;
   const Hwnd focus = QueryFocus();
-  for (Hwnd c : QueryChildren(dlg)) {
+  for (Hwnd c : QueryDialogItems(dlg)) {
     WindowInfo ci;
     if (!QueryWindowInfo(c, ci)) continue;
     DialogControlInfo d;

@@ -34,7 +34,7 @@ void FocusControlAt(Hwnd target, bool clickRadio) {
 // The tab stop after (forward) or before the current one; tab into a radio group lands on its
 // checked button.
 Hwnd NextTabStop(Hwnd dlg, Hwnd from, bool forward) {
-  const std::vector<Hwnd> all = QueryChildren(dlg);
+  const std::vector<Hwnd> all = QueryDialogItems(dlg);
   if (all.empty()) return 0;
   const size_t n = all.size();
   size_t at = n;
@@ -72,7 +72,7 @@ Hwnd NextInGroup(Hwnd from, bool forward) {
 }
 
 Hwnd DefaultButton(Hwnd dlg) {
-  for (Hwnd c : QueryChildren(dlg)) {
+  for (Hwnd c : QueryDialogItems(dlg)) {
     if ((Code(c) & DLGC_DEFAULT) && IsWindowEnabled(c) && (QueryWindowStyle(c) & WS_VISIBLE)) return c;
   }
   return 0;
@@ -81,7 +81,7 @@ Hwnd DefaultButton(Hwnd dlg) {
 // A mnemonic: a button is pressed (a check box or radio button also gets the focus); a text hands
 // the focus to the first control after it that can take it.
 bool Mnemonic(Hwnd dlg, char ch) {
-  const std::vector<Hwnd> all = QueryChildren(dlg);
+  const std::vector<Hwnd> all = QueryDialogItems(dlg);
   for (size_t i = 0; i < all.size(); ++i) {
     const Hwnd c = all[i];
     const uint32_t code = Code(c);

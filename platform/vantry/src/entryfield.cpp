@@ -255,6 +255,7 @@ MResult EntryFieldProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
     case VM_ENABLE:
       InvalidateRect(hwnd, nullptr, false);
       return 0;
+    case VM_BUTTON1DBLCLK:  // a quick second press is a press too
     case VM_BUTTON1DOWN: {
       if (!IsWindowEnabled(hwnd)) return 0;
       if (QueryFocus() != hwnd) SetFocus(hwnd);

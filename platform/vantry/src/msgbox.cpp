@@ -48,7 +48,7 @@ MResult MsgBoxProc(Hwnd box, Msg msg, MParam mp1, MParam mp2) {
       if (id == DID_CANCEL) {
         // Esc without a Cancel button: a box with one button takes it as that button.
         std::vector<uint16_t> buttons;
-        for (Hwnd c : QueryChildren(box)) {
+        for (Hwnd c : QueryDialogItems(box)) {
           const uint16_t cid = QueryWindowId(c);
           if (QueryClassName(c) == kButtonClass && cid != MBID_HELP) buttons.push_back(cid);
         }
@@ -176,7 +176,7 @@ uint16_t MessageBox(Hwnd parent, Hwnd owner, std::string_view text, std::string_
   SubclassWindow(box, MsgBoxProc);
   // The default button has the focus, so that Enter and the space bar both press it.
   Hwnd focus = 0;
-  for (Hwnd c : QueryChildren(box)) {
+  for (Hwnd c : QueryDialogItems(box)) {
     if (SendMsg(c, VM_QUERYDLGCODE) & DLGC_DEFAULT) focus = c;
   }
   ShowWindow(box, true);

@@ -16,7 +16,11 @@ MResult MsgBoxIconProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
     case VM_PAINT: {
       Rect r;
       gpi::Ps ps = BeginControlPaint(hwnd, r);
-      ps.font = gpi::SystemFont();
+      gpi::FontAttrs big;
+      big.faceName = "Helv";
+      big.maxBaselineExt = 24;
+      if (gpi::CreateLogFont(ps, 1, big) != gpi::FontMatch::Error) gpi::SetCharSet(ps, 1);
+      ps.colorMode = gpi::ColorMode::Rgb;  // the sign colours are fixed, not system colours
       gpi::FillRect(ps, r, Sys(SysColor::DialogBackground));
       const auto kind = static_cast<MbIcon>(QueryWindowStyle(hwnd) & 0xF);
       gpi::Color color = 0x0000C0;
