@@ -178,6 +178,7 @@ TEST_F(DialogTest, MessageBoxModality) {
   EXPECT_FALSE(otherEnabled);
   EXPECT_TRUE(IsWindowEnabled(owner_));
   EXPECT_TRUE(IsWindowEnabled(other));
+  EXPECT_EQ(QueryActiveWindow(), owner_);
 }
 
 TEST_F(DialogTest, AnImmovableBoxStaysWhereItIs) {

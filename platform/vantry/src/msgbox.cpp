@@ -181,8 +181,12 @@ uint16_t MessageBox(Hwnd parent, Hwnd owner, std::string_view text, std::string_
   }
   ShowWindow(box, true);
   SetFocus(focus ? focus : box);
-  if (style.modality == MbModality::System) SetSysModalWindow(box);
-  return static_cast<uint16_t>(ProcessDlg(box));
+  const bool systemModal = style.modality == MbModality::System;
+  if (systemModal) SetSysModalWindow(box);
+  const auto result = static_cast<uint16_t>(ProcessDlg(box));
+  // A system-modal box disabled the owner itself, so the modal loop did not bring it back.
+  if (systemModal && owner && IsWindow(owner)) SetActiveWindow(TopLevelOf(owner));
+  return result;
 }
 
 namespace detail {
