@@ -123,3 +123,57 @@ TEST_F(DialogTest, ScreenshotsOfADialogAndAMessageBox) {
 
 }  // namespace
 }  // namespace dialog_test
+
+namespace dialog_test {
+namespace {
+
+// Whether any pel of a screen rectangle has the colour.
+bool HasColour(const Rect& r, gpi::Color c) {
+  for (int32_t y = r.yBottom; y < r.yTop; ++y) {
+    for (int32_t x = r.xLeft; x < r.xRight; ++x) {
+      if (ScreenSurface().At({x, y}) == c) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(DialogTest, WrappedTextsDrawEveryLineAndDisabledControlsLookDisabled) {
+  DialogTemplate t;
+  t.title = "Drawing";
+  t.cx = 160;
+  t.cy = 100;
+  t.flags = FCF_DLGBORDER | FCF_TITLEBAR;
+  t.items = {
+      {10, std::string(kStaticClass), "first line\nsecond line", 8, 40, 140, 24, WS_VISIBLE | SS_TEXT | DT_WORDBREAK},
+      {11, std::string(kButtonClass), "Off", 8, 8, 50, 14, WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON},
+      {12, std::string(kButtonClass), "On", 70, 8, 50, 14, WS_VISIBLE | BS_PUSHBUTTON},
+  };
+  const Hwnd dlg = LoadDlg(kDesktop, owner_, RecordingDlgProc, t, 902);
+  ASSERT_NE(dlg, 0u);
+  Idle();
+  UpdateWindow(kDesktop);
+  WindowInfo text;
+  QueryWindowInfo(WindowFromID(dlg, 10), text);
+  const int32_t line = QueryDialogUnits().charHeight;
+  const Rect top{text.rect.xLeft, text.rect.yTop - line, text.rect.xRight, text.rect.yTop};
+  const Rect second{text.rect.xLeft, text.rect.yTop - 2 * line, text.rect.xRight, text.rect.yTop - line};
+  EXPECT_TRUE(HasColour(top, QuerySysColor(SysColor::WindowText)));
+  EXPECT_TRUE(HasColour(second, QuerySysColor(SysColor::WindowText)));
+
+  WindowInfo off, on;
+  QueryWindowInfo(WindowFromID(dlg, 11), off);
+  QueryWindowInfo(WindowFromID(dlg, 12), on);
+  // Inside the edges (whose shadow may share the grey) only the text has a colour of its own.
+  auto inside = [](const Rect& r) { return Rect{r.xLeft + 3, r.yBottom + 3, r.xRight - 3, r.yTop - 3}; };
+  EXPECT_TRUE(HasColour(inside(off.rect), QuerySysColor(SysColor::DisabledText)));
+  EXPECT_FALSE(HasColour(inside(off.rect), QuerySysColor(SysColor::MenuText)));
+  EXPECT_TRUE(HasColour(inside(on.rect), QuerySysColor(SysColor::MenuText)));
+  // A disabled button takes no clicks.
+  Click(CenterOf(WindowFromID(dlg, 11)));
+  Idle();
+  EXPECT_TRUE(IsWindow(dlg) && IsWindowVisible(dlg));
+  EXPECT_TRUE(gCommands.empty());
+}
+
+}  // namespace
+}  // namespace dialog_test
