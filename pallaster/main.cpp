@@ -9,6 +9,9 @@
 #include <sstream>
 
 #include "host/automation.h"
+#include "session/session.h"
+#include "vantry/desktop.h"
+#include "vantry/tasklist.h"
 #include "host/host.h"
 #include "startup/options.h"
 #include "vantry/vantry.h"
@@ -39,18 +42,35 @@ int main(int argc, char** argv) {
       return Fail(opt.script + ":" + std::to_string(se.line) + ": " + se.message, 2);
   }
 
+  vantry::Hmq hmq = 0;
   host::HostOptions ho;
   ho.headless = opt.headless || !host::X11HostAvailable();
   ho.screen = opt.screen;
   ho.scale = opt.scale;
+  // Closing the host window is a request to end the session; the quit rule of the loop below decides.
+  ho.onCloseRequested = [&hmq] { vantry::PostQueueMsg(hmq, vantry::VM_QUIT); };
+  // Without its display the desktop is gone, and so is the session.
+  ho.onDisplayLost = [] {
+    std::fflush(nullptr);
+    std::_Exit(1);
+  };
   auto screenHost = host::CreateHost(ho, error);
   if (!screenHost) return Fail(error, 2);
   if (!vantry::StartEngine(*screenHost)) return Fail("the window system did not start", 1);
 
   vantry::Hab hab = vantry::Initialize();
-  vantry::Hmq hmq = hab ? vantry::CreateMsgQueue(hab) : 0;
+  hmq = hab ? vantry::CreateMsgQueue(hab) : 0;
   if (!hmq) return 1;
   vantry::CancelShutdown(hmq, true);
+  // The desktop's own parts live on the main thread: the task list window, and the end of the
+  // programs started from here when the desktop shuts down.
+  vantry::TaskListWindow();
+  vantry::SetSessionShutdownHook([] {
+    session::EndAllSessions();
+    return session::ListSessions().empty();
+  });
+  host::AddTaskListDumpSection();
+  host::AddMenuDumpSection();
 
   if (!opt.script.empty()) {
     auto* headless = dynamic_cast<host::HeadlessHost*>(screenHost.get());

@@ -1,6 +1,11 @@
 // The graphics layer of the Vantry window system: geometry, clip regions, the pixel surfaces that
 // windows paint into, and presentation spaces that draw on them.
 //
+// This header holds the space and its fills, frames, inversion, clipping and scrolling. The rest
+// sits beside it: gpi/bitmap.h (bitmaps, memory spaces, block transfers), gpi/font.h (fonts and
+// their metrics), gpi/text.h (measuring, word breaking, drawing text), gpi/icon.h (pointers and
+// icons, their files, the system pointers, the screen's pointer) and gpi/cursor.h (the text cursor).
+//
 // Coordinates are Vantry's: the origin is the lower-left corner and y grows upward. Rectangles are
 // half-open: a rectangle includes xLeft and yBottom and excludes xRight and yTop.
 #pragma once
@@ -152,8 +157,9 @@ struct Ps {
   std::span<const Color> systemColors{};
   std::shared_ptr<const Font> font{};  // current font; none means the system font
   std::vector<LogicalFont> logicalFonts{};
-  ColorValue textColor = ColorValue(-1);  // used by text drawing when no colour is given
-  ColorValue backColor = ColorValue(-1);
+  // The colours of text drawing calls that name none (gpi/text.h).
+  ColorValue textColor = ColorIndex(0);
+  ColorValue backColor = ColorIndex(15);
   // The clip the space was made with (a window's visible region), kept here once the clip is
   // narrowed by SetClip or ExcludeClip so that ResetClip can restore it and SetClip never widens it.
   std::optional<Region> baseClip{};

@@ -58,7 +58,12 @@ enum TextFlags : uint32_t {
 // the text colour. Answers the bytes drawn: with kTextWordBreak FitLine's length, else all.
 size_t DrawText(Ps& ps, std::string_view text, const Rect& r, ColorValue fg, ColorValue bg, uint32_t flags);
 
-// Draws the glyphs alone (no background) with the pen starting at a baseline point.
+// The same in the space's text and background colours.
+size_t DrawText(Ps& ps, std::string_view text, const Rect& r, uint32_t flags);
+
+// Draws the glyphs alone (no background) with the pen starting at a baseline point, in the given
+// colour or the space's text colour.
 void DrawTextAt(Ps& ps, Point baseline, std::string_view text, ColorValue fg);
+void DrawTextAt(Ps& ps, Point baseline, std::string_view text);
 
 }  // namespace gpi

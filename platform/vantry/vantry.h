@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gpi/gpi.h"
+#include "gpi/icon.h"
 
 namespace vantry {
 
@@ -253,6 +254,8 @@ class Host {
   virtual void Wake() = 0;
   // Pixels of the screen changed within damage (screen coordinates).
   virtual void ScreenChanged(const gpi::Region& damage) = 0;
+  // The pointer's shape or visibility changed (QueryPointer, QueryPointerShown). Any thread.
+  virtual void PointerChanged() {}
 };
 
 // Ties the engine to a host and creates the desktop and object windows. Answers false when already
@@ -478,6 +481,25 @@ Hwnd QueryCapture();
 // The pointer position on the desktop now.
 Point QueryPointerPos();
 bool SetPointerPos(Point p);
+
+// The pointer's shape: an icon with its hotspot (gpi::SystemPointerIcon gives the system's own).
+// Shown over the screen by the host; headless screenshots leave it out.
+bool SetPointer(gpi::IconPtr shape);
+gpi::IconPtr QueryPointer();
+gpi::IconPtr QuerySysPointer(gpi::SystemPointer which);
+// Hides (false) or shows (true) the pointer; it shows when the shows have caught up with the hides.
+bool ShowPointer(bool show);
+bool QueryPointerShown();
+
+// The text cursor: one for the whole screen, belonging to a window. Its rectangle and clip are in the
+// window's coordinates (clip nullptr: the whole window); it starts hidden, and ShowCursor(true)
+// shows it. The engine hides it while its window paints. Destroying the window destroys it.
+enum class CursorShape { Solid, HalftoneFrame };
+bool CreateCursor(Hwnd hwnd, const Rect& where, CursorShape shape, const Rect* clip);
+bool ShowCursor(Hwnd hwnd, bool show);
+bool DestroyCursor(Hwnd hwnd);
+// The cursor's window (0 when there is none), rectangle and hide level (also SysValue::CursorLevel).
+Hwnd QueryCursor(Rect* where = nullptr, int32_t* hideLevel = nullptr);
 
 // State of a virtual key as the last message that the calling thread got saw it (0x8000: down,
 // 0x0001: toggled), and at this moment.

@@ -23,7 +23,7 @@ gpi::Surface Zoomed(Hwnd hwnd) {
 }
 
 TEST_F(DialogTest, TheDumpListsOpenDialogsWithTheirControlsAndStates) {
-  host::RegisterDialogDump();
+  host::AddDialogDumpSection();
   const Hwnd dlg = LoadSample();
   SetDlgItemText(dlg, 101, "Games");
   CheckButton(dlg, 102, 1);

@@ -104,6 +104,20 @@ TEST(Fonts, WithoutTheBitmapFontsTheOutlineFallbackServes) {
   EXPECT_FALSE(gpi::QueryFonts("Helv").empty());
 }
 
+TEST(Fonts, CharactersTheFaceLacksComeFromTheOutlineFont) {
+  if (!BitmapFontsInstalled()) GTEST_SKIP() << "xfonts-75dpi is not installed";
+  const std::shared_ptr<const gpi::Font> font = gpi::SystemFont();  // bitmap Helvetica: Latin-1 only
+  const gpi::Glyph& question = font->GlyphFor(U'?');
+  const gpi::Glyph& euro = font->GlyphFor(U'\u20AC');
+  const gpi::Glyph& cyrillic = font->GlyphFor(U'\u0416');
+  EXPECT_NE(euro.coverage, question.coverage);
+  EXPECT_NE(cyrillic.coverage, question.coverage);
+  EXPECT_GT(cyrillic.advance, 0);
+  EXPECT_LE(cyrillic.height, font->Metrics().maxBaselineExt + 2);  // about the same size
+  // A character no font has is the question mark.
+  EXPECT_EQ(font->GlyphFor(U'\U000E0FFF').coverage, question.coverage);
+}
+
 TEST(Fonts, GlyphsFromSeveralThreads) {
   std::vector<std::thread> threads;
   std::vector<int32_t> widths(4);

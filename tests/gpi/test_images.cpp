@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 namespace gpi_test {
 
 namespace {
@@ -29,39 +31,68 @@ std::vector<uint8_t> EncodePng(int32_t width, int32_t height, const std::vector<
   return out;
 }
 
-std::vector<uint8_t> Ico4Bit(int32_t size, const std::vector<uint8_t>& indices, const std::vector<bool>& transparent) {
+std::vector<uint8_t> IcoDib(int32_t size, uint32_t bits, const std::vector<gpi::Color>& pels,
+                            const std::vector<bool>& transparent, bool alpha) {
   const auto n = static_cast<uint32_t>(size);
-  const uint32_t xorStride = (n * 4 + 31) / 32 * 4, andStride = (n + 31) / 32 * 4;
-  const uint32_t imageSize = 40 + 16 * 4 + xorStride * n + andStride * n;
+  std::vector<gpi::Color> palette;
+  if (bits <= 8) {
+    for (gpi::Color c : pels)
+      if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
+  }
+  const uint32_t xorStride = (n * bits + 31) / 32 * 4, andStride = (n + 31) / 32 * 4;
+  const auto paletteBytes = static_cast<uint32_t>(4 * palette.size());
+  const uint32_t imageSize = 40 + paletteBytes + xorStride * n + andStride * n;
   std::vector<uint8_t> v;
   Put16(v, 0);
   Put16(v, 1);
   Put16(v, 1);
   v.push_back(static_cast<uint8_t>(n));
   v.push_back(static_cast<uint8_t>(n));
-  v.push_back(16);
+  v.push_back(0);
   v.push_back(0);
   Put16(v, 1);
-  Put16(v, 4);
+  Put16(v, bits);
   Put32(v, imageSize);
   Put32(v, 22);
-  // Bitmap header.
   Put32(v, 40);
   Put32(v, n);
   Put32(v, 2 * n);
   Put16(v, 1);
-  Put16(v, 4);
-  for (int i = 0; i < 6; ++i) Put32(v, 0);
-  for (uint32_t i = 0; i < 16; ++i) Put32(v, gpi::kStandardColors[i]);
+  Put16(v, bits);
+  Put32(v, 0);
+  Put32(v, 0);
+  Put32(v, 0);
+  Put32(v, 0);
+  Put32(v, static_cast<uint32_t>(palette.size()));
+  Put32(v, 0);
+  for (gpi::Color c : palette) Put32(v, c);
   for (uint32_t row = n; row-- > 0;) {  // bottom-up
     std::vector<uint8_t> line(xorStride, 0);
-    for (uint32_t x = 0; x < n; ++x) line[x / 2] |= static_cast<uint8_t>((indices[row * n + x] & 0xF) << (x % 2 ? 0 : 4));
+    for (uint32_t x = 0; x < n; ++x) {
+      const gpi::Color c = pels[row * n + x];
+      const auto index = static_cast<uint32_t>(std::find(palette.begin(), palette.end(), c) - palette.begin());
+      switch (bits) {
+        case 1: line[x / 8] |= static_cast<uint8_t>(index << (7 - x % 8)); break;
+        case 4: line[x / 2] |= static_cast<uint8_t>(index << (x % 2 ? 0 : 4)); break;
+        case 8: line[x] = static_cast<uint8_t>(index); break;
+        case 24:
+          line[3 * x] = static_cast<uint8_t>(c);
+          line[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+          line[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+          break;
+        case 32: {
+          const uint32_t px = c | (alpha && !transparent[row * n + x] ? 0xFF000000u : 0);
+          for (int b = 0; b < 4; ++b) line[4 * x + b] = static_cast<uint8_t>(px >> (8 * b));
+          break;
+        }
+      }
+    }
     v.insert(v.end(), line.begin(), line.end());
   }
   for (uint32_t row = n; row-- > 0;) {
     std::vector<uint8_t> line(andStride, 0);
     for (uint32_t x = 0; x < n; ++x)
-      if (transparent[row * n + x]) line[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      if (transparent[row * n + x] && !alpha) line[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     v.insert(v.end(), line.begin(), line.end());
   }
   return v;

@@ -152,9 +152,19 @@ TEST(DrawText, TextColourFromTheSystemTable) {
   gpi::Ps ps = LabelSpace(&s);
   const std::array<gpi::Color, 2> system = {0x101010, 0xEEEEEE};
   ps.systemColors = system;
-  gpi::DrawText(ps, "Hi", s.Bounds(), gpi::SystemColor(1), gpi::SystemColor(0), gpi::kTextEraseRect);
+  ps.textColor = gpi::SystemColor(1);
+  ps.backColor = gpi::SystemColor(0);
+  gpi::DrawText(ps, "Hi", s.Bounds(), gpi::kTextEraseRect);
   EXPECT_EQ(s.At({39, 0}), 0x101010u);  // the whole rectangle erased
   EXPECT_FALSE(Ink(s, 0xEEEEEE).Empty());
+  // Glyphs alone at a baseline leave the background as it is.
+  s.Fill(s.Bounds(), 0x000000);
+  ps.textColor = gpi::RgbValue(0x00FF00);
+  gpi::DrawTextAt(ps, {2, 6}, "Hi");
+  const Rect ink = Ink(s, 0x00FF00);
+  EXPECT_FALSE(ink.Empty());
+  EXPECT_GE(ink.yBottom, 6);  // no descenders in "Hi"
+  EXPECT_EQ(s.At({39, 19}), 0u);
 }
 
 }  // namespace

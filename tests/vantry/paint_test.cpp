@@ -104,4 +104,41 @@ TEST_F(PaintTest, AnIgnoredPaintMessageIsNotRepeatedForEver) {
   EXPECT_TRUE(QueryUpdateRegion(w).Empty());
 }
 
+TEST_F(PaintTest, TheTextCursorSurvivesPaintingAndScrollingOfItsWindow) {
+  Hwnd w = Make(kDesktop, 0, 0, 100, 100, true, 0, "Fill");
+  Idle();
+  gpi::Surface& s = ScreenSurface();
+  ASSERT_TRUE(CreateCursor(w, {10, 10, 30, 20}, CursorShape::Solid, nullptr));
+  int32_t level = 0;
+  EXPECT_EQ(QueryCursor(nullptr, &level), w);
+  EXPECT_EQ(level, 1);  // created hidden
+  ShowCursor(w, true);
+  EXPECT_EQ(QuerySysValue(SysValue::CursorLevel), 0);
+  const gpi::Color inverted = 0x00FF00u ^ 0xFFFFFFu;
+  EXPECT_EQ(s.At({15, 15}), inverted);
+  InvalidateRect(w, nullptr, false);
+  Idle();
+  EXPECT_EQ(s.At({15, 15}), inverted);  // painted under it, shown again once
+  EXPECT_EQ(s.At({50, 50}), 0x00FF00u);
+  ScrollWindow(w, 0, 40, nullptr, nullptr, true);
+  Idle();
+  EXPECT_EQ(s.At({15, 15}), inverted);
+  EXPECT_EQ(s.At({15, 55}), 0x00FF00u);  // no stray cursor moved with the contents
+  ASSERT_TRUE(DestroyCursor(w));
+  EXPECT_EQ(s.At({15, 15}), 0x00FF00u);
+  EXPECT_EQ(QueryCursor(), 0u);
+}
+
+TEST_F(PaintTest, ThePointerShapeAndItsHideCount) {
+  EXPECT_TRUE(QueryPointerShown());
+  ASSERT_TRUE(SetPointer(QuerySysPointer(gpi::SystemPointer::Wait)));
+  EXPECT_EQ(QueryPointer(), QuerySysPointer(gpi::SystemPointer::Wait));
+  ShowPointer(false);
+  ShowPointer(false);
+  ShowPointer(true);
+  EXPECT_FALSE(QueryPointerShown());
+  ShowPointer(true);
+  EXPECT_TRUE(QueryPointerShown());
+}
+
 }  // namespace

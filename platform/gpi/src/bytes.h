@@ -9,6 +9,8 @@
 
 namespace gpi::bytes {
 
+inline constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
 inline std::optional<uint16_t> U16(std::span<const uint8_t> d, size_t at) {
   if (at > d.size() || d.size() - at < 2) return std::nullopt;
   return static_cast<uint16_t>(d[at] | (d[at + 1] << 8));

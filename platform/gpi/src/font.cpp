@@ -13,7 +13,6 @@ namespace gpi {
 namespace {
 
 constexpr int32_t kDisplayDpi = 96;
-constexpr int32_t kOutlineListedPels = 16;  // 12 points at 96 dpi
 constexpr int32_t kSystemOutlinePels = 14;
 
 const std::vector<std::string> kBitmapFolders = {"/usr/share/fonts/X11/75dpi"};
@@ -76,8 +75,21 @@ struct Font::Impl {
   FacePtr face;  // none: a font without glyphs that still measures
   FontMetrics metrics;
   bool mono = false;
+  // Characters the face lacks come from an outline face of about the same height, opened when
+  // first needed.
+  std::string fallbackFile;
+  mutable FacePtr fallback;
+  mutable bool fallbackOpened = false;
   mutable std::mutex lock;
   mutable std::unordered_map<char32_t, Glyph> glyphs;
+
+  FT_Face Fallback() const {
+    if (!fallbackOpened) {
+      fallbackOpened = true;
+      if (!fallbackFile.empty()) fallback = OpenFace(fallbackFile, std::max(1, metrics.maxBaselineExt * 6 / 7));
+    }
+    return fallback.get();
+  }
 
   Glyph Render(char32_t ch) const {
     Glyph g;
@@ -85,14 +97,23 @@ struct Font::Impl {
       g.advance = metrics.averageCharWidth;
       return g;
     }
-    FT_UInt index = FT_Get_Char_Index(face.get(), ch);
-    if (index == 0 && ch != '?') index = FT_Get_Char_Index(face.get(), '?');
-    const FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
-    if (FT_Load_Glyph(face.get(), index, flags) != 0) {
+    FT_Face from = face.get();
+    bool monochrome = mono;
+    FT_UInt index = FT_Get_Char_Index(from, ch);
+    if (index == 0 && ch >= 0x80) {
+      if (FT_Face other = Fallback(); other && FT_Get_Char_Index(other, ch) != 0) {
+        from = other;
+        monochrome = false;
+        index = FT_Get_Char_Index(other, ch);
+      }
+    }
+    if (index == 0 && ch != '?') index = FT_Get_Char_Index(from, '?');
+    const FT_Int32 flags = FT_LOAD_RENDER | (monochrome ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
+    if (FT_Load_Glyph(from, index, flags) != 0) {
       g.advance = metrics.averageCharWidth;
       return g;
     }
-    const FT_GlyphSlot slot = face->glyph;
+    const FT_GlyphSlot slot = from->glyph;
     const FT_Bitmap& bm = slot->bitmap;
     g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
     g.left = slot->bitmap_left;
@@ -134,8 +155,10 @@ struct Entry {
   int32_t pels = 0;  // outline fonts: the size the metrics were taken at
 };
 
-std::shared_ptr<const Font> MakeFont(const std::string& file, int32_t pels, FontMetrics base) {
+std::shared_ptr<const Font> MakeFont(const std::string& file, int32_t pels, FontMetrics base,
+                                     const std::string& fallbackFile) {
   auto impl = std::make_unique<Font::Impl>();
+  impl->fallbackFile = fallbackFile;
   impl->face = file.empty() ? nullptr : OpenFace(file, pels);
   impl->mono = impl->face && !FT_IS_SCALABLE(impl->face.get());
   FontMetrics& m = impl->metrics;
@@ -162,6 +185,7 @@ std::shared_ptr<const Font> MakeFont(const std::string& file, int32_t pels, Font
 
 struct Catalogue {
   std::vector<Entry> entries;
+  std::string fallbackFile;
   std::shared_ptr<const Font> system;
   // Logical fonts are made at every paint; each distinct font is opened once.
   mutable std::mutex lock;
@@ -172,7 +196,7 @@ struct Catalogue {
     const std::pair key{e.metrics.match, pels};
     for (const auto& [k, f] : made)
       if (k == key) return f;
-    auto font = MakeFont(e.file, pels, e.metrics);
+    auto font = MakeFont(e.file, pels, e.metrics, fallbackFile);
     made.emplace_back(key, font);
     return font;
   }
@@ -192,6 +216,7 @@ std::shared_ptr<Catalogue> Build(const std::vector<std::string>& bitmapFolders,
   auto made = std::make_shared<Catalogue>();
   Catalogue& cat = *made;
   const std::string dejavu = Find(outlineFolders, "DejaVuSans.ttf");
+  cat.fallbackFile = dejavu;
   auto add = [&](const std::string& face, const std::string& file, int32_t points, bool outline) {
     if (file.empty()) return;
     FontMetrics m;
@@ -201,7 +226,7 @@ std::shared_ptr<Catalogue> Build(const std::vector<std::string>& bitmapFolders,
     m.xDeviceRes = m.yDeviceRes = kDisplayDpi;
     m.nominalPointSize = points * 10;
     const int32_t pels = outline ? points * kDisplayDpi / 72 : 0;
-    auto font = MakeFont(file, pels, m);
+    auto font = MakeFont(file, pels, m, {});
     if (!font || font->Metrics().maxBaselineExt <= 0) return;
     cat.entries.push_back({font->Metrics(), file, pels});
   };
@@ -224,11 +249,11 @@ std::shared_ptr<Catalogue> Build(const std::vector<std::string>& bitmapFolders,
     if (e.metrics.faceName == sys.faceName) {
       sys.match = e.metrics.match;
       sys.definition = e.metrics.definition;
-      cat.system = MakeFont(e.file, e.pels ? kSystemOutlinePels : 0, sys);
+      cat.system = MakeFont(e.file, e.pels ? kSystemOutlinePels : 0, sys, dejavu);
       break;
     }
   }
-  if (!cat.system) cat.system = MakeFont({}, 0, sys);
+  if (!cat.system) cat.system = MakeFont({}, 0, sys, {});
   return made;
 }
 

@@ -10,7 +10,6 @@ namespace gpi {
 
 namespace {
 
-constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int32_t kMaxSide = 256;
 
 struct DirEntry {
@@ -125,20 +124,11 @@ IconPtr IconFromIco(std::span<const uint8_t> data, Size wanted) {
 
   int32_t w = 0, h = 0;
   std::vector<uint32_t> argb;
-  const bool png = best->image.size() >= 8 && std::memcmp(best->image.data(), kPngSignature, 8) == 0;
+  const bool png = best->image.size() >= 8 && std::memcmp(best->image.data(), bytes::kPngSignature, 8) == 0;
   if (png ? !DecodePng(best->image, w, h, argb) : !DecodeDib(best->image, w, h, argb)) return nullptr;
   // Cursor hotspots count from the top.
   const Point hotspot{std::clamp(best->hotspot.x, 0, w - 1), std::clamp(h - 1 - best->hotspot.y, 0, h - 1)};
   return IconFromImage(w, h, argb, hotspot, wanted);
-}
-
-IconPtr IconFromData(std::span<const uint8_t> data, Size wanted) {
-  if (data.size() >= 2 && ((data[0] == 'C' && data[1] == 'I') || (data[0] == 'B' && data[1] == 'A')))
-    return IconFromPointerData(data, wanted);
-  if (data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0) return IconFromPng(data, wanted);
-  if (data.size() >= 4 && data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0)
-    return IconFromIco(data, wanted);
-  return nullptr;
 }
 
 }  // namespace gpi

@@ -172,4 +172,10 @@ void DrawTextAt(Ps& ps, Point baseline, std::string_view text, ColorValue fg) {
   DrawGlyphs(*ps.surface, area, {baseline.x + ps.origin.x, baseline.y + ps.origin.y}, text, CurrentFont(ps), Resolve(ps, fg));
 }
 
+size_t DrawText(Ps& ps, std::string_view text, const Rect& r, uint32_t flags) {
+  return DrawText(ps, text, r, ps.textColor, ps.backColor, flags);
+}
+
+void DrawTextAt(Ps& ps, Point baseline, std::string_view text) { DrawTextAt(ps, baseline, text, ps.textColor); }
+
 }  // namespace gpi

@@ -50,6 +50,6 @@ nlohmann::json DumpDialogs() {
 
 }  // namespace
 
-void RegisterDialogDump() { AddDumpSection("dialogs", DumpDialogs); }
+void AddDialogDumpSection() { AddDumpSection("dialogs", DumpDialogs); }
 
 }  // namespace host

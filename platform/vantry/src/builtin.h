@@ -5,6 +5,9 @@ namespace vantry::detail {
 
 void RegisterBuiltinClasses();
 void RegisterFrameClasses();
+void RegisterScrollBarClass();
+void RegisterTaskListClass();
+void RegisterMenuClasses();
 void RegisterDialogClasses();
 
 }  // namespace vantry::detail

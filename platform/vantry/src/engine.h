@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gpi/cursor.h"
 #include "vantry/vantry.h"
 
 namespace vantry::detail {
@@ -107,6 +108,10 @@ struct Engine {
   std::array<int32_t, static_cast<size_t>(SysValue::Count)> sysValues{};
   std::array<gpi::Color, static_cast<size_t>(SysColor::Count)> sysColors{};
   gpi::Region damage;  // screen pixels changed since the host was last told
+  gpi::ScreenPointer screenPointer;
+  std::unique_ptr<gpi::TextCursor> cursor;
+  Hwnd cursorWindow = 0;
+  Hwnd sysModal = 0;   // while shown, no other top-level window takes input
 };
 
 Engine& E();
@@ -125,6 +130,7 @@ void WakeAnchor(Anchor* a);
 
 // Geometry with the lock held.
 Rect ScreenRectOf(const Window* w);  // the window's rectangle in screen coordinates
+Rect MapRectLocked(Hwnd hwnd, const Rect& r);  // window coordinates to screen coordinates
 bool ShowingLocked(const Window* w);
 // clipChildren=false: the area the window and its children cover together.
 gpi::Region VisibleRegionLocked(const Window* w, bool clipChildren = true);
@@ -132,6 +138,8 @@ gpi::Region VisibleRegionLocked(const Window* w, bool clipChildren = true);
 void InvalidateScreenLocked(const gpi::Region& area, const Window* except = nullptr);
 void InvalidateTreeLocked(Window* w, const gpi::Region& screenArea, bool children, bool erase);
 bool HasPaintLocked(Hab hab);
+// The first icon slot (along the bottom of the desktop, rows upward) that no other minimized window holds.
+Point NextFreeIconSlotLocked(const Window* exclude);
 Hwnd TopLevelLocked(Hwnd hwnd);
 bool IsChildLocked(Hwnd hwnd, Hwnd ancestor);
 void NoteDamageLocked(const gpi::Region& r);
@@ -144,5 +152,28 @@ void ActivateNextAfter(Hwnd leaving);
 MResult CallProc(std::unique_lock<std::mutex>& lk, Hwnd hwnd, Msg msg, MParam mp1, MParam mp2);
 
 void InitSystemValues(Size screen);
+
+// Turns keyboard input into what it stands for (accelerators) as the queue hands it out; called
+// with the lock not held.
+using InputTranslator = void (*)(QMsg&);
+extern InputTranslator gInputTranslator;
+
+// The text cursor around painting: hidden before its window paints, shown again after.
+void HideCursorForPaintLocked(Hwnd hwnd);
+void ShowCursorAfterPaintLocked();
+void ForgetCursorOfLocked(Hwnd hwnd);
+
+// Desktop services (desktop*.cpp, tasklist*.cpp).
+struct QueueInfo {
+  Hmq hmq = 0;
+  Hab hab = 0;
+  bool cancelShutdown = false;
+};
+// Every message queue that exists now (takes the lock).
+std::vector<QueueInfo> QueuesSnapshot();
+// True when input for target must go nowhere because a system-modal window is shown elsewhere.
+bool SysModalBlocksLocked(Hwnd target);
+// Ends what the desktop services run in the background; StopEngine calls it first.
+void StopDesktopServices();
 
 }  // namespace vantry::detail

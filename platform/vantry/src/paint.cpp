@@ -149,6 +149,7 @@ gpi::Ps BeginPaint(Hwnd hwnd, Rect* updateRect) {
   PrepareSpaceLocked(ps);
   ps.origin = {sr.xLeft, sr.yBottom};
   if (UnderLockLocked(w)) return ps;  // stays invalid until the lock ends
+  HideCursorForPaintLocked(hwnd);
   gpi::Region clip = w->update;
   clip.Translate(sr.xLeft, sr.yBottom);
   clip.Intersect(VisibleRegionLocked(w));
@@ -163,7 +164,12 @@ gpi::Ps BeginPaint(Hwnd hwnd, Rect* updateRect) {
   return ps;
 }
 
-void EndPaint(gpi::Ps& ps) { ReleasePS(ps); }
+void EndPaint(gpi::Ps& ps) {
+  ReleasePS(ps);
+  if (!Running()) return;
+  std::lock_guard lk(E().mu);
+  ShowCursorAfterPaintLocked();
+}
 
 gpi::Ps GetPS(Hwnd hwnd) {
   gpi::Ps ps;
@@ -238,7 +244,9 @@ gpi::Region ScrollWindow(Hwnd hwnd, int32_t dx, int32_t dy, const Rect* scroll, 
   ps.clip = target;
   ps.clip.Subtract(invalid);
   Rect box = target.Bounds();
+  HideCursorForPaintLocked(hwnd);  // the cursor stays where it is; the contents move under it
   gpi::Region stale = gpi::ScrollRect(ps, box, dx, dy);  // screen coordinates: the space's origin is (0, 0)
+  ShowCursorAfterPaintLocked();
   gpi::Region moved = ps.clip;
   moved.Subtract(stale);
   NoteDamageLocked(moved);

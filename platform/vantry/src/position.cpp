@@ -15,6 +15,13 @@ Rect ScreenRectOf(const Window* w) {
   return {x, y, x + w->cx, y + w->cy};
 }
 
+Rect MapRectLocked(Hwnd hwnd, const Rect& r) {
+  const Window* w = W(hwnd);
+  if (!w) return {};
+  Rect s = ScreenRectOf(w);
+  return r.Offset(s.xLeft, s.yBottom);
+}
+
 bool ShowingLocked(const Window* w) {
   for (; w; w = W(w->parent)) {
     if (w->hwnd == kObject) return false;
@@ -48,26 +55,28 @@ gpi::Region VisibleRegionLocked(const Window* w, bool clipChildren) {
   return vis;
 }
 
-namespace {
-
-// The next free icon slot along the bottom of the parent.
-Point MinimizedSlot(const Window* w) {
-  int32_t mw = E().sysValues[static_cast<size_t>(SysValue::MinimizedWidth)];
-  const Window* p = W(w->parent);
-  int32_t width = p ? p->cx : mw;
-  for (int32_t row = 0;; ++row) {
-    for (int32_t x = 0; x + mw <= std::max(width, mw); x += mw) {
-      Point at{x, row * E().sysValues[static_cast<size_t>(SysValue::MinimizedHeight)]};
+Point NextFreeIconSlotLocked(const Window* exclude) {
+  int32_t mw = std::max(E().sysValues[static_cast<size_t>(SysValue::MinimizedWidth)], 1);
+  int32_t mh = std::max(E().sysValues[static_cast<size_t>(SysValue::MinimizedHeight)], 1);
+  const Window* desk = W(kDesktop);
+  int32_t cols = std::max(desk->cx / mw, 1);
+  int32_t rows = std::max(desk->cy / mh, 1);
+  for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t col = 0; col < cols; ++col) {
+      Point at{col * mw, row * mh};
       bool taken = false;
-      for (Hwnd s : p ? p->children : std::vector<Hwnd>{}) {
+      for (Hwnd s : desk->children) {
         const Window* sw = W(s);
-        if (sw != w && (sw->style & WS_MINIMIZED) && sw->x == at.x && sw->y == at.y) taken = true;
+        if (sw != exclude && (sw->style & WS_MINIMIZED) && (sw->style & WS_VISIBLE) && sw->x == at.x && sw->y == at.y)
+          taken = true;
       }
       if (!taken) return at;
     }
-    if (row > 1000) return {0, 0};
   }
+  return {0, 0};
 }
+
+namespace {
 
 void SaveRestore(Window* w) {
   w->xRestore = static_cast<int16_t>(w->x);
@@ -119,8 +128,11 @@ bool SetWindowPos(Hwnd hwnd, Hwnd insertBehind, int32_t x, int32_t y, int32_t cx
     if ((fl & SWP_MINIMIZE) && !(w->style & WS_MINIMIZED)) {
       if (!(w->style & WS_MAXIMIZED)) SaveRestore(w);
       w->style = (w->style | WS_MINIMIZED) & ~WS_MAXIMIZED;
-      if (w->xMinimize == -1 && w->yMinimize == -1) {
-        Point slot = MinimizedSlot(w);
+      // A window that has no icon position yet (or only the origin, as records of windows that were
+      // never minimized say) takes the next free slot.
+      bool unset = (w->xMinimize == -1 && w->yMinimize == -1) || (w->xMinimize == 0 && w->yMinimize == 0);
+      if (unset) {
+        Point slot = w->parent == kDesktop ? NextFreeIconSlotLocked(w) : Point{0, 0};
         w->xMinimize = static_cast<int16_t>(slot.x);
         w->yMinimize = static_cast<int16_t>(slot.y);
       }

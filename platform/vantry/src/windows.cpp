@@ -157,6 +157,7 @@ bool DestroyWindow(Hwnd hwnd) {
   if (E().focus == hwnd) E().focus = 0;
   if (E().active == hwnd) E().active = 0;
   if (E().locked == hwnd) E().locked = 0;
+  ForgetCursorOfLocked(hwnd);
   for (auto& [h, other] : E().windows) {
     if (other->owner == hwnd) other->owner = 0;
     if (other->lastFocus == hwnd) other->lastFocus = 0;

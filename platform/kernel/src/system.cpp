@@ -1,0 +1,31 @@
+// Global system information, the version, error pop-ups and file-system shutdown.
+#include <atomic>
+
+#include <unistd.h>
+
+#include "kernel/kernel.h"
+
+namespace kernel {
+namespace {
+std::atomic<bool> errorPopups{true};
+}
+
+GlobalInfo QueryGlobalInfo() {
+  GlobalInfo info{};
+  info[kGlobalInfoDosSupport] = CurrentSettings().dosSupportByte;
+  return info;
+}
+
+uint16_t QueryVersion() { return (20 << 8) | 0; }
+
+uint32_t QueryProcessId() { return static_cast<uint32_t>(getpid()); }
+
+void SetErrorPopups(bool on) { errorPopups = on; }
+
+Error ShutdownFileSystems() {
+  // Every file the services open is unbuffered, so the system's own caches are all there is.
+  ::sync();
+  return Error::None;
+}
+
+}  // namespace kernel

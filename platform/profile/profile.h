@@ -1,0 +1,203 @@
+// ProfileStore: the user's settings records, addressed by an application name and a key name, kept
+// in one SQLite database per user.
+//
+// Names compare byte for byte (they are stored as blobs). Values are bytes. Every write is a
+// transaction in WAL mode with full synchronisation, so a process killed in the middle of a write
+// leaves the old or the new value, never a torn one. A file that is not a profile is never written
+// to: Open reports it and gives no store.
+//
+// The ProgramListService (programs/programs.h) keeps its tables in the same database and works
+// through the same connection, which is why the connection, the lock and the transaction helper
+// are public here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace profile {
+
+// Where the user's profile lives: $XDG_CONFIG_HOME/pallaster/profile.db, else
+// ~/.config/pallaster/profile.db. Empty when neither variable gives a directory.
+std::string DefaultProfilePath();
+
+enum class OpenStatus {
+  Ok,
+  CannotOpen,   // missing directory that cannot be made, unreadable file, I/O error
+  NotAProfile,  // the file exists and holds something else; it was left untouched
+};
+
+// Called before every write the database makes to any of its files (database, journal, WAL,
+// shared memory). Answering true makes that write fail as it would on a full disk. Tests use it to
+// stand in for a full disk; production code passes nothing.
+using WriteFault = std::function<bool()>;
+
+struct OpenOptions {
+  WriteFault writeFault;
+  // How long a write, or Lock, waits for another process that holds the database.
+  int busyTimeoutMs = 5000;
+};
+
+class ProfileStore;
+struct FaultVfsState;
+
+struct OpenResult {
+  std::unique_ptr<ProfileStore> store;  // null unless status is Ok
+  OpenStatus status = OpenStatus::CannotOpen;
+  std::string message;  // what went wrong, for logs and tools
+};
+
+class ProfileStore {
+ public:
+  // Opens the profile at path, creating it (and its directory) when it does not exist. An empty
+  // file is taken as a new profile. A file whose permission bits allow no writing is opened
+  // read-only: reads work, writes fail.
+  static OpenResult Open(std::string_view path, OpenOptions options = {});
+
+  ~ProfileStore();
+  ProfileStore(const ProfileStore&) = delete;
+  ProfileStore& operator=(const ProfileStore&) = delete;
+
+  // The absolute path the store was opened on.
+  const std::string& Path() const { return path_; }
+  bool ReadOnly() const { return readOnly_; }
+
+  // Size of the record in bytes; none when the record does not exist or cannot be read.
+  std::optional<uint32_t> QuerySize(std::string_view app, std::string_view key);
+
+  // Copies the record into buffer and answers the number of bytes copied: the record's size, or
+  // the buffer's size when the buffer is smaller (compare with QuerySize to see that). None when
+  // the record does not exist or cannot be read.
+  std::optional<size_t> ReadBinary(std::string_view app, std::string_view key, std::span<uint8_t> buffer);
+
+  // The whole record; none when it does not exist or cannot be read.
+  std::optional<std::vector<uint8_t>> Read(std::string_view app, std::string_view key);
+
+  // Writes the record; empty data removes the key. False when the store cannot be written
+  // (read-only file, full disk, another process holding it past the time-out) or a name is empty;
+  // the old value then stands.
+  bool WriteBinary(std::string_view app, std::string_view key, std::span<const uint8_t> data);
+
+  // Reads a text record: the bytes up to the first NUL. The default when missing or unreadable.
+  std::string ReadText(std::string_view app, std::string_view key, std::string_view fallback);
+
+  // Reads a text record as a decimal integer ("1" reads as 1; leading blanks and a sign are
+  // allowed). The default when missing, unreadable or not a number.
+  int64_t ReadInt(std::string_view app, std::string_view key, int64_t fallback);
+
+  // Writes text with its terminating NUL, as text records have always been stored.
+  bool WriteText(std::string_view app, std::string_view key, std::string_view text);
+
+  // Keys of one application, in byte order; for tools.
+  std::vector<std::string> Keys(std::string_view app);
+
+  // Exclusive use of the whole database until Unlock: other processes wait (up to the busy
+  // time-out) and then fail. Calls nest; the outermost Unlock commits. False when the lock could
+  // not be had in time. Writes made through this store while locked belong to the lock's
+  // transaction.
+  bool Lock();
+  // Commits what was written under the lock. False when nothing was locked or the commit failed
+  // (the changes are then rolled back).
+  bool Unlock();
+  bool Locked() const { return lockDepth_ > 0; }
+
+  // The connection, for the program-list service that shares this database. Hold Mutex() while
+  // using it.
+  sqlite3* Connection() const { return db_; }
+  std::recursive_mutex& Mutex() const { return mutex_; }
+
+  // After every commit the store touches a file beside the database (its path plus "-changed"),
+  // so that watchers in other processes wake once the commit is visible. The WAL file changes
+  // too, but before the commit can be read.
+  static std::string SignalPath(std::string_view databasePath) { return std::string(databasePath) + "-changed"; }
+  void SignalCommit();
+
+ private:
+  ProfileStore() = default;
+  bool Initialise(std::string& message);
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
+  bool fresh_ = false;
+  int lockDepth_ = 0;
+  int signalFd_ = -1;
+  mutable std::recursive_mutex mutex_;
+  std::unique_ptr<FaultVfsState> faultVfs_;
+};
+
+// A write transaction on the store's connection: BEGIN IMMEDIATE when none is open, otherwise a
+// savepoint inside the open one (the lock's, or an outer WriteTransaction's). Rolls back unless
+// Commit succeeds. Holds the store's mutex for its lifetime.
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(ProfileStore& store);
+  ~WriteTransaction();
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+  bool Begun() const { return state_ == State::Open; }
+  bool Commit();
+
+ private:
+  enum class State { Failed, Open, Done };
+  std::unique_lock<std::recursive_mutex> guard_;
+  ProfileStore& store_;
+  sqlite3* db_;
+  bool savepoint_ = false;
+  State state_ = State::Failed;
+};
+
+// Runs one SQL statement without parameters (schema and transaction control only).
+bool Exec(sqlite3* db, const char* sql);
+
+// The 22-byte "WindowPos" record, little-endian. The same bytes are the initial position inside
+// a ProgramDetails record.
+struct WindowPos {
+  static constexpr size_t kSize = 22;
+  // Flag bits as the window system reports a window's position.
+  static constexpr uint16_t kFlagSize = 0x0001, kFlagMove = 0x0002, kFlagZOrder = 0x0004,
+                            kFlagShow = 0x0008, kFlagHide = 0x0010, kFlagNoRedraw = 0x0020,
+                            kFlagNoAdjust = 0x0040, kFlagActivate = 0x0080,
+                            kFlagMinimized = 0x0400, kFlagMaximized = 0x0800;
+  uint16_t flags = 0;
+  int16_t cy = 0;  // height
+  int16_t cx = 0;  // width
+  int16_t y = 0;   // lower-left corner
+  int16_t x = 0;
+  uint8_t unused[8] = {};  // window handles of the position record; ignored when read
+  int16_t xIcon = 0;       // minimized window's icon
+  int16_t yIcon = 0;
+  friend bool operator==(const WindowPos&, const WindowPos&) = default;
+};
+
+// None when fewer than 22 bytes are given.
+std::optional<WindowPos> ReadWindowPos(std::span<const uint8_t> bytes);
+// Writes exactly 22 bytes; false when out is shorter.
+bool WriteWindowPos(const WindowPos& pos, std::span<uint8_t> out);
+
+// Little-endian field access for the records that cross process boundaries.
+inline uint16_t GetU16(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+inline uint32_t GetU32(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
+         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+inline void PutU16(std::span<uint8_t> b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutU32(std::span<uint8_t> b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace profile

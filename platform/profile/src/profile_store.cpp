@@ -1,0 +1,353 @@
+#include "profile/profile.h"
+
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "profile/src/fault_vfs.h"
+#include "profile/statement.h"
+
+namespace profile {
+namespace {
+
+// "PLST" in the database header marks a file as one of our profiles.
+constexpr int64_t kApplicationId = 0x504C5354;
+constexpr int64_t kSchemaVersion = 1;
+
+bool ValidName(std::string_view name) { return !name.empty(); }
+
+std::optional<int64_t> PragmaInt(sqlite3* db, const char* sql, int* rcOut = nullptr) {
+  Statement st(db, sql);
+  int rc = st.Step();
+  if (rcOut) *rcOut = st.Ok() ? rc : sqlite3_errcode(db);
+  if (rc != SQLITE_ROW) return std::nullopt;
+  return st.Int(0);
+}
+
+}  // namespace
+
+std::string DefaultProfilePath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path base;
+  if (config && *config) {
+    base = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return {};
+    base = std::filesystem::path(home) / ".config";
+  }
+  return (base / "pallaster" / "profile.db").string();
+}
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
+  OpenResult result;
+  std::string path(pathView);
+  if (path.empty()) {
+    result.message = "no profile path";
+    return result;
+  }
+  std::unique_ptr<ProfileStore> store(new ProfileStore());
+  // Absolute, because starting a program changes the current directory for a while and the
+  // signal file and watchers open this path later.
+  std::error_code absEc;
+  auto absolute = std::filesystem::absolute(path, absEc);
+  if (!absEc) path = absolute.string();
+  store->path_ = path;
+
+  struct stat st{};
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    result.status = OpenStatus::NotAProfile;
+    result.message = path + " is not a regular file";
+    return result;
+  }
+  int flags = SQLITE_OPEN_READWRITE;
+  if (!exists) {
+    std::error_code ec;
+    auto dir = std::filesystem::path(path).parent_path();
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      result.message = "cannot create " + dir.string() + ": " + ec.message();
+      return result;
+    }
+    flags |= SQLITE_OPEN_CREATE;
+  } else if ((st.st_mode & 0222) == 0) {
+    // Honour the file's permission bits even for a superuser: a read-only profile stays unchanged.
+    flags = SQLITE_OPEN_READONLY;
+    store->readOnly_ = true;
+  }
+
+  const char* vfsName = nullptr;
+  if (options.writeFault) {
+    store->faultVfs_ = std::make_unique<FaultVfsState>(std::move(options.writeFault));
+    if (!store->faultVfs_->registered) {
+      result.message = "cannot register the fault VFS";
+      return result;
+    }
+    vfsName = store->faultVfs_->name.c_str();
+  }
+  if (sqlite3_open_v2(path.c_str(), &store->db_, flags, vfsName) != SQLITE_OK) {
+    result.message = "cannot open " + path + ": " + (store->db_ ? sqlite3_errmsg(store->db_) : "out of memory");
+    return result;
+  }
+  sqlite3_busy_timeout(store->db_, options.busyTimeoutMs);
+  sqlite3_extended_result_codes(store->db_, 1);
+
+  // Only reads happen until the file is known to be ours or empty.
+  int rc = SQLITE_OK;
+  auto appId = PragmaInt(store->db_, "PRAGMA application_id", &rc);
+  if (!appId) {
+    bool notDb = (rc & 0xff) == SQLITE_NOTADB;
+    result.status = notDb ? OpenStatus::NotAProfile : OpenStatus::CannotOpen;
+    result.message = path + (notDb ? " is not a profile" : std::string(": ") + sqlite3_errmsg(store->db_));
+    return result;
+  }
+  if (*appId != kApplicationId) {
+    auto objects = PragmaInt(store->db_, "SELECT count(*) FROM sqlite_schema");
+    if (*appId != 0 || !objects || *objects != 0) {
+      result.status = OpenStatus::NotAProfile;
+      result.message = path + " is not a profile";
+      return result;
+    }
+    if (store->readOnly_) {
+      result.message = path + " is empty and read-only";
+      return result;
+    }
+  }
+  store->fresh_ = *appId != kApplicationId;
+  if (!store->Initialise(result.message)) {
+    return result;
+  }
+  result.status = OpenStatus::Ok;
+  result.store = std::move(store);
+  return result;
+}
+
+bool ProfileStore::Initialise(std::string& message) {
+  if (readOnly_) {
+    return true;
+  }
+  // WAL keeps readers off the writer's back and makes an interrupted commit vanish on recovery;
+  // FULL synchronisation makes a commit durable once it answers.
+  auto mode = [&] {
+    Statement st(db_, "PRAGMA journal_mode=WAL");
+    return st.Step() == SQLITE_ROW ? st.Text(0) : std::string();
+  }();
+  if (mode != "wal" || !Exec(db_, "PRAGMA synchronous=FULL")) {
+    message = path_ + ": cannot switch to WAL: " + sqlite3_errmsg(db_);
+    return false;
+  }
+  if (!fresh_) return true;  // opening an existing profile writes nothing
+  WriteTransaction tx(*this);
+  if (!tx.Begun()) {
+    message = path_ + ": " + sqlite3_errmsg(db_);
+    return false;
+  }
+  // Another process may have made the profile between our check and our transaction.
+  auto appId = PragmaInt(db_, "PRAGMA application_id");
+  if (appId && *appId == kApplicationId) return tx.Commit();
+  bool ok = Exec(db_, "PRAGMA application_id=1347179348") &&  // kApplicationId
+            Exec(db_,
+                 "CREATE TABLE IF NOT EXISTS profile_records("
+                 " app BLOB NOT NULL, key BLOB NOT NULL, value BLOB NOT NULL,"
+                 " PRIMARY KEY(app, key)) WITHOUT ROWID") &&
+            Exec(db_, "PRAGMA user_version=1");
+  static_assert(kApplicationId == 1347179348 && kSchemaVersion == 1);
+  if (!ok || !tx.Commit()) {
+    message = path_ + ": cannot create the profile: " + sqlite3_errmsg(db_);
+    return false;
+  }
+  return true;
+}
+
+ProfileStore::~ProfileStore() {
+  if (db_) {
+    if (lockDepth_ > 0) Exec(db_, "ROLLBACK");
+    sqlite3_close_v2(db_);
+  }
+  db_ = nullptr;
+  if (signalFd_ >= 0) ::close(signalFd_);
+  faultVfs_.reset();  // after the connection that used it
+}
+
+std::optional<uint32_t> ProfileStore::QuerySize(std::string_view app, std::string_view key) {
+  std::lock_guard guard(mutex_);
+  Statement st(db_, "SELECT length(value) FROM profile_records WHERE app=?1 AND key=?2");
+  st.Bind(1, app);
+  st.Bind(2, key);
+  if (st.Step() != SQLITE_ROW) return std::nullopt;
+  return static_cast<uint32_t>(st.Int(0));
+}
+
+std::optional<std::vector<uint8_t>> ProfileStore::Read(std::string_view app, std::string_view key) {
+  std::lock_guard guard(mutex_);
+  Statement st(db_, "SELECT value FROM profile_records WHERE app=?1 AND key=?2");
+  st.Bind(1, app);
+  st.Bind(2, key);
+  if (st.Step() != SQLITE_ROW) return std::nullopt;
+  auto b = st.Blob(0);
+  return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+std::optional<size_t> ProfileStore::ReadBinary(std::string_view app, std::string_view key, std::span<uint8_t> buffer) {
+  auto value = Read(app, key);
+  if (!value) return std::nullopt;
+  size_t n = std::min(buffer.size(), value->size());
+  if (n) std::memcpy(buffer.data(), value->data(), n);
+  return n;
+}
+
+bool ProfileStore::WriteBinary(std::string_view app, std::string_view key, std::span<const uint8_t> data) {
+  if (!ValidName(app) || !ValidName(key) || readOnly_) return false;
+  WriteTransaction tx(*this);
+  if (!tx.Begun()) return false;
+  if (data.empty()) {
+    Statement st(db_, "DELETE FROM profile_records WHERE app=?1 AND key=?2");
+    st.Bind(1, app);
+    st.Bind(2, key);
+    if (!st.Run()) return false;
+  } else {
+    Statement st(db_, "INSERT OR REPLACE INTO profile_records(app, key, value) VALUES(?1, ?2, ?3)");
+    st.Bind(1, app);
+    st.Bind(2, key);
+    st.Bind(3, data);
+    if (!st.Run()) return false;
+  }
+  return tx.Commit();
+}
+
+std::string ProfileStore::ReadText(std::string_view app, std::string_view key, std::string_view fallback) {
+  auto value = Read(app, key);
+  if (!value) return std::string(fallback);
+  std::string text(value->begin(), value->end());
+  if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  return text;
+}
+
+int64_t ProfileStore::ReadInt(std::string_view app, std::string_view key, int64_t fallback) {
+  auto value = Read(app, key);
+  if (!value) return fallback;
+  std::string text = ReadText(app, key, "");
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && text[i] == '+') ++i;
+  int64_t out = 0;
+  auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), out);
+  if (ec != std::errc() || end == text.data() + i) return fallback;
+  return out;
+}
+
+bool ProfileStore::WriteText(std::string_view app, std::string_view key, std::string_view text) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return WriteBinary(app, key, bytes);
+}
+
+std::vector<std::string> ProfileStore::Keys(std::string_view app) {
+  std::lock_guard guard(mutex_);
+  std::vector<std::string> keys;
+  Statement st(db_, "SELECT key FROM profile_records WHERE app=?1 ORDER BY key");
+  st.Bind(1, app);
+  while (st.Step() == SQLITE_ROW) keys.push_back(st.Text(0));
+  return keys;
+}
+
+bool ProfileStore::Lock() {
+  std::lock_guard guard(mutex_);
+  if (lockDepth_ > 0) {
+    ++lockDepth_;
+    return true;
+  }
+  if (readOnly_) {
+    // Nothing can be changed anyway; a read transaction still keeps the view stable.
+    if (!Exec(db_, "BEGIN DEFERRED")) return false;
+  } else if (!Exec(db_, "BEGIN EXCLUSIVE")) {
+    return false;
+  }
+  lockDepth_ = 1;
+  return true;
+}
+
+bool ProfileStore::Unlock() {
+  std::lock_guard guard(mutex_);
+  if (lockDepth_ == 0) return false;
+  if (--lockDepth_ > 0) return true;
+  if (Exec(db_, "COMMIT")) {
+    SignalCommit();
+    return true;
+  }
+  Exec(db_, "ROLLBACK");
+  return false;
+}
+
+void ProfileStore::SignalCommit() {
+  std::lock_guard guard(mutex_);
+  if (readOnly_) return;
+  if (signalFd_ < 0) signalFd_ = ::open(SignalPath(path_).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  // Best effort: watchers also look again shortly after the WAL changes.
+  if (signalFd_ >= 0 && ::pwrite(signalFd_, "\n", 1, 0) < 0) return;
+}
+
+WriteTransaction::WriteTransaction(ProfileStore& store)
+    : guard_(store.Mutex()), store_(store), db_(store.Connection()) {
+  if (store.ReadOnly()) return;
+  savepoint_ = sqlite3_get_autocommit(db_) == 0;
+  if (Exec(db_, savepoint_ ? "SAVEPOINT write_tx" : "BEGIN IMMEDIATE")) state_ = State::Open;
+}
+
+WriteTransaction::~WriteTransaction() {
+  if (state_ != State::Open) return;
+  if (savepoint_) {
+    Exec(db_, "ROLLBACK TO write_tx");
+    Exec(db_, "RELEASE write_tx");
+  } else {
+    Exec(db_, "ROLLBACK");
+  }
+}
+
+bool WriteTransaction::Commit() {
+  if (state_ != State::Open) return false;
+  bool ok = Exec(db_, savepoint_ ? "RELEASE write_tx" : "COMMIT");
+  if (!ok) return false;  // the destructor rolls back
+  state_ = State::Done;
+  if (!savepoint_) store_.SignalCommit();
+  return true;
+}
+
+std::optional<WindowPos> ReadWindowPos(std::span<const uint8_t> b) {
+  if (b.size() < WindowPos::kSize) return std::nullopt;
+  WindowPos p;
+  p.flags = GetU16(b, 0);
+  p.cy = static_cast<int16_t>(GetU16(b, 2));
+  p.cx = static_cast<int16_t>(GetU16(b, 4));
+  p.y = static_cast<int16_t>(GetU16(b, 6));
+  p.x = static_cast<int16_t>(GetU16(b, 8));
+  std::memcpy(p.unused, b.data() + 10, 8);
+  p.xIcon = static_cast<int16_t>(GetU16(b, 18));
+  p.yIcon = static_cast<int16_t>(GetU16(b, 20));
+  return p;
+}
+
+bool WriteWindowPos(const WindowPos& p, std::span<uint8_t> b) {
+  if (b.size() < WindowPos::kSize) return false;
+  PutU16(b, 0, p.flags);
+  PutU16(b, 2, static_cast<uint16_t>(p.cy));
+  PutU16(b, 4, static_cast<uint16_t>(p.cx));
+  PutU16(b, 6, static_cast<uint16_t>(p.y));
+  PutU16(b, 8, static_cast<uint16_t>(p.x));
+  std::memcpy(b.data() + 10, p.unused, 8);
+  PutU16(b, 18, static_cast<uint16_t>(p.xIcon));
+  PutU16(b, 20, static_cast<uint16_t>(p.yIcon));
+  return true;
+}
+
+}  // namespace profile

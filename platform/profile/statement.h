@@ -1,0 +1,75 @@
+// A prepared SQLite statement with its parameters always bound, never spliced into the SQL text.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace profile {
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK; }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool Ok() const { return ok_; }
+
+  // Parameters are numbered from 1, as in SQLite. Texts are bound as blobs so that they compare
+  // byte for byte.
+  void Bind(int i, int64_t v) { Check(sqlite3_bind_int64(stmt_, i, v)); }
+  void Bind(int i, std::span<const uint8_t> v) {
+    Check(sqlite3_bind_blob64(stmt_, i, v.empty() ? "" : static_cast<const void*>(v.data()), v.size(), SQLITE_TRANSIENT));
+  }
+  void Bind(int i, std::string_view v) {
+    Bind(i, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(v.data()), v.size()));
+  }
+  void Bind(int i, const std::string& v) { Bind(i, std::string_view(v)); }
+  void Bind(int i, const char* v) { Bind(i, std::string_view(v)); }
+  void Bind(int i, const std::vector<uint8_t>& v) { Bind(i, std::span<const uint8_t>(v)); }
+  void Bind(int i, const std::optional<std::string>& v) {
+    if (v) Bind(i, std::string_view(*v));
+    else Check(sqlite3_bind_null(stmt_, i));
+  }
+
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int Step() { return ok_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+  // Steps a statement that returns no rows; true when it completed.
+  bool Run() { return Step() == SQLITE_DONE; }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+
+  int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+  bool IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+  std::span<const uint8_t> Blob(int col) const {
+    const void* p = sqlite3_column_blob(stmt_, col);
+    int n = sqlite3_column_bytes(stmt_, col);
+    if (!p || n <= 0) return {};
+    return {static_cast<const uint8_t*>(p), static_cast<size_t>(n)};
+  }
+  std::string Text(int col) const {
+    auto b = Blob(col);
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+  }
+  std::optional<std::string> OptText(int col) const {
+    if (IsNull(col)) return std::nullopt;
+    return Text(col);
+  }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) ok_ = false;
+  }
+  sqlite3_stmt* stmt_ = nullptr;
+  bool ok_ = false;
+};
+
+}  // namespace profile

@@ -1,0 +1,623 @@
+// The program-list operations on the profile database.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "programs/programs.h"
+#include "programs/src/watcher.h"
+#include "profile/statement.h"
+
+namespace programs {
+
+using profile::Statement;
+using profile::WriteTransaction;
+
+namespace {
+
+// The tables live beside the profile's records. program_changes is the change log that the
+// watchers of every process read; the triggers put rewrites of an order record by anyone into it
+// unless the service itself is writing the record (program_state.quiet, set and cleared inside
+// the service's own transaction, so no other connection ever sees it set).
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS program_groups("
+    " handle INTEGER PRIMARY KEY, title BLOB NOT NULL UNIQUE, flags INTEGER NOT NULL,"
+    " next_program INTEGER NOT NULL DEFAULT 1)",
+    "CREATE TABLE IF NOT EXISTS program_items("
+    " handle INTEGER PRIMARY KEY, grp INTEGER NOT NULL, type INTEGER NOT NULL, flags INTEGER NOT NULL,"
+    " title BLOB NOT NULL, executable BLOB, parameters BLOB, directory BLOB, icon BLOB, environment BLOB,"
+    " position BLOB NOT NULL, UNIQUE(grp, title))",
+    "CREATE TABLE IF NOT EXISTS program_changes("
+    " seq INTEGER PRIMARY KEY AUTOINCREMENT, code INTEGER NOT NULL, grp INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS program_state("
+    " id INTEGER PRIMARY KEY CHECK(id = 1), next_group INTEGER NOT NULL, quiet INTEGER NOT NULL)",
+    "INSERT OR IGNORE INTO program_state VALUES(1, 1, 0)",
+    "CREATE TRIGGER IF NOT EXISTS program_changes_trim AFTER INSERT ON program_changes BEGIN"
+    " DELETE FROM program_changes WHERE seq <= NEW.seq - 1000; END",
+    "CREATE TRIGGER IF NOT EXISTS program_order_insert AFTER INSERT ON profile_records"
+    " WHEN NEW.key = CAST('ProgramEntry' AS BLOB) AND substr(NEW.app, 1, 14) = CAST('VY_ProgramList' AS BLOB)"
+    " AND (SELECT quiet FROM program_state) = 0 BEGIN"
+    " INSERT INTO program_changes(code, grp) VALUES(2, CAST(CAST(substr(NEW.app, 15) AS TEXT) AS INTEGER) << 16); END",
+    "CREATE TRIGGER IF NOT EXISTS program_order_update AFTER UPDATE ON profile_records"
+    " WHEN NEW.key = CAST('ProgramEntry' AS BLOB) AND substr(NEW.app, 1, 14) = CAST('VY_ProgramList' AS BLOB)"
+    " AND (SELECT quiet FROM program_state) = 0 BEGIN"
+    " INSERT INTO program_changes(code, grp) VALUES(2, CAST(CAST(substr(NEW.app, 15) AS TEXT) AS INTEGER) << 16); END",
+    "CREATE TRIGGER IF NOT EXISTS program_order_delete AFTER DELETE ON profile_records"
+    " WHEN OLD.key = CAST('ProgramEntry' AS BLOB) AND substr(OLD.app, 1, 14) = CAST('VY_ProgramList' AS BLOB)"
+    " AND (SELECT quiet FROM program_state) = 0 BEGIN"
+    " INSERT INTO program_changes(code, grp) VALUES(2, CAST(CAST(substr(OLD.app, 15) AS TEXT) AS INTEGER) << 16); END",
+};
+
+constexpr uint32_t kWholeListCode = 0;  // in the change log: the whole list was replaced
+constexpr uint32_t kMaxGroupNumber = 999;
+constexpr uint32_t kMaxProgramNumber = 0xFFFF;
+
+std::vector<uint8_t> PositionBytes(const profile::WindowPos& pos) {
+  std::vector<uint8_t> b(profile::WindowPos::kSize);
+  profile::WriteWindowPos(pos, b);
+  return b;
+}
+
+ProgramDefinition ItemFromRow(const Statement& st, int first) {
+  ProgramDefinition d;
+  d.type = static_cast<uint8_t>(st.Int(first));
+  d.flags = static_cast<uint8_t>(st.Int(first + 1));
+  d.title = st.Text(first + 2);
+  d.executable = st.OptText(first + 3);
+  d.parameters = st.OptText(first + 4);
+  d.directory = st.OptText(first + 5);
+  d.icon = st.OptText(first + 6);
+  d.environment = st.OptText(first + 7);
+  if (auto pos = profile::ReadWindowPos(st.Blob(first + 8))) d.position = *pos;
+  return d;
+}
+
+constexpr const char* kItemColumns =
+    "type, flags, title, executable, parameters, directory, icon, environment, position";
+
+}  // namespace
+
+ProgramListService::ProgramListService(profile::ProfileStore& store) : store_(store) {}
+
+ProgramListService::~ProgramListService() { UnregisterStarter(); }
+
+std::unique_ptr<ProgramListService> ProgramListService::Open(profile::ProfileStore& store, std::string* message) {
+  std::unique_ptr<ProgramListService> service(new ProgramListService(store));
+  if (store.ReadOnly()) return service;  // reads work on what is there; writes fail
+  {
+    // Opening a database that has the tables writes nothing, so it does not wait for a lock.
+    std::lock_guard guard(store.Mutex());
+    Statement st(store.Connection(),
+                 "SELECT count(*) FROM sqlite_schema WHERE name IN ('program_groups', 'program_items',"
+                 " 'program_changes', 'program_state', 'program_changes_trim', 'program_order_insert',"
+                 " 'program_order_update', 'program_order_delete')");
+    if (st.Step() == SQLITE_ROW && st.Int(0) == 8) return service;
+  }
+  WriteTransaction tx(store);
+  bool ok = tx.Begun();
+  for (const char* sql : kSchema) {
+    if (!ok) break;
+    ok = profile::Exec(store.Connection(), sql);
+  }
+  if (!ok || !tx.Commit()) {
+    if (message) *message = std::string("cannot set up the program list: ") + sqlite3_errmsg(store.Connection());
+    return nullptr;
+  }
+  return service;
+}
+
+bool ProgramListService::Fail(Error e) {
+  lastError_ = e;
+  return false;
+}
+
+bool ProgramListService::Notify(uint32_t code, ProgramHandle group) {
+  Statement st(store_.Connection(), "INSERT INTO program_changes(code, grp) VALUES(?1, ?2)");
+  st.Bind(1, static_cast<int64_t>(code));
+  st.Bind(2, static_cast<int64_t>(group));
+  return st.Run();
+}
+
+std::vector<ProgramHandle> ProgramListService::ListedOrder(ProgramHandle group) {
+  std::vector<ProgramHandle> members;
+  {
+    Statement st(store_.Connection(), "SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
+    st.Bind(1, static_cast<int64_t>(group));
+    while (st.Step() == SQLITE_ROW) members.push_back(static_cast<ProgramHandle>(st.Int(0)));
+  }
+  std::vector<ProgramHandle> order;
+  order.reserve(members.size());
+  std::unordered_set<ProgramHandle> inGroup(members.begin(), members.end()), placed;
+  if (auto record = store_.Read(OrderAppName(group), kOrderKey)) {
+    for (ProgramHandle h : ReadOrderHandles(*record)) {
+      if (inGroup.contains(h) && placed.insert(h).second) order.push_back(h);
+    }
+  }
+  for (ProgramHandle h : members) {
+    if (!placed.contains(h)) order.push_back(h);
+  }
+  return order;
+}
+
+bool ProgramListService::WriteOrder(ProgramHandle group, const std::vector<ProgramHandle>& order) {
+  auto* db = store_.Connection();
+  struct Copy {
+    uint8_t type, flags;
+    std::string title;
+  };
+  std::unordered_map<ProgramHandle, Copy> items;
+  {
+    Statement st(db, "SELECT handle, type, flags, title FROM program_items WHERE grp = ?1");
+    st.Bind(1, static_cast<int64_t>(group));
+    while (st.Step() == SQLITE_ROW) {
+      items[static_cast<ProgramHandle>(st.Int(0))] = {static_cast<uint8_t>(st.Int(1)),
+                                                       static_cast<uint8_t>(st.Int(2)), st.Text(3)};
+    }
+  }
+  std::vector<uint8_t> record(order.size() * kOrderEntrySize, 0);
+  for (size_t i = 0; i < order.size(); ++i) {
+    auto it = items.find(order[i]);
+    if (it == items.end()) return false;
+    std::span<uint8_t> entry(record.data() + i * kOrderEntrySize, kOrderEntrySize);
+    profile::PutU32(entry, 0, order[i]);
+    entry[4] = it->second.type;
+    entry[5] = it->second.flags;
+    const auto& title = it->second.title;
+    std::memcpy(entry.data() + 6, title.data(), std::min<size_t>(title.size(), kOrderEntrySize - 7));
+  }
+  if (!profile::Exec(db, "UPDATE program_state SET quiet = 1")) return false;
+  bool ok = store_.WriteBinary(OrderAppName(group), kOrderKey, record);
+  return profile::Exec(db, "UPDATE program_state SET quiet = 0") && ok;
+}
+
+uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t> buffer, uint32_t& count) {
+  std::lock_guard guard(store_.Mutex());
+  count = 0;
+  struct Row {
+    ProgramHandle handle;
+    uint8_t type, flags;
+    std::string title;
+  };
+  std::vector<Row> rows;
+  auto* db = store_.Connection();
+  if (group == kGroupList) {
+    Statement st(db, "SELECT handle, flags, title FROM program_groups ORDER BY handle");
+    while (st.Step() == SQLITE_ROW) {
+      rows.push_back({static_cast<ProgramHandle>(st.Int(0)), kTypeGroup, static_cast<uint8_t>(st.Int(1)), st.Text(2)});
+    }
+  } else if (IsGroupHandle(group)) {
+    std::unordered_map<ProgramHandle, Row> items;
+    Statement st(db, "SELECT handle, type, flags, title FROM program_items WHERE grp = ?1");
+    st.Bind(1, static_cast<int64_t>(group));
+    while (st.Step() == SQLITE_ROW) {
+      auto h = static_cast<ProgramHandle>(st.Int(0));
+      items[h] = {h, static_cast<uint8_t>(st.Int(1)), static_cast<uint8_t>(st.Int(2)), st.Text(3)};
+    }
+    for (ProgramHandle h : ListedOrder(group)) {
+      if (auto it = items.find(h); it != items.end()) rows.push_back(std::move(it->second));
+    }
+  }
+  if (rows.empty()) {
+    lastError_ = Error::None;
+    return 0;
+  }
+  size_t need = rows.size() * kTitleRecordSize;
+  for (const auto& r : rows) need += r.title.size() + 1;
+  count = static_cast<uint32_t>(rows.size());
+  if (buffer.empty()) return static_cast<uint32_t>(need);
+  if (buffer.size() < need) {
+    lastError_ = Error::BufferTooSmall;
+    return 0;
+  }
+  std::memset(buffer.data(), 0, rows.size() * kTitleRecordSize);
+  size_t text = rows.size() * kTitleRecordSize;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    auto rec = buffer.subspan(i * kTitleRecordSize, kTitleRecordSize);
+    profile::PutU32(rec, 0, rows[i].handle);
+    rec[4] = rows[i].type;
+    rec[5] = rows[i].flags;
+    profile::PutU32(rec, 12, static_cast<uint32_t>(text));
+    std::memcpy(buffer.data() + text, rows[i].title.data(), rows[i].title.size());
+    text += rows[i].title.size();
+    buffer[text++] = 0;
+  }
+  return static_cast<uint32_t>(need);
+}
+
+std::optional<ProgramDefinition> ProgramListService::Definition(ProgramHandle handle) {
+  std::lock_guard guard(store_.Mutex());
+  auto* db = store_.Connection();
+  if (IsGroupHandle(handle)) {
+    Statement st(db, "SELECT flags, title FROM program_groups WHERE handle = ?1");
+    st.Bind(1, static_cast<int64_t>(handle));
+    if (st.Step() != SQLITE_ROW) return std::nullopt;
+    ProgramDefinition d;
+    d.type = kTypeGroup;
+    d.flags = static_cast<uint8_t>(st.Int(0));
+    d.title = st.Text(1);
+    return d;
+  }
+  if (!IsProgramHandle(handle)) return std::nullopt;
+  Statement st(db, (std::string("SELECT ") + kItemColumns + " FROM program_items WHERE handle = ?1").c_str());
+  st.Bind(1, static_cast<int64_t>(handle));
+  if (st.Step() != SQLITE_ROW) return std::nullopt;
+  return ItemFromRow(st, 0);
+}
+
+uint32_t ProgramListService::QueryDefinition(ProgramHandle handle, std::span<uint8_t> buffer) {
+  auto def = Definition(handle);
+  if (!def) {
+    lastError_ = Error::NotFound;
+    return 0;
+  }
+  size_t need = DetailsSize(*def);
+  if (buffer.empty()) return static_cast<uint32_t>(need);
+  if (WriteDetails(*def, buffer) == 0) {
+    lastError_ = Error::BufferTooSmall;
+    return 0;
+  }
+  return static_cast<uint32_t>(need);
+}
+
+ProgramHandle ProgramListService::AddDefinition(const ProgramDefinition& def, ProgramHandle group, bool writeOrder) {
+  if (Error e = CheckProgram(def); e != Error::None) return Fail(e), kNoHandle;
+  auto* db = store_.Connection();
+  WriteTransaction tx(store_);
+  if (!tx.Begun()) return Fail(Error::StoreFailed), kNoHandle;
+  int64_t next = 0;
+  {
+    Statement st(db, "SELECT next_program FROM program_groups WHERE handle = ?1");
+    st.Bind(1, static_cast<int64_t>(group));
+    if (st.Step() != SQLITE_ROW) return Fail(st.Ok() ? Error::NotFound : Error::StoreFailed), kNoHandle;
+    next = st.Int(0);
+  }
+  if (FindProgram(group, *def.title) != kNoHandle) return Fail(Error::DuplicateTitle), kNoHandle;
+  // The counter only grows; once it runs out, the lowest free number is taken.
+  ProgramHandle handle = kNoHandle;
+  if (next >= 1 && next <= kMaxProgramNumber) {
+    handle = group | static_cast<uint32_t>(next);
+  } else {
+    Statement st(db, "SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
+    st.Bind(1, static_cast<int64_t>(group));
+    uint32_t candidate = 1;
+    while (st.Step() == SQLITE_ROW && (static_cast<uint32_t>(st.Int(0)) & 0xFFFF) == candidate) ++candidate;
+    if (candidate > kMaxProgramNumber) return Fail(Error::NoRoom), kNoHandle;
+    handle = group | candidate;
+  }
+  {
+    Statement st(db,
+                 "INSERT INTO program_items(handle, grp, type, flags, title, executable, parameters, directory,"
+                 " icon, environment, position) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    st.Bind(1, static_cast<int64_t>(handle));
+    st.Bind(2, static_cast<int64_t>(group));
+    st.Bind(3, static_cast<int64_t>(def.type));
+    st.Bind(4, static_cast<int64_t>(def.flags));
+    st.Bind(5, def.title);
+    st.Bind(6, def.executable);
+    st.Bind(7, def.parameters);
+    st.Bind(8, def.directory);
+    st.Bind(9, def.icon);
+    st.Bind(10, def.environment);
+    st.Bind(11, PositionBytes(def.position));
+    if (!st.Run()) return Fail(Error::StoreFailed), kNoHandle;
+  }
+  {
+    Statement st(db, "UPDATE program_groups SET next_program = ?2 WHERE handle = ?1");
+    st.Bind(1, static_cast<int64_t>(group));
+    st.Bind(2, static_cast<int64_t>((handle & 0xFFFF) + 1));
+    if (!st.Run()) return Fail(Error::StoreFailed), kNoHandle;
+  }
+  bool ordered = true;
+  if (writeOrder) {
+    auto order = ListedOrder(group);
+    // A new program goes to the end of the listed order even when the record names others after it.
+    order.erase(std::remove(order.begin(), order.end(), handle), order.end());
+    order.push_back(handle);
+    ordered = WriteOrder(group, order);
+  }
+  if (!ordered || !Notify(kChangeProgramAdded, group) || !tx.Commit()) {
+    return Fail(Error::StoreFailed), kNoHandle;
+  }
+  lastError_ = Error::None;
+  return handle;
+}
+
+ProgramHandle ProgramListService::AddProgram(std::span<const uint8_t> details, ProgramHandle group) {
+  auto def = ReadDetails(details);
+  if (!def) return Fail(Error::InvalidRecord), kNoHandle;
+  if (!IsGroupHandle(group)) return Fail(Error::NotFound), kNoHandle;
+  return AddDefinition(*def, group, true);
+}
+
+bool ProgramListService::ChangeProgram(ProgramHandle handle, std::span<const uint8_t> details) {
+  auto def = ReadDetails(details);
+  if (!def) return Fail(Error::InvalidRecord);
+  auto* db = store_.Connection();
+  WriteTransaction tx(store_);
+  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  auto old = Definition(handle);
+  if (!old) return Fail(Error::NotFound);
+  if (IsGroupHandle(handle)) {
+    if (!def->title || !ValidTitle(*def->title)) return Fail(Error::InvalidTitle);
+    ProgramHandle other = FindGroup(*def->title);
+    if (other != kNoHandle && other != handle) return Fail(Error::DuplicateTitle);
+    constexpr uint8_t kOwn = kFlagOpenAtStartup | kFlagRunOnOpen;
+    uint8_t flags = static_cast<uint8_t>((old->flags & ~kOwn) | (def->flags & kOwn));
+    Statement st(db, "UPDATE program_groups SET title = ?2, flags = ?3 WHERE handle = ?1");
+    st.Bind(1, static_cast<int64_t>(handle));
+    st.Bind(2, *def->title);
+    st.Bind(3, static_cast<int64_t>(flags));
+    if (!st.Run() || !Notify(kChangeGroupChanged, handle) || !tx.Commit()) return Fail(Error::StoreFailed);
+    lastError_ = Error::None;
+    return true;
+  }
+  if (Error e = CheckProgram(*def); e != Error::None) return Fail(e);
+  ProgramHandle group = GroupOf(handle);
+  ProgramHandle other = FindProgram(group, *def->title);
+  if (other != kNoHandle && other != handle) return Fail(Error::DuplicateTitle);
+  Statement st(db,
+               "UPDATE program_items SET type = ?2, flags = ?3, title = ?4, executable = ?5, parameters = ?6,"
+               " directory = ?7, icon = ?8, environment = ?9, position = ?10 WHERE handle = ?1");
+  st.Bind(1, static_cast<int64_t>(handle));
+  st.Bind(2, static_cast<int64_t>(def->type));
+  st.Bind(3, static_cast<int64_t>(def->flags));
+  st.Bind(4, def->title);
+  st.Bind(5, def->executable);
+  st.Bind(6, def->parameters);
+  st.Bind(7, def->directory);
+  st.Bind(8, def->icon);
+  st.Bind(9, def->environment);
+  st.Bind(10, PositionBytes(def->position));
+  if (!st.Run() || !WriteOrder(group, ListedOrder(group)) || !Notify(kChangeProgramChanged, group) || !tx.Commit()) {
+    return Fail(Error::StoreFailed);
+  }
+  lastError_ = Error::None;
+  return true;
+}
+
+bool ProgramListService::RemoveProgram(ProgramHandle handle) {
+  if (!IsProgramHandle(handle)) return Fail(Error::NotFound);
+  WriteTransaction tx(store_);
+  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  ProgramHandle group = GroupOf(handle);
+  auto order = ListedOrder(group);
+  Statement st(store_.Connection(), "DELETE FROM program_items WHERE handle = ?1");
+  st.Bind(1, static_cast<int64_t>(handle));
+  if (!st.Run()) return Fail(Error::StoreFailed);
+  if (sqlite3_changes(store_.Connection()) == 0) return Fail(Error::NotFound);
+  order.erase(std::remove(order.begin(), order.end(), handle), order.end());
+  if (!WriteOrder(group, order) || !Notify(kChangeProgramRemoved, group) || !tx.Commit()) {
+    return Fail(Error::StoreFailed);
+  }
+  lastError_ = Error::None;
+  return true;
+}
+
+ProgramHandle ProgramListService::CreateGroup(std::string_view title, uint8_t visibility) {
+  if (!ValidTitle(title) || title.find('\0') != std::string_view::npos) return Fail(Error::InvalidTitle), kNoHandle;
+  auto* db = store_.Connection();
+  WriteTransaction tx(store_);
+  if (!tx.Begun()) return Fail(Error::StoreFailed), kNoHandle;
+  if (FindGroup(title) != kNoHandle) return Fail(Error::DuplicateTitle), kNoHandle;
+  int64_t next = 0;
+  {
+    Statement st(db, "SELECT next_group FROM program_state");
+    if (st.Step() != SQLITE_ROW) return Fail(Error::StoreFailed), kNoHandle;
+    next = st.Int(0);
+  }
+  uint32_t number = 0;
+  if (next >= 1 && next <= kMaxGroupNumber) {
+    number = static_cast<uint32_t>(next);
+  } else {
+    Statement st(db, "SELECT handle FROM program_groups ORDER BY handle");
+    number = 1;
+    while (st.Step() == SQLITE_ROW && GroupNumber(static_cast<uint32_t>(st.Int(0))) == number) ++number;
+    if (number > kMaxGroupNumber) return Fail(Error::NoRoom), kNoHandle;
+  }
+  ProgramHandle handle = number << 16;
+  {
+    Statement st(db, "INSERT INTO program_groups(handle, title, flags) VALUES(?1, ?2, ?3)");
+    st.Bind(1, static_cast<int64_t>(handle));
+    st.Bind(2, title);
+    st.Bind(3, static_cast<int64_t>(visibility));
+    if (!st.Run()) return Fail(Error::StoreFailed), kNoHandle;
+  }
+  Statement bump(db, "UPDATE program_state SET next_group = ?1");
+  bump.Bind(1, static_cast<int64_t>(number + 1));
+  // A stale order record of an earlier group with this number must not order the new one.
+  if (!bump.Run() || !profile::Exec(db, "UPDATE program_state SET quiet = 1") ||
+      !store_.WriteBinary(OrderAppName(handle), kOrderKey, {}) ||
+      !profile::Exec(db, "UPDATE program_state SET quiet = 0") || !Notify(kChangeGroupCreated, handle) ||
+      !tx.Commit()) {
+    return Fail(Error::StoreFailed), kNoHandle;
+  }
+  lastError_ = Error::None;
+  return handle;
+}
+
+bool ProgramListService::DestroyGroup(ProgramHandle handle) {
+  if (!IsGroupHandle(handle)) return Fail(Error::NotFound);
+  auto* db = store_.Connection();
+  WriteTransaction tx(store_);
+  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  {
+    Statement st(db, "SELECT count(*) FROM program_items WHERE grp = ?1");
+    st.Bind(1, static_cast<int64_t>(handle));
+    if (st.Step() != SQLITE_ROW) return Fail(Error::StoreFailed);
+    if (st.Int(0) > 0) return Fail(Error::NotEmpty);
+  }
+  Statement st(db, "DELETE FROM program_groups WHERE handle = ?1");
+  st.Bind(1, static_cast<int64_t>(handle));
+  if (!st.Run()) return Fail(Error::StoreFailed);
+  if (sqlite3_changes(db) == 0) return Fail(Error::NotFound);
+  if (!profile::Exec(db, "UPDATE program_state SET quiet = 1") ||
+      !store_.WriteBinary(OrderAppName(handle), kOrderKey, {}) ||
+      !profile::Exec(db, "UPDATE program_state SET quiet = 0") || !Notify(kChangeGroupDestroyed, handle) ||
+      !tx.Commit()) {
+    return Fail(Error::StoreFailed);
+  }
+  lastError_ = Error::None;
+  return true;
+}
+
+bool ProgramListService::Lock() { return store_.Lock() || Fail(Error::StoreFailed); }
+bool ProgramListService::Unlock() { return store_.Unlock() || Fail(Error::StoreFailed); }
+
+bool ProgramListService::SetFlags(ProgramHandle handle, uint8_t flags) {
+  auto* db = store_.Connection();
+  WriteTransaction tx(store_);
+  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  bool group = IsGroupHandle(handle);
+  if (!group && !IsProgramHandle(handle)) return Fail(Error::NotFound);
+  Statement st(db, group ? "UPDATE program_groups SET flags = ?2 WHERE handle = ?1"
+                         : "UPDATE program_items SET flags = ?2 WHERE handle = ?1");
+  st.Bind(1, static_cast<int64_t>(handle));
+  st.Bind(2, static_cast<int64_t>(flags));
+  if (!st.Run()) return Fail(Error::StoreFailed);
+  if (sqlite3_changes(db) == 0) return Fail(Error::NotFound);
+  bool ok = group ? Notify(kChangeGroupChanged, handle)
+                  : WriteOrder(GroupOf(handle), ListedOrder(GroupOf(handle))) &&
+                        Notify(kChangeProgramChanged, GroupOf(handle));
+  if (!ok || !tx.Commit()) return Fail(Error::StoreFailed);
+  lastError_ = Error::None;
+  return true;
+}
+
+ProgramHandle ProgramListService::FindGroup(std::string_view title) {
+  std::lock_guard guard(store_.Mutex());
+  Statement st(store_.Connection(), "SELECT handle FROM program_groups WHERE title = ?1");
+  st.Bind(1, title);
+  return st.Step() == SQLITE_ROW ? static_cast<ProgramHandle>(st.Int(0)) : kNoHandle;
+}
+
+ProgramHandle ProgramListService::FindProgram(ProgramHandle group, std::string_view title) {
+  std::lock_guard guard(store_.Mutex());
+  Statement st(store_.Connection(), "SELECT handle FROM program_items WHERE grp = ?1 AND title = ?2");
+  st.Bind(1, static_cast<int64_t>(group));
+  st.Bind(2, title);
+  return st.Step() == SQLITE_ROW ? static_cast<ProgramHandle>(st.Int(0)) : kNoHandle;
+}
+
+std::optional<std::vector<GroupContent>> ProgramListService::Snapshot() {
+  std::lock_guard guard(store_.Mutex());
+  // One read transaction, so that the snapshot is of one moment.
+  bool own = sqlite3_get_autocommit(store_.Connection()) != 0;
+  if (own && !profile::Exec(store_.Connection(), "BEGIN")) return std::nullopt;
+  std::vector<GroupContent> out;
+  std::vector<ProgramHandle> groups;
+  bool ok = true;
+  {
+    Statement st(store_.Connection(), "SELECT handle, title, flags FROM program_groups ORDER BY handle");
+    ok = st.Ok();
+    while (ok && st.Step() == SQLITE_ROW) {
+      groups.push_back(static_cast<ProgramHandle>(st.Int(0)));
+      out.push_back({st.Text(1), static_cast<uint8_t>(st.Int(2)), {}});
+    }
+  }
+  for (size_t i = 0; ok && i < groups.size(); ++i) {
+    for (ProgramHandle h : ListedOrder(groups[i])) {
+      auto def = Definition(h);
+      if (!def) {
+        ok = false;
+        break;
+      }
+      out[i].programs.push_back(std::move(*def));
+    }
+  }
+  if (own) profile::Exec(store_.Connection(), "COMMIT");
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+bool ProgramListService::ReplaceAll(const std::vector<GroupContent>& groups) {
+  // Check everything before touching anything.
+  if (groups.size() > kMaxGroupNumber) return Fail(Error::NoRoom);
+  std::unordered_set<std::string> groupTitles;
+  for (const auto& g : groups) {
+    if (!ValidTitle(g.title) || g.title.find('\0') != std::string::npos) return Fail(Error::InvalidTitle);
+    if (!groupTitles.insert(g.title).second) return Fail(Error::DuplicateTitle);
+    if (g.programs.size() > kMaxProgramNumber) return Fail(Error::NoRoom);
+    std::unordered_set<std::string> titles;
+    for (const auto& p : g.programs) {
+      if (Error e = CheckProgram(p); e != Error::None) return Fail(e);
+      if (!titles.insert(*p.title).second) return Fail(Error::DuplicateTitle);
+    }
+  }
+  lastError_ = Error::None;
+  auto* db = store_.Connection();
+  WriteTransaction tx(store_);
+  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  int64_t before = 0;
+  {
+    Statement st(db, "SELECT coalesce(max(seq), 0) FROM program_changes");
+    if (st.Step() != SQLITE_ROW) return Fail(Error::StoreFailed);
+    before = st.Int(0);
+  }
+  std::vector<ProgramHandle> old;
+  {
+    Statement st(db, "SELECT handle FROM program_groups");
+    while (st.Step() == SQLITE_ROW) old.push_back(static_cast<ProgramHandle>(st.Int(0)));
+  }
+  bool ok = profile::Exec(db, "UPDATE program_state SET quiet = 1");
+  for (ProgramHandle h : old) ok = ok && store_.WriteBinary(OrderAppName(h), kOrderKey, {});
+  ok = ok && profile::Exec(db, "UPDATE program_state SET quiet = 0") &&
+       profile::Exec(db, "DELETE FROM program_items") && profile::Exec(db, "DELETE FROM program_groups") &&
+       profile::Exec(db, "UPDATE program_state SET next_group = 1");
+  for (const auto& g : groups) {
+    if (!ok) break;
+    ProgramHandle group = CreateGroup(g.title, g.flags);
+    ok = group != kNoHandle;
+    std::vector<ProgramHandle> order;
+    for (const auto& p : g.programs) {
+      if (!ok) break;
+      ProgramHandle h = AddDefinition(p, group, false);
+      order.push_back(h);
+      ok = h != kNoHandle;
+    }
+    ok = ok && (order.empty() || WriteOrder(group, order));
+  }
+  // One whole-list notice stands for the detailed ones made on the way.
+  if (ok) {
+    Statement st(db, "DELETE FROM program_changes WHERE seq > ?1");
+    st.Bind(1, before);
+    ok = st.Run();
+  }
+  if (!ok || !Notify(kWholeListCode, kGroupList) || !tx.Commit()) {
+    return Fail(lastError_ == Error::None ? Error::StoreFailed : lastError_);
+  }
+  lastError_ = Error::None;
+  return true;
+}
+
+bool ProgramListService::Batch(const std::function<bool()>& body) {
+  WriteTransaction tx(store_);
+  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  if (!body()) return false;
+  return tx.Commit() || Fail(Error::StoreFailed);
+}
+
+}  // namespace programs
+
+namespace programs {
+
+bool ProgramListService::RegisterStarter(uint32_t window, ChangeReceiver onChange, WholeListReceiver onWholeList) {
+  if (!watcher_) {
+    auto w = std::make_unique<ChangeWatcher>(store_.Path());
+    w->SetReceivers(window, std::move(onChange), std::move(onWholeList));
+    std::string message;
+    if (!w->Start(&message)) return Fail(Error::StoreFailed);
+    watcher_ = std::move(w);
+    return true;
+  }
+  watcher_->SetReceivers(window, std::move(onChange), std::move(onWholeList));
+  return true;
+}
+
+void ProgramListService::UnregisterStarter() {
+  if (watcher_) watcher_->Stop();
+  watcher_.reset();
+}
+
+}  // namespace programs

@@ -1,0 +1,93 @@
+// The SessionStarter: starts programs as Linux processes, never through a shell unless the
+// program is the command processor itself, and keeps track of them so that they can be ended.
+// docs/sessions.md describes how each program type starts and how parameters become arguments.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace session {
+
+// The 22-byte initial position of a program, field by field (origin at the screen's lower left).
+struct Position {
+  uint16_t flags = 0;
+  int16_t cy = 0;
+  int16_t cx = 0;
+  int16_t y = 0;
+  int16_t x = 0;
+  int16_t minX = 0;
+  int16_t minY = 0;
+};
+
+// The fields of a 22-byte little-endian initial-position record (flags, cy, cx, y, x, 8 unused
+// bytes, minX, minY); a shorter record gives zeros for what is missing.
+Position PositionFromBytes(std::span<const uint8_t> record);
+
+inline constexpr uint16_t kPosMaximized = 0x0002;
+inline constexpr uint16_t kPosMinimized = 0x0004;
+inline constexpr uint16_t kPosKeepOpen = 0x0008;  // keep the window open when the program ends
+inline constexpr uint16_t kPosSetByHand = 0x8000;
+
+// Program types as the program list stores them.
+inline constexpr uint8_t kTypeDefault = 0;
+inline constexpr uint8_t kTypeFullScreen = 1;
+inline constexpr uint8_t kTypeWindowed = 2;
+inline constexpr uint8_t kTypeWindowSystem = 3;
+inline constexpr uint8_t kTypeDosFullScreen = 4;
+inline constexpr uint8_t kTypeDosWindowed = 7;
+
+struct StartRequest {
+  uint8_t programType = kTypeDefault;
+  uint8_t flags = 0;
+  std::string title;
+  std::string executable;        // empty: the command processor
+  std::string workingDirectory;  // empty: the current directory
+  std::string iconFile;
+  // Variables added to the child's environment: NAME=VALUE entries separated by line feeds,
+  // carriage returns or NUL bytes.
+  std::string environment;
+  Position position;
+};
+
+// Answer when the program started but not in the foreground (it was asked to start minimized).
+inline constexpr uint16_t kStartedInBackground = 457;
+
+using SessionId = uint32_t;
+
+// Starts a program with its parameters text; options must be 0. Answers 0 when started,
+// kStartedInBackground when started minimized, else a kernel error code: 2 program not found,
+// 3 working directory not found, 5 not allowed, 87 bad request (type, environment, options),
+// 193 not a program, ... An exec that fails is reported here, never lost.
+uint16_t StartSession(const StartRequest& request, std::string_view parameters, uint16_t options = 0,
+                      SessionId* id = nullptr);
+
+// The arguments a parameters text stands for: blanks (spaces and tabs) separate arguments; a
+// double quote begins or ends a quoted part, in which blanks are ordinary characters and two
+// double quotes stand for one; the quotes themselves are dropped ("" gives an empty argument);
+// nothing else is special. An unclosed quote ends with the text.
+std::vector<std::string> SplitParameters(std::string_view parameters);
+
+// ---- Started sessions.
+
+struct SessionInfo {
+  SessionId id = 0;
+  pid_t pid = 0;
+  std::string title;
+};
+
+// The sessions that are still running, oldest first.
+std::vector<SessionInfo> ListSessions();
+// Asks a session's processes to end, and forces them after the grace period. Answers 0 when the
+// session has ended, 6 for an unknown session.
+uint16_t EndSession(SessionId id, std::chrono::milliseconds grace = std::chrono::seconds(3));
+// The same for every running session at once; answers the number of sessions that were running.
+size_t EndAllSessions(std::chrono::milliseconds grace = std::chrono::seconds(3));
+// Waits for a session to end; true with its wait status when it did within the time-out.
+bool WaitSession(SessionId id, std::chrono::milliseconds timeout, int* status = nullptr);
+
+}  // namespace session

@@ -1,0 +1,32 @@
+// Starting processes and keeping the table of running sessions.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "session/session.h"
+
+namespace session::detail {
+
+struct Launch {
+  std::vector<std::string> argv;  // argv[0] is the host path of the program to run
+  std::filesystem::path directory;
+  std::vector<std::string> environment;  // the child's whole environment
+  std::string title;
+};
+
+// Starts the process in a process group of its own, with default signal handling and only the
+// standard descriptors. Answers 0 or the kernel error code of the failure (exec failures too).
+// `ended` runs on the reaper thread with the wait status when the process has ended.
+uint16_t Spawn(const Launch& launch, std::function<void(int status)> ended, SessionId& id);
+
+// The environment of this process with NAME=VALUE entries of `additions` put over it; 87 when an
+// entry has no name.
+uint16_t MergeEnvironment(std::string_view additions, std::vector<std::string>& environment);
+
+// A program found in the PATH directories only; empty when there is none.
+std::filesystem::path FindOnPath(std::string_view program);
+
+}  // namespace session::detail

@@ -1,0 +1,267 @@
+#include <csignal>
+#include <sys/wait.h>
+
+#include "session/session.h"
+#include "session_fixture.h"
+
+namespace {
+
+using session::StartRequest;
+using Args = std::vector<std::string>;
+using namespace std::string_literals;
+
+TEST(Parameters, SplittingTable) {
+  struct Case {
+    const char* text;
+    Args args;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {" a  b\tc ", {"a", "b", "c"}},
+      {R"( "two words" x)", {"two words", "x"}},
+      {R"(say" "so)", {"say so"}},               // quotes group within an argument
+      {R"("" x)", {"", "x"}},                     // an empty argument
+      {R"("say ""hi""")", {R"(say "hi")"}},       // two quotes inside quotes stand for one
+      {R"("open ended)", {"open ended"}},         // an unclosed quote ends with the text
+      {R"($HOME *.txt `x` a;b \n)", {"$HOME", "*.txt", "`x`", "a;b", R"(\n)"}},  // nothing else is special
+  };
+  for (const Case& c : cases) EXPECT_EQ(session::SplitParameters(c.text), c.args) << c.text;
+}
+
+TEST(Parameters, PositionRecordFields) {
+  const uint8_t record[22] = {0x0A, 0x80, 0x04, 0x01, 0xE0, 0x01, 0xFF, 0xFF, 0x0A, 0x00,
+                              1,    2,    3,    4,    5,    6,    7,    8,    0x20, 0x00, 0x30, 0x00};
+  session::Position p = session::PositionFromBytes(record);
+  EXPECT_EQ(p.flags, 0x800A);
+  EXPECT_EQ(p.cy, 260);
+  EXPECT_EQ(p.cx, 480);
+  EXPECT_EQ(p.y, -1);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.minX, 32);
+  EXPECT_EQ(p.minY, 48);
+  session::Position shortRecord = session::PositionFromBytes(std::span(record, 5));
+  EXPECT_EQ(shortRecord.cy, 260);
+  EXPECT_EQ(shortRecord.cx, 0);  // only one byte of it was there
+}
+
+class Start : public SessionTest {};
+
+TEST_F(Start, WindowSystemProgramsRunDirectly) {
+  std::filesystem::create_directories(tmp / "c/Work");
+  StartRequest r;
+  r.programType = session::kTypeWindowSystem;
+  r.executable = RECORDER_PATH;
+  r.workingDirectory = "C:\\WORK";
+  r.environment = "FOO=bar\nBAZ=1 2\r\nEMPTY=\0LAST=x"s;
+  Record rec = Run(r, R"( one "two words" "say ""hi""" "" $HOME)");
+  EXPECT_EQ(rec.args, (Args{RECORDER_PATH, "one", "two words", R"(say "hi")", "", "$HOME"}));
+  EXPECT_EQ(rec.cwd, (tmp / "c/Work").string());
+  EXPECT_EQ(rec.env["FOO"], "bar");
+  EXPECT_EQ(rec.env["BAZ"], "1 2");
+  EXPECT_EQ(rec.env["EMPTY"], "");
+  EXPECT_EQ(rec.env["LAST"], "x");
+  EXPECT_EQ(rec.env["RECORDER_OUT"], Output().string());  // the rest of the environment is kept
+}
+
+TEST_F(Start, ProgramsAreFoundInTheCurrentDirectoryAndAlongPath) {
+  setenv("PATH", ((tmp / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+  Link("viewer");
+  StartRequest r;
+  r.programType = session::kTypeWindowSystem;
+  r.executable = "viewer";
+  EXPECT_EQ(Run(r, "").args, Args{(tmp / "bin/viewer").string()});
+  std::filesystem::copy_file(RECORDER_PATH, tmp / "c/Games/game");
+  std::filesystem::permissions(tmp / "c/Games/game", std::filesystem::perms::owner_all);
+  ASSERT_EQ(kernel::ChangeDirectory("C:\\GAMES"), kernel::Error::None);
+  r.executable = "game";
+  EXPECT_EQ(Run(r, "").args, Args{(tmp / "c/Games/game").string()});
+  r.executable = "C:\\Games\\GAME";
+  Record rec = Run(r, "");
+  EXPECT_EQ(rec.args, Args{(tmp / "c/Games/game").string()});
+  EXPECT_EQ(rec.cwd, (tmp / "c/Games").string());  // no working directory: the current one
+}
+
+TEST_F(Start, FailuresAreReportedWithTheirCodes) {
+  Script("notes.txt", "plain words, no interpreter line\n");
+  tmp.Write("bin/readonly", "#!/bin/sh\n");
+  struct Case {
+    const char* what;
+    uint8_t type;
+    std::string executable;
+    std::string directory;
+    std::string environment;
+    uint16_t result;
+  };
+  const Case cases[] = {
+      {"missing program", 3, (tmp / "bin/none").string(), "", "", 2},
+      {"missing on PATH", 3, "no-such-program-here", "", "", 2},
+      {"not executable", 3, (tmp / "bin/readonly").string(), "", "", 5},
+      {"no exec format, and no shell to fall back on", 3, (tmp / "bin/notes.txt").string(), "", "", 193},
+      {"a directory", 3, (tmp / "bin").string(), "", "", 5},
+      {"missing working directory", 3, RECORDER_PATH, "C:\\nowhere", "", 3},
+      {"drive not ready", 3, RECORDER_PATH, "D:\\", "", 21},
+      {"unmapped drive", 3, RECORDER_PATH, "Q:\\", "", 15},
+      {"environment entry without a name", 3, RECORDER_PATH, "", "A=1\nNOEQUALS", 87},
+      {"a group is no program", 5, RECORDER_PATH, "", "", 87},
+      {"a library is no program", 0, "/lib/x86_64-linux-gnu/libc.so.6", "", "", 193},
+  };
+  for (const Case& c : cases) {
+    if (c.executable.starts_with("/lib") && !std::filesystem::exists(c.executable)) continue;
+    StartRequest r;
+    r.programType = c.type;
+    r.executable = c.executable;
+    r.workingDirectory = c.directory;
+    r.environment = c.environment;
+    EXPECT_EQ(session::StartSession(r, ""), c.result) << c.what;
+  }
+  StartRequest r;
+  r.executable = RECORDER_PATH;
+  EXPECT_EQ(session::StartSession(r, "", 1), 87) << "options must be 0";
+  EXPECT_TRUE(session::ListSessions().empty());
+}
+
+TEST_F(Start, TextProgramsRunInTheTerminal) {
+  StartRequest r;
+  r.programType = session::kTypeWindowed;
+  r.title = "Editor";
+  r.executable = RECORDER_PATH;
+  const std::string term = (tmp / "bin/xterm").string();
+  EXPECT_EQ(Run(r, " a").args, (Args{term, "-T", "Editor", "-e", RECORDER_PATH, "a"}));
+
+  settings.screenHeight = 768;
+  kernel::Configure(settings);
+  r.programType = session::kTypeFullScreen;
+  r.position = {session::kPosSetByHand | session::kPosMaximized | session::kPosKeepOpen, 260, 480, 100, 10, 0, 0};
+  EXPECT_EQ(Run(r, "").args, (Args{term, "-T", "Editor", "-geometry", "80x20+10+408", "-fullscreen", "-maximized",
+                                   "-hold", "-e", RECORDER_PATH}));
+
+  r.programType = session::kTypeWindowed;
+  r.position = {session::kPosMinimized, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Run(r, "", session::kStartedInBackground).args,
+            (Args{term, "-T", "Editor", "-iconic", "-e", RECORDER_PATH}));
+
+  // A terminal that is not xterm gets only the title and the program.
+  settings.terminal = Link("someterm").string();
+  kernel::Configure(settings);
+  r.position.flags = session::kPosKeepOpen | session::kPosMaximized;
+  EXPECT_EQ(Run(r, "").args, (Args{(tmp / "bin/someterm").string(), "-T", "Editor", "-e", RECORDER_PATH}));
+}
+
+TEST_F(Start, TheDefaultTypeDecidesFromTheExecutable) {
+  StartRequest r;
+  r.executable = RECORDER_PATH;  // a text program: it links no window-system library
+  EXPECT_EQ(Run(r, "x").args, (Args{(tmp / "bin/xterm").string(), "-e", RECORDER_PATH, "x"}));
+  tmp.Write("c/Games/OLD.EXE", std::string("MZ") + std::string(62, '\0'));
+  r.executable = "C:\\GAMES\\OLD.EXE";
+  Record rec = Run(r, "");
+  ASSERT_FALSE(rec.args.empty());
+  EXPECT_EQ(rec.args[0], (tmp / "bin/dosbox").string());  // a DOS program
+}
+
+TEST_F(Start, TheCommandProcessor) {
+  settings.shell = RECORDER_PATH;
+  kernel::Configure(settings);
+  StartRequest r;
+  const std::string term = (tmp / "bin/xterm").string();
+  const std::string shell = RECORDER_PATH;
+  EXPECT_EQ(Run(r, "").args, (Args{term, "-e", shell}));
+  EXPECT_EQ(Run(r, " /c ls -l \"my dir\"").args, (Args{term, "-e", shell, "-c", "ls -l \"my dir\""}));
+  EXPECT_EQ(Run(r, " /K make all").args, (Args{term, "-e", shell, "-c", "make all\\nexec '" + shell + "'"}));
+  EXPECT_EQ(Run(r, " script.sh \"an arg\"").args, (Args{term, "-e", shell, "script.sh", "an arg"}));
+}
+
+TEST_F(Start, SlashCRunsTheCommandAndSlashKStays) {
+  // A terminal that runs its program in place: the real thing needs a display.
+  settings.terminal = Script("passterm", "#!/bin/sh\nwhile [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\"\n").string();
+  settings.shell = "/bin/sh";
+  kernel::Configure(settings);
+  StartRequest r;
+  r.workingDirectory = "C:\\";
+  session::SessionId id = 0;
+  ASSERT_EQ(session::StartSession(r, " /c echo ran > out.txt", 0, &id), 0);
+  ASSERT_TRUE(session::WaitSession(id, std::chrono::seconds(20)));
+  std::ifstream out(tmp / "c/out.txt");
+  std::string text;
+  std::getline(out, text);
+  EXPECT_EQ(text, "ran");
+
+  ASSERT_EQ(session::StartSession(r, " /k echo stayed > kept.txt; sleep 60 < /dev/null", 0, &id), 0);
+  EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(tmp / "c/kept.txt"); }));
+  EXPECT_FALSE(session::WaitSession(id, std::chrono::milliseconds(100)));
+  EXPECT_EQ(session::EndSession(id, std::chrono::seconds(2)), 0);
+}
+
+TEST_F(Start, DosProgramsRunInDosboxWithTheDrivesMounted) {
+  tmp.Write("c/Games/X.EXE", "MZ");
+  StartRequest r;
+  r.programType = session::kTypeDosWindowed;
+  r.executable = "C:\\GAMES\\X.EXE";
+  r.workingDirectory = "C:\\games";
+  const std::string dosbox = (tmp / "bin/dosbox").string();
+  const std::string mountC = "MOUNT C \"" + (tmp / "c").string() + "\"";
+  EXPECT_EQ(Run(r, " /p").args,
+            (Args{dosbox, "-c", mountC, "-c", "C:", "-c", "CD \\Games", "-c", "C:\\Games\\X.EXE /p", "-c", "EXIT"}));
+
+  r.programType = session::kTypeDosFullScreen;
+  r.workingDirectory = "";  // the current directory, C:\, applies
+  r.position.flags = session::kPosKeepOpen;
+  r.executable = tmp.Write("elsewhere/TOOL.COM", "").string();
+  EXPECT_EQ(Run(r, "").args, (Args{dosbox, "-fullscreen", "-c", mountC, "-c",
+                                   "MOUNT Y \"" + (tmp / "elsewhere").string() + "\"", "-c", "C:", "-c", "CD \\",
+                                   "-c", "Y:\\TOOL.COM"}));
+
+  r.executable = "";  // the DOS prompt
+  EXPECT_EQ(Run(r, "").args, (Args{dosbox, "-fullscreen", "-c", mountC, "-c", "C:", "-c", "CD \\"}));
+  r.executable = "C:\\MISSING.EXE";
+  EXPECT_EQ(session::StartSession(r, ""), 2);
+}
+
+TEST_F(Start, SessionsAreTrackedEndedAndReaped) {
+  setenv("RECORDER_SLEEP_MS", "60000", 1);
+  StartRequest r;
+  r.programType = session::kTypeWindowSystem;
+  r.executable = RECORDER_PATH;
+  r.title = "Sleeper";
+  session::SessionId a = 0, b = 0;
+  ASSERT_EQ(session::StartSession(r, "", 0, &a), 0);
+  ASSERT_EQ(session::StartSession(r, "", 0, &b), 0);
+  std::vector<session::SessionInfo> running = session::ListSessions();
+  ASSERT_EQ(running.size(), 2u);
+  EXPECT_EQ(running[0].id, a);
+  EXPECT_EQ(running[0].title, "Sleeper");
+  pid_t pid = running[0].pid;
+
+  EXPECT_EQ(session::EndSession(a), 0);
+  EXPECT_EQ(session::ListSessions().size(), 1u);
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);  // already reaped: no zombie left
+  EXPECT_EQ(errno, ECHILD);
+  EXPECT_EQ(kill(pid, 0), -1);
+
+  // A program that ignores the request to end is forced after the grace period.
+  session::SessionId stubborn = 0;
+  r.executable = Script("stubborn", "#!/bin/sh\ntrap '' TERM\nsleep 60\n").string();
+  ASSERT_EQ(session::StartSession(r, "", 0, &stubborn), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the shell set its trap
+  EXPECT_EQ(session::EndAllSessions(std::chrono::milliseconds(300)), 2u);
+  EXPECT_TRUE(session::ListSessions().empty());
+  int status = 0;
+  ASSERT_TRUE(session::WaitSession(stubborn, std::chrono::seconds(1), &status));
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(session::EndSession(9999), 6);
+}
+
+TEST_F(Start, ExitStatusComesBack) {
+  setenv("RECORDER_EXIT", "3", 1);
+  StartRequest r;
+  r.programType = session::kTypeWindowSystem;
+  r.executable = RECORDER_PATH;
+  session::SessionId id = 0;
+  ASSERT_EQ(session::StartSession(r, "", 0, &id), 0);
+  int status = 0;
+  ASSERT_TRUE(session::WaitSession(id, std::chrono::seconds(20), &status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_TRUE(session::ListSessions().empty());
+}
+
+}  // namespace
