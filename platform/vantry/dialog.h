@@ -109,11 +109,6 @@ bool IsDialog(Hwnd hwnd);
 // Dialogs and message boxes that exist, oldest first.
 std::vector<Hwnd> QueryOpenDialogs();
 
-// Makes a window the system-modal window (0: none): every other top-level window is disabled
-// until it ends or another call releases it.
-bool SetSysModalWindow(Hwnd hwnd);
-Hwnd QuerySysModalWindow();
-
 // The controls of a dialog in the template's order (the order Tab follows). Later controls lie
 // above earlier ones, so a group box listed before its buttons stays beneath them.
 std::vector<Hwnd> QueryDialogItems(Hwnd dlg);

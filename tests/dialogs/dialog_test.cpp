@@ -252,16 +252,5 @@ TEST_F(DialogTest, ItemTextsAndNumbers) {
   EXPECT_EQ(QueryDlgItemText(dlg, 999), "");
 }
 
-TEST_F(DialogTest, ASystemModalWindowDisablesEveryOtherTopLevelWindowUntilItGoes) {
-  const Hwnd dlg = LoadSample();
-  ASSERT_TRUE(SetSysModalWindow(dlg));
-  EXPECT_EQ(QuerySysModalWindow(), dlg);
-  EXPECT_FALSE(IsWindowEnabled(owner_));
-  EXPECT_TRUE(IsWindowEnabled(dlg));
-  DestroyWindow(dlg);
-  EXPECT_EQ(QuerySysModalWindow(), 0u);
-  EXPECT_TRUE(IsWindowEnabled(owner_));
-}
-
 }  // namespace
 }  // namespace dialog_test

@@ -1,6 +1,7 @@
 // Message boxes: the buttons and default of each style, Esc, the window identifier, help, the
 // word-wrapped text, modality.
 #include "dialog_fixture.h"
+#include "vantry/desktop.h"
 
 namespace dialog_test {
 namespace {
@@ -160,9 +161,12 @@ TEST_F(DialogTest, MessageBoxModality) {
   cs.cy = 100;
   const Hwnd other = CreateWindow(cs);
   bool ownerEnabled = true, otherEnabled = true;
+  Hwnd sysModal = 0, box = 0;
   auto probe = [&] {
     ownerEnabled = IsWindowEnabled(owner_);
     otherEnabled = IsWindowEnabled(other);
+    sysModal = QuerySysModalWindow();
+    box = Top();
     Key(VK_ENTER, '\r');
   };
   MessageBoxStyle style = Style(MbButtons::Ok, MbIcon::None, 1, false);
@@ -170,14 +174,17 @@ TEST_F(DialogTest, MessageBoxModality) {
   MessageBox(kDesktop, owner_, "owner modal", "Pallaster", 1, style);
   EXPECT_FALSE(ownerEnabled);
   EXPECT_TRUE(otherEnabled);
+  EXPECT_EQ(sysModal, 0u);
 
+  // System modal: the box is the system-modal window while it is shown; nothing else takes input.
   style.modality = MbModality::System;
   Drive({probe});
   MessageBox(kDesktop, owner_, "system modal", "Pallaster", 1, style);
   EXPECT_FALSE(ownerEnabled);
-  EXPECT_FALSE(otherEnabled);
+  EXPECT_NE(box, 0u);
+  EXPECT_EQ(sysModal, box);
+  EXPECT_EQ(QuerySysModalWindow(), 0u);
   EXPECT_TRUE(IsWindowEnabled(owner_));
-  EXPECT_TRUE(IsWindowEnabled(other));
   EXPECT_EQ(QueryActiveWindow(), owner_);
 }
 

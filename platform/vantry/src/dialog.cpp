@@ -17,8 +17,6 @@ std::mutex gMu;
 std::map<uint16_t, DialogTemplate> gTemplates;
 std::vector<Hwnd> gOpen;  // oldest first
 HelpHook gHelpHook = nullptr;
-Hwnd gSysModal = 0;
-std::vector<Hwnd> gSysModalDisabled;  // the windows the system-modal window disabled
 
 WindowStates<DialogState>& States() {
   static WindowStates<DialogState> s;
@@ -213,36 +211,6 @@ std::vector<Hwnd> QueryOpenDialogs() {
   return out;
 }
 
-bool SetSysModalWindow(Hwnd hwnd) {
-  if (hwnd && !IsWindow(hwnd)) return false;
-  std::vector<Hwnd> reenable;
-  {
-    std::lock_guard lk(gMu);
-    reenable.swap(gSysModalDisabled);
-    gSysModal = hwnd;
-  }
-  for (Hwnd h : reenable) {
-    if (IsWindow(h)) EnableWindow(h, true);
-  }
-  if (!hwnd) return true;
-  const Hwnd top = TopLevelOf(hwnd);
-  std::vector<Hwnd> disabled;
-  for (Hwnd h : QueryChildren(kDesktop)) {
-    if (h == top || !IsWindowEnabled(h)) continue;
-    EnableWindow(h, false);
-    disabled.push_back(h);
-  }
-  SetActiveWindow(hwnd);
-  std::lock_guard lk(gMu);
-  gSysModalDisabled = std::move(disabled);
-  return true;
-}
-
-Hwnd QuerySysModalWindow() {
-  std::lock_guard lk(gMu);
-  return gSysModal && IsWindow(gSysModal) ? gSysModal : 0;
-}
-
 void SetHelpHook(HelpHook hook) {
   std::lock_guard lk(gMu);
   gHelpHook = hook;
@@ -289,24 +257,17 @@ MResult DefDlgProc(Hwnd dlg, Msg msg, MParam mp1, MParam mp2) {
 
 namespace detail {
 
-// Forgets a dialog that goes away; a system-modal window that goes releases the others.
+// Forgets a dialog that goes away.
 void DialogDestroyed(Hwnd dlg) {
   States().Erase(dlg);
-  bool wasSysModal;
-  {
-    std::lock_guard lk(gMu);
-    std::erase(gOpen, dlg);
-    wasSysModal = gSysModal == dlg;
-  }
-  if (wasSysModal) SetSysModalWindow(0);
+  std::lock_guard lk(gMu);
+  std::erase(gOpen, dlg);
 }
 
 void ResetDialogs() {
   States().Clear();
   std::lock_guard lk(gMu);
   gOpen.clear();
-  gSysModal = 0;
-  gSysModalDisabled.clear();
 }
 
 }  // namespace detail

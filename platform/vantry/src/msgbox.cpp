@@ -6,6 +6,7 @@
 #include "dialog_state.h"
 #include "gpi/font.h"
 #include "gpi/text.h"
+#include "vantry/desktop.h"
 #include "vantry/frame.h"
 
 namespace vantry {
@@ -181,12 +182,8 @@ uint16_t MessageBox(Hwnd parent, Hwnd owner, std::string_view text, std::string_
   }
   ShowWindow(box, true);
   SetFocus(focus ? focus : box);
-  const bool systemModal = style.modality == MbModality::System;
-  if (systemModal) SetSysModalWindow(box);
-  const auto result = static_cast<uint16_t>(ProcessDlg(box));
-  // A system-modal box disabled the owner itself, so the modal loop did not bring it back.
-  if (systemModal && owner && IsWindow(owner)) SetActiveWindow(TopLevelOf(owner));
-  return result;
+  if (style.modality == MbModality::System) SetSysModalWindow(box);
+  return static_cast<uint16_t>(ProcessDlg(box));
 }
 
 namespace detail {
