@@ -2,9 +2,10 @@
 // commands and notifications, the default dialog handling of the keyboard (Enter, Esc, Tab, arrows,
 // mnemonics), modal and modeless running, and message boxes.
 //
-// A dialog is a top-level window with a dialog border and a title bar whose controls (controls.h)
-// are its children. Its procedure is the program's dialog procedure, which hands every message it
-// does not handle to DefDlgProc. Control positions in a template are dialog units relative to the
+// A dialog is a standard frame (frame.h) without a client, made with the template's frame flags
+// (FCF_DLGBORDER | FCF_TITLEBAR | FCF_SYSMENU), whose controls (controls.h) are its children. Its
+// procedure is the program's dialog procedure, which hands every message it does not handle to
+// DefDlgProc, which hands what it leaves to FrameWndProc. Control positions in a template are dialog units relative to the
 // dialog window's lower-left corner: an x unit is a quarter of the dialog font's average character
 // width, a y unit an eighth of its height.
 #pragma once
@@ -49,9 +50,6 @@ inline constexpr uint32_t WS_TABSTOP = 0x00020000u;  // Tab stops here
 inline constexpr uint16_t DID_OK = 1;
 inline constexpr uint16_t DID_CANCEL = 2;
 inline constexpr uint16_t DID_ERROR = 0xFFFF;
-
-// The class of dialog windows.
-inline constexpr std::string_view kDialogClass = "#dialog";
 
 // One control of a template. Positions and sizes are dialog units; text "~" marks the mnemonic;
 // a static icon's text "#n" names pointer resource n.
@@ -161,8 +159,7 @@ inline constexpr uint16_t MBID_HELP = 8;
 inline constexpr uint16_t MBID_ENTER = 9;
 inline constexpr uint16_t MBID_ERROR = 0xFFFF;
 
-// The class of message boxes, and the identifier of the text control within one.
-inline constexpr std::string_view kMessageBoxClass = "#msgbox";
+// The identifier of the text control within a message box.
 inline constexpr uint16_t kMessageBoxTextId = 0x7F00;
 
 // Shows a message box and waits for the user's choice. The text is word-wrapped (line feeds start

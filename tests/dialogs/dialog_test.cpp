@@ -28,6 +28,9 @@ TEST_F(DialogTest, TemplatesAreFoundByIdentifierAndPlacedInDialogUnits) {
   std::vector<uint16_t> ids;
   for (Hwnd c : QueryDialogItems(dlg)) ids.push_back(QueryWindowId(c));
   EXPECT_EQ(ids, (std::vector<uint16_t>{0, 101, 102, 0, 201, 202, 203, 301, 401, 1, 2, 3}));
+  // The dialog is a frame with a title bar and a system menu; they are not among its items.
+  EXPECT_NE(FrameControl(dlg, FID_TITLEBAR), 0u);
+  EXPECT_NE(FrameControl(dlg, FID_SYSMENU), 0u);
 }
 
 TEST_F(DialogTest, AnUnknownTemplateOrControlClassMakesNoDialog) {
@@ -69,6 +72,8 @@ TEST_F(DialogTest, AModalDialogAnswersTheResultItWasDismissedWith) {
        },
        DID_CANCEL},
       {"closing the window is Cancel", [] { PostMsg(Top(), VM_CLOSE); }, DID_CANCEL},
+      {"Close from the system menu is Cancel", [] { PostMsg(Top(), VM_SYSCOMMAND, SC_CLOSE, CMDSRC_MENU); },
+       DID_CANCEL},
   };
   for (const ModalCase& c : cases) {
     SCOPED_TRACE(c.name);

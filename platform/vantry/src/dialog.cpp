@@ -6,6 +6,7 @@
 #include "builtin.h"
 #include "dialog_state.h"
 #include "gpi/font.h"
+#include "vantry/frame.h"
 
 namespace vantry {
 
@@ -27,29 +28,34 @@ WindowStates<DialogState>& States() {
 
 std::shared_ptr<DialogState> DialogStateOf(Hwnd dlg) { return States().Get(dlg); }
 
-Hwnd CreateDialogWindow(std::string_view className, Hwnd parent, Hwnd owner, std::string_view title,
-                        const Rect& rect, uint32_t flags, uint16_t id, MParam createData) {
-  CreateStruct cs;
-  cs.parent = parent ? parent : kDesktop;
-  cs.owner = owner;
-  cs.className = className;
-  cs.text = title;
-  cs.style = WS_CLIPSIBLINGS;
-  cs.x = rect.xLeft;
-  cs.y = rect.yBottom;
-  cs.cx = rect.Width();
-  cs.cy = rect.Height();
-  cs.id = id;
-  cs.createData = createData;
-  const Hwnd dlg = CreateWindow(cs);
+Hwnd CreateDialogWindow(bool messageBox, Hwnd parent, Hwnd owner, std::string_view title, const Rect& rect,
+                        uint32_t flags, uint16_t id, MParam createData) {
+  FrameCreate fc;
+  fc.parent = parent ? parent : kDesktop;
+  fc.owner = owner;
+  fc.frameStyle = WS_CLIPSIBLINGS;
+  fc.flags = flags;
+  fc.title = title;
+  fc.frameId = id;
+  const Hwnd dlg = CreateStdWindow(fc, nullptr);
   if (!dlg) return 0;
   auto s = States().Create(dlg);
   s->createData = createData;
   s->flags = flags;
-  s->messageBox = className == kMessageBoxClass;
-  std::lock_guard lk(gMu);
-  gOpen.push_back(dlg);
+  s->messageBox = messageBox;
+  {
+    std::lock_guard lk(gMu);
+    gOpen.push_back(dlg);
+  }
+  SubclassWindow(dlg, DefDlgProc);
+  SetWindowPos(dlg, 0, rect.xLeft, rect.yBottom, rect.Width(), rect.Height(), SWP_MOVE | SWP_SIZE);
   return dlg;
+}
+
+Rect FrameInsets(Hwnd dlg) {
+  Rect r{0, 0, 1000, 1000};
+  if (!CalcFrameRect(dlg, r, true)) return {};
+  return {-r.xLeft, -r.yBottom, r.xRight - 1000, r.yTop - 1000};
 }
 
 Hwnd CreateDialogControl(Hwnd dlg, uint16_t id, std::string_view className, std::string_view text, const Rect& rect,
@@ -83,7 +89,7 @@ Hwnd FirstTabStop(Hwnd dlg) {
 }
 
 void StartDialog(Hwnd dlg, WindowProc dlgProc, MParam createData, bool show) {
-  if (dlgProc) SubclassWindow(dlg, dlgProc);
+  SubclassWindow(dlg, dlgProc ? dlgProc : DefDlgProc);
   const Hwnd first = FirstTabStop(dlg);
   const bool placed = SendMsg(dlg, VM_INITDLG, first, createData) != 0;
   if (!IsWindow(dlg)) return;
@@ -131,7 +137,7 @@ Rect DialogToPels(int32_t x, int32_t y, int32_t cx, int32_t cy) {
 Hwnd LoadDlg(Hwnd parent, Hwnd owner, WindowProc dlgProc, const DialogTemplate& dialog, uint16_t dialogId,
              MParam createData) {
   const Rect rect = DialogToPels(dialog.x, dialog.y, dialog.cx, dialog.cy);
-  const Hwnd dlg = CreateDialogWindow(kDialogClass, parent, owner, dialog.title, rect, dialog.flags, dialogId, createData);
+  const Hwnd dlg = CreateDialogWindow(false, parent, owner, dialog.title, rect, dialog.flags, dialogId, createData);
   if (!dlg) return 0;
   for (const DialogItem& item : dialog.items) {
     const Rect r = DialogToPels(item.x, item.y, item.cx, item.cy);
@@ -241,17 +247,30 @@ MResult DefDlgProc(Hwnd dlg, Msg msg, MParam mp1, MParam mp2) {
     case VM_CLOSE:
       PostMsg(dlg, VM_COMMAND, DID_CANCEL, MakeParam(CMDSRC_OTHER, 0));
       return 0;
-    case VM_SYSCOMMAND:
-      if (ParamLo(mp1) == SC_CLOSE) {
-        PostMsg(dlg, VM_COMMAND, DID_CANCEL, MakeParam(CMDSRC_OTHER, 0));
-        return 0;
+    case VM_SETFOCUS:
+      // The focus belongs on a control of the dialog, not on the dialog itself.
+      if (mp2) {
+        if (const Hwnd first = FirstTabStop(dlg)) SetFocus(first);
       }
-      return DialogFrameProc(dlg, msg, mp1, mp2);
+      return 0;
+    case VM_BUTTON1DOWN:
+      if (QueryActiveWindow() != dlg) SetActiveWindow(dlg);
+      return FrameWndProc(dlg, msg, mp1, mp2);
+    case VM_SYSCOMMAND:
+      if (ParamLo(mp1) == SC_MOVE) {
+        auto s = States().Get(dlg);
+        if (s && !s->moveable) return 0;
+      }
+      return FrameWndProc(dlg, msg, mp1, mp2);
     case VM_CHAR:
       if (DialogKey(dlg, mp1, mp2)) return 1;
+      FrameWndProc(dlg, msg, mp1, mp2);  // Alt and F10 open the system menu
       return 0;
+    case VM_DESTROY:
+      DialogDestroyed(dlg);
+      return FrameWndProc(dlg, msg, mp1, mp2);
     default:
-      return DialogFrameProc(dlg, msg, mp1, mp2);
+      return FrameWndProc(dlg, msg, mp1, mp2);
   }
 }
 
@@ -262,6 +281,23 @@ void DialogDestroyed(Hwnd dlg) {
   States().Erase(dlg);
   std::lock_guard lk(gMu);
   std::erase(gOpen, dlg);
+}
+
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterEntryFieldClass();
+void RegisterListBoxClass();
+void RegisterComboBoxClass();
+void RegisterMsgBoxIconClass();
+
+void RegisterDialogClasses() {
+  ResetDialogs();
+  RegisterButtonClass();
+  RegisterStaticClass();
+  RegisterEntryFieldClass();
+  RegisterListBoxClass();
+  RegisterComboBoxClass();
+  RegisterMsgBoxIconClass();
 }
 
 void ResetDialogs() {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "dialog_state.h"
+#include "vantry/frame.h"
 
 namespace vantry {
 
@@ -12,7 +13,12 @@ using namespace detail;
 Hwnd DialogItemWindow(Hwnd dlg, uint16_t id) { return WindowFromID(dlg, id); }
 
 std::vector<Hwnd> QueryDialogItems(Hwnd dlg) {
-  std::vector<Hwnd> items = QueryChildren(dlg);
+  std::vector<Hwnd> items;
+  for (Hwnd c : QueryChildren(dlg)) {
+    const uint16_t id = QueryWindowId(c);
+    if (id >= FID_SYSMENU && id <= FID_CLIENT) continue;  // the frame's own controls
+    items.push_back(c);
+  }
   std::reverse(items.begin(), items.end());  // children come topmost first; the first control is lowest
   return items;
 }

@@ -14,26 +14,20 @@ struct DialogState {
   bool moveable = true;
   bool dismissed = false;
   uint32_t result = 0;
-  // Moving the window by its title bar.
-  bool dragging = false;
-  Point dragFrom;           // pointer position on the desktop where the drag began
-  Point startPos;           // the window's position then
 };
 
 std::shared_ptr<DialogState> DialogStateOf(Hwnd dlg);
-// Makes a dialog window (hidden) of the given class in pels, with its state.
-Hwnd CreateDialogWindow(std::string_view className, Hwnd parent, Hwnd owner, std::string_view title,
-                        const Rect& rect, uint32_t flags, uint16_t id, MParam createData);
+// Makes a dialog window (hidden): a frame with the given FCF_* flags at rect (pels, in the parent),
+// with the dialog's state, run by DefDlgProc until StartDialog gives it its procedure.
+Hwnd CreateDialogWindow(bool messageBox, Hwnd parent, Hwnd owner, std::string_view title, const Rect& rect,
+                        uint32_t flags, uint16_t id, MParam createData);
 // Makes one control of a dialog (rect in the dialog's coordinates, pels); 0 when it cannot be made.
 Hwnd CreateDialogControl(Hwnd dlg, uint16_t id, std::string_view className, std::string_view text, const Rect& rect,
                          uint32_t style);
 // Subclasses the dialog with its procedure, sends VM_INITDLG and places the focus.
 void StartDialog(Hwnd dlg, WindowProc dlgProc, MParam createData, bool show);
-// The dialog's own frame: border, title bar, moving. DefDlgProc hands it what it leaves.
-MResult DialogFrameProc(Hwnd dlg, Msg msg, MParam mp1, MParam mp2);
-// Height of the title bar and width of the dialog border, in pels.
-int32_t DialogTitleHeight();
-int32_t DialogBorderWidth();
+// What the frame's decorations take at each edge, in pels: left, bottom, right, top.
+Rect FrameInsets(Hwnd dlg);
 // Keyboard of the default dialog procedure.
 bool DialogKey(Hwnd dlg, MParam mp1, MParam mp2);
 // The control that gets the focus first: the first tab stop (the checked radio button of its group).

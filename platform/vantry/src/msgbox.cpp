@@ -14,7 +14,6 @@ namespace vantry {
 namespace detail {
 inline constexpr std::string_view kMsgBoxIconClass = "#msgboxicon";
 inline constexpr uint16_t kMessageBoxIconId = 0x7F01;
-void RegisterMsgBoxIconClass();
 }  // namespace detail
 
 using namespace detail;
@@ -64,8 +63,6 @@ MResult MsgBoxProc(Hwnd box, Msg msg, MParam mp1, MParam mp2) {
       return DefDlgProc(box, msg, mp1, mp2);
   }
 }
-
-MResult MsgBoxClassProc(Hwnd box, Msg msg, MParam mp1, MParam mp2) { return DefDlgProc(box, msg, mp1, mp2); }
 
 }  // namespace
 
@@ -121,15 +118,22 @@ uint16_t MessageBox(Hwnd parent, Hwnd owner, std::string_view text, std::string_
     rowWidth += w + (rowWidth ? gap : 0);
   }
 
-  const int32_t border = DialogBorderWidth();
-  const int32_t title = DialogTitleHeight();
+  // The frame first, to learn what its border and title bar take.
+  const Hwnd box = CreateDialogWindow(true, kDesktop, owner, caption, {0, 0, 100, 100},
+                                      FCF_DLGBORDER | FCF_TITLEBAR | FCF_SYSMENU, windowId, 0);
+  if (!box) return MBID_ERROR;
+  if (auto s = DialogStateOf(box)) s->moveable = style.moveable;
+  if (!style.moveable) EnableWindow(FrameControl(box, FID_TITLEBAR), false);  // no dragging by the title
+  const Rect in = FrameInsets(box);
+  const int32_t titleHeight = in.yTop - in.yBottom;
+
   gpi::Ps titlePs;
   titlePs.font = gpi::SystemFont();
-  const int32_t captionWidth = gpi::TextWidth(titlePs, caption) + 2 * title;
+  const int32_t captionWidth = gpi::TextWidth(titlePs, caption) + 2 * titleHeight;
   const int32_t inner = std::max({textWidth + iconSide + iconGap, rowWidth, captionWidth});
-  const int32_t cx = std::min(inner + 2 * margin + 2 * border, screen.cx);
+  const int32_t cx = std::min(inner + 2 * margin + in.xLeft + in.xRight, screen.cx);
   const int32_t body = std::max(textHeight, iconSide);
-  const int32_t cy = border + margin / 2 + buttonHeight + margin + body + margin / 2 + title + border;
+  const int32_t cy = in.yBottom + margin / 2 + buttonHeight + margin + body + margin / 2 + in.yTop;
 
   const Rect over = parent == kDesktop ? Rect{0, 0, screen.cx, screen.cy} : MapRect(parent, kDesktop, [&] {
     Rect r;
@@ -139,13 +143,10 @@ uint16_t MessageBox(Hwnd parent, Hwnd owner, std::string_view text, std::string_
   Point at{over.xLeft + (over.Width() - cx) / 2, over.yBottom + (over.Height() - cy) / 2};
   at.x = std::clamp(at.x, 0, std::max(0, screen.cx - cx));
   at.y = std::clamp(at.y, 0, std::max(0, screen.cy - cy));
+  SetWindowPos(box, 0, at.x, at.y, cx, cy, SWP_MOVE | SWP_SIZE);
+  const int32_t border = in.xLeft;
 
-  const Hwnd box = CreateDialogWindow(kMessageBoxClass, kDesktop, owner, caption, {at.x, at.y, at.x + cx, at.y + cy},
-                                      FCF_DLGBORDER | FCF_TITLEBAR | FCF_SYSMENU, windowId, 0);
-  if (!box) return MBID_ERROR;
-  if (auto s = DialogStateOf(box)) s->moveable = style.moveable;
-
-  const int32_t bodyTop = cy - border - title - margin / 2;
+  const int32_t bodyTop = cy - in.yTop - margin / 2;
   const int32_t left = border + margin;
   if (iconSide) {
     CreateDialogControl(box, kMessageBoxIconId, kMsgBoxIconClass, "", {left, bodyTop - iconSide, left + iconSide, bodyTop},
@@ -158,7 +159,7 @@ uint16_t MessageBox(Hwnd parent, Hwnd owner, std::string_view text, std::string_
                        textTop},
                       WS_VISIBLE | SS_TEXT | DT_LEFT | DT_WORDBREAK);
   int32_t x = (cx - rowWidth) / 2;
-  const int32_t y = border + margin / 2;
+  const int32_t y = in.yBottom + margin / 2;
   const int32_t defaultIndex = std::clamp(style.defaultButton, 1, 3) - 1;
   int32_t pressable = 0;
   for (size_t i = 0; i < buttons.size(); ++i) {
@@ -186,11 +187,5 @@ uint16_t MessageBox(Hwnd parent, Hwnd owner, std::string_view text, std::string_
   return static_cast<uint16_t>(ProcessDlg(box));
 }
 
-namespace detail {
-void RegisterMessageBoxClasses() {
-  RegisterClass(0, kMessageBoxClass, MsgBoxClassProc, CS_SAVEBITS, 0);
-  RegisterMsgBoxIconClass();
-}
-}  // namespace detail
 
 }  // namespace vantry
