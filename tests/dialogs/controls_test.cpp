@@ -1,5 +1,6 @@
 // Check boxes, radio buttons, list boxes and the drop-down list: states, notices, keys and mouse.
 #include "dialog_fixture.h"
+#include "vantry/scrollbar.h"
 
 namespace dialog_test {
 namespace {
@@ -201,6 +202,42 @@ TEST_F(DialogTest, TheDropDownListTellsItsOwnerWhenItsTextChanges) {
   EXPECT_EQ(gNotices, (std::vector<Notice>{{401, CBN_SHOWLIST}, {401, CBN_LBSELECT}, {401, CBN_EFCHANGE}}));
   DestroyWindow(dlg);
   EXPECT_FALSE(IsWindow(dropped));
+}
+
+}  // namespace
+}  // namespace dialog_test
+
+namespace dialog_test {
+namespace {
+
+TEST_F(DialogTest, AListBoxScrollsByItsScrollBar) {
+  const Hwnd dlg = LoadSample();
+  const Hwnd list = Item(dlg, 301);
+  const Hwnd bar = WindowFromID(list, 1);
+  ASSERT_NE(bar, 0u);
+  InsertListItem(list, "one");
+  Idle();
+  EXPECT_FALSE(IsWindowEnabled(bar));  // nothing more to see
+  for (const char* t : {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"}) InsertListItem(list, t);
+  Idle();
+  ASSERT_TRUE(IsWindowEnabled(bar));
+  EXPECT_GT(QueryScrollRange(bar).last, 0);
+  // A press on the lower arrow scrolls one line.
+  WindowInfo wi;
+  QueryWindowInfo(bar, wi);
+  const Point arrow{(wi.rect.xLeft + wi.rect.xRight) / 2, wi.rect.yBottom + 3};
+  InjectMouse(arrow, MouseAction::Move);
+  InjectMouse(arrow, MouseAction::Down, 1);
+  Idle();
+  InjectMouse(arrow, MouseAction::Up, 1);
+  Idle();
+  EXPECT_EQ(SendMsg(list, LM_QUERYTOPINDEX), 1u);
+  EXPECT_EQ(QueryScrollPos(bar), 1);
+  // Keys that move the selection out of view move the bar too.
+  SetFocus(list);
+  Key(VK_END);
+  Idle();
+  EXPECT_EQ(QueryScrollPos(bar), QueryScrollRange(bar).last);
 }
 
 }  // namespace

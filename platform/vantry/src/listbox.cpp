@@ -7,6 +7,7 @@
 #include "control_util.h"
 #include "gpi/font.h"
 #include "gpi/text.h"
+#include "vantry/scrollbar.h"
 
 namespace vantry {
 namespace {
@@ -19,7 +20,10 @@ struct ListState {
   std::vector<ListItem> items;
   int32_t selected = -1;
   int32_t top = 0;
+  Hwnd bar = 0;  // the vertical scroll bar along the right edge, enabled when there is more to see
 };
+
+constexpr uint16_t kBarId = 1;
 
 WindowStates<ListState>& States() {
   static WindowStates<ListState> s;
@@ -33,10 +37,12 @@ int32_t RowHeight() {
   return fm.maxBaselineExt + 2;
 }
 
+int32_t BarWidth() { return std::max(8, QuerySysValue(SysValue::VScrollWidth)); }
+
 Rect ItemArea(Hwnd hwnd) {
   Rect r;
   QueryWindowRect(hwnd, r);
-  return {r.xLeft + kBorder, r.yBottom + kBorder, r.xRight - kBorder, r.yTop - kBorder};
+  return {r.xLeft + kBorder, r.yBottom + kBorder, r.xRight - kBorder - BarWidth(), r.yTop - kBorder};
 }
 
 int32_t VisibleRows(Hwnd hwnd) { return std::max(1, ItemArea(hwnd).Height() / RowHeight()); }
@@ -63,13 +69,35 @@ bool StartsNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+int32_t MaxTop(Hwnd hwnd, const ListState& s) {
+  return std::max<int32_t>(0, static_cast<int32_t>(s.items.size()) - VisibleRows(hwnd));
+}
+
+// The bar shows where the visible rows are among all items.
+void UpdateBar(Hwnd hwnd, const ListState& s) {
+  if (!s.bar) return;
+  const int32_t maxTop = MaxTop(hwnd, s);
+  SetScrollBar(s.bar, static_cast<int16_t>(s.top), 0, static_cast<int16_t>(std::min(maxTop, 0x7FFF)));
+  SetScrollThumbSize(s.bar, static_cast<uint16_t>(std::min(VisibleRows(hwnd), 0xFFFF)),
+                     static_cast<uint16_t>(std::min<size_t>(s.items.size(), 0xFFFF)));
+  if ((maxTop > 0) != IsWindowEnabled(s.bar)) EnableWindow(s.bar, maxTop > 0);
+}
+
 void Scroll(Hwnd hwnd, ListState& s, int32_t top) {
-  const int32_t maxTop = std::max<int32_t>(0, static_cast<int32_t>(s.items.size()) - VisibleRows(hwnd));
-  top = std::clamp(top, 0, maxTop);
+  top = std::clamp(top, 0, MaxTop(hwnd, s));
   if (top != s.top) {
     s.top = top;
     InvalidateRect(hwnd, nullptr, false);
   }
+  UpdateBar(hwnd, s);
+}
+
+void PlaceBar(Hwnd hwnd, const ListState& s) {
+  if (!s.bar) return;
+  Rect r;
+  QueryWindowRect(hwnd, r);
+  SetWindowPos(s.bar, 0, r.xRight - kBorder - BarWidth(), r.yBottom + kBorder, BarWidth(),
+               std::max(0, r.Height() - 2 * kBorder), SWP_MOVE | SWP_SIZE);
 }
 
 void EnsureVisible(Hwnd hwnd, ListState& s, int32_t index) {
@@ -163,8 +191,33 @@ MResult ListBoxProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
   const int32_t count = static_cast<int32_t>(s->items.size());
   auto valid = [&](MParam index) { return index < static_cast<MParam>(count); };
   switch (msg) {
-    case VM_CREATE:
+    case VM_CREATE: {
+      CreateStruct bar;
+      bar.parent = hwnd;
+      bar.owner = hwnd;
+      bar.className = kScrollBarClass;
+      bar.style = WS_VISIBLE | WS_DISABLED | SBS_VERT;
+      bar.id = kBarId;
+      s->bar = CreateWindow(bar);
       return 0;
+    }
+    case VM_SIZE:
+      PlaceBar(hwnd, *s);
+      Scroll(hwnd, *s, s->top);
+      return 0;
+    case VM_VSCROLL: {
+      const int32_t page = std::max(1, VisibleRows(hwnd) - 1);
+      switch (ParamHi(mp2)) {
+        case SB_LINEUP: Scroll(hwnd, *s, s->top - 1); break;
+        case SB_LINEDOWN: Scroll(hwnd, *s, s->top + 1); break;
+        case SB_PAGEUP: Scroll(hwnd, *s, s->top - page); break;
+        case SB_PAGEDOWN: Scroll(hwnd, *s, s->top + page); break;
+        case SB_SLIDERTRACK:
+        case SB_SLIDERPOSITION: Scroll(hwnd, *s, static_cast<int16_t>(ParamLo(mp2))); break;
+        default: break;
+      }
+      return 0;
+    }
     case VM_DESTROY:
       States().Erase(hwnd);
       return 0;
@@ -216,6 +269,7 @@ MResult ListBoxProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
       if (!mp2) return LIT_ERROR;
       const int32_t at = Insert(*s, ParamLo(mp1), sorted, *reinterpret_cast<const std::string_view*>(mp2));
       InvalidateRect(hwnd, nullptr, false);
+      UpdateBar(hwnd, *s);
       return static_cast<MResult>(at);
     }
     case LM_DELETEITEM:
@@ -234,6 +288,7 @@ MResult ListBoxProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
       s->selected = -1;
       s->top = 0;
       InvalidateRect(hwnd, nullptr, false);
+      UpdateBar(hwnd, *s);
       return 1;
     case LM_QUERYITEMCOUNT:
       return static_cast<MResult>(count);
