@@ -1,5 +1,7 @@
 // Dialogs from templates: modal results, the initialisation message, the keyboard of the default
 // dialog procedure, the owner's state while a dialog runs.
+#include <algorithm>
+
 #include "dialog_fixture.h"
 
 namespace dialog_test {
@@ -110,6 +112,27 @@ TEST_F(DialogTest, NestedDialogsEachAnswerTheirOwnResult) {
          }});
   EXPECT_EQ(DlgBox(kDesktop, owner_, RecordingDlgProc, kSampleId), DID_CANCEL);
   EXPECT_EQ(inner, DID_OK);
+}
+
+TEST_F(DialogTest, KeysTheDialogDoesNotUseNeverReachItsOwner) {
+  ASSERT_TRUE(RegisterClass(hab_, "KeyOwner", [](Hwnd h, Msg m, MParam mp1, MParam mp2) -> MResult {
+    if (m == VM_CHAR) gCommands.push_back(0xC4A2);
+    return DefWindowProc(h, m, mp1, mp2);
+  }, 0, 0));
+  CreateStruct cs;
+  cs.className = "KeyOwner";
+  cs.style = WS_VISIBLE;
+  cs.cx = 50;
+  cs.cy = 50;
+  const Hwnd keyOwner = CreateWindow(cs);
+  Drive({[] {
+           SetFocus(Item(Top(), 102));
+           InjectChar('q');  // no mnemonic
+           Key(VK_F5);
+         },
+         [] { Key(VK_ESC); }});
+  EXPECT_EQ(DlgBox(kDesktop, keyOwner, RecordingDlgProc, kSampleId), DID_CANCEL);
+  EXPECT_EQ(std::count(gCommands.begin(), gCommands.end(), 0xC4A2), 0);
 }
 
 TEST_F(DialogTest, TheInitialisationMessageCarriesTheCreationDataAndItsAnswerPlacesTheFocus) {

@@ -262,10 +262,16 @@ MResult DefDlgProc(Hwnd dlg, Msg msg, MParam mp1, MParam mp2) {
         if (s && !s->moveable) return 0;
       }
       return FrameWndProc(dlg, msg, mp1, mp2);
-    case VM_CHAR:
+    case VM_CHAR: {
       if (DialogKey(dlg, mp1, mp2)) return 1;
-      FrameWndProc(dlg, msg, mp1, mp2);  // Alt and F10 open the system menu
+      // Alt and F10 open the system menu. Other keys stop here: the owner, disabled while the
+      // dialog runs, must not act on them.
+      const uint16_t vk = ParamHi(mp2);
+      if (!(ParamLo(mp1) & KC_KEYUP) || vk == VK_ALT || vk == VK_F10) {
+        if (const Hwnd menu = FrameControl(dlg, FID_SYSMENU); menu && SendMsg(menu, MM_TRANSLATEKEY, mp1, mp2)) return 1;
+      }
       return 0;
+    }
     case VM_DESTROY:
       DialogDestroyed(dlg);
       return FrameWndProc(dlg, msg, mp1, mp2);
