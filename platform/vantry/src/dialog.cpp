@@ -1,5 +1,5 @@
 // Dialog windows: templates by identifier, making a dialog from a template, running it modally or
-// modeless, dismissing it, and the system-modal window.
+// modeless, dismissing it, and the default dialog procedure.
 #include <algorithm>
 #include <map>
 

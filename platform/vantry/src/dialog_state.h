@@ -7,6 +7,10 @@
 
 namespace vantry::detail {
 
+// The icon control of message boxes (its style's low bits are the MbIcon) and its identifier.
+inline constexpr std::string_view kMsgBoxIconClass = "#msgboxicon";
+inline constexpr uint16_t kMessageBoxIconId = 0x7F01;
+
 struct DialogState {
   MParam createData = 0;
   uint32_t flags = 0;       // FCF_* of the dialog window

@@ -11,11 +11,6 @@
 
 namespace vantry {
 
-namespace detail {
-inline constexpr std::string_view kMsgBoxIconClass = "#msgboxicon";
-inline constexpr uint16_t kMessageBoxIconId = 0x7F01;
-}  // namespace detail
-
 using namespace detail;
 
 namespace {

@@ -1,7 +1,7 @@
 // The icon of a message box: a disc in the kind's colour with its sign (?, !, i, or a bar for stop).
 // Its kind is the low bits of its style (the MbIcon value).
 #include "builtin.h"
-#include "control_util.h"
+#include "dialog_state.h"
 #include "gpi/font.h"
 #include "gpi/text.h"
 
@@ -50,6 +50,6 @@ MResult MsgBoxIconProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
 
 }  // namespace
 
-void RegisterMsgBoxIconClass() { RegisterClass(0, "#msgboxicon", MsgBoxIconProc, 0, 0); }
+void RegisterMsgBoxIconClass() { RegisterClass(0, kMsgBoxIconClass, MsgBoxIconProc, 0, 0); }
 
 }  // namespace vantry::detail
