@@ -1,5 +1,7 @@
 // Check boxes, radio buttons, list boxes and the drop-down list: states, notices, keys and mouse.
 #include "dialog_fixture.h"
+#include "gpi/icon.h"
+#include "vantry/resources.h"
 #include "vantry/scrollbar.h"
 
 namespace dialog_test {
@@ -238,6 +240,42 @@ TEST_F(DialogTest, AListBoxScrollsByItsScrollBar) {
   Key(VK_END);
   Idle();
   EXPECT_EQ(QueryScrollPos(bar), QueryScrollRange(bar).last);
+}
+
+}  // namespace
+}  // namespace dialog_test
+
+namespace dialog_test {
+namespace {
+
+TEST_F(DialogTest, AStaticIconShowsThePointerResourceItsTextNames) {
+  // A 32 x 32 icon: a red square on a clear background.
+  gpi::Icon icon;
+  icon.mask = gpi::Surface(32, 64, gpi::kMaskSet);
+  icon.color = gpi::Surface(32, 32, 0);
+  for (int32_t y = 8; y < 24; ++y) {
+    for (int32_t x = 8; x < 24; ++x) {
+      icon.mask.Set({x, y + 32}, 0);
+      icon.color.Set({x, y}, 0xFF0000);
+    }
+  }
+  RegisterPointer(1, gpi::EncodePointerRecord(icon));
+  DialogTemplate t;
+  t.title = "About Pallaster";
+  t.cx = 120;
+  t.cy = 80;
+  t.flags = FCF_DLGBORDER | FCF_TITLEBAR | FCF_SYSMENU;
+  t.items = {{20, std::string(kStaticClass), "#1", 8, 30, 24, 24, WS_VISIBLE | SS_ICON},
+             {21, std::string(kStaticClass), "#99", 60, 30, 24, 24, WS_VISIBLE | SS_ICON},
+             {1, std::string(kButtonClass), "OK", 8, 6, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT}};
+  const Hwnd dlg = LoadDlg(kDesktop, owner_, RecordingDlgProc, t, 1010);
+  ASSERT_NE(dlg, 0u);
+  EXPECT_NE(SendDlgItemMsg(dlg, 20, SM_QUERYHANDLE), 0u);
+  EXPECT_EQ(SendDlgItemMsg(dlg, 21, SM_QUERYHANDLE), 0u);  // no such resource: an empty icon, no failure
+  Idle();
+  UpdateWindow(kDesktop);
+  EXPECT_EQ(ScreenSurface().At(CenterOf(Item(dlg, 20))), 0xFF0000u);
+  ClearResources();
 }
 
 }  // namespace
