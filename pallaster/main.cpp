@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   });
   host::AddTaskListDumpSection();
   host::AddMenuDumpSection();
+  host::AddDialogDumpSection();
 
   if (!opt.script.empty()) {
     auto* headless = dynamic_cast<host::HeadlessHost*>(screenHost.get());
