@@ -8,6 +8,8 @@
 #include "help/help.h"
 #include "host/automation.h"
 #include "resources/help/help_table.h"
+#include "vantry/controls.h"
+#include "vantry/dialog.h"
 #include "vantry/frame.h"
 #include "vantry/menu.h"
 #include "vantry/scrollbar.h"
@@ -238,6 +240,83 @@ TEST_F(HelpWindowTest, DialogControlsDialogsAndMessageBoxesFindTheirPanels) {
   Hwnd other = MakeWindow(222, nullptr, FCF_TITLEBAR);
   ASSERT_TRUE(help::HelpForWindow(other, 222));
   EXPECT_EQ(View().panel, 502);
+}
+
+DialogItem Control(uint16_t id, std::string_view cls, uint32_t style, int16_t y) {
+  DialogItem item;
+  item.id = id;
+  item.className = cls;
+  item.text = "x";
+  item.x = 10;
+  item.y = y;
+  item.cx = 80;
+  item.cy = 12;
+  item.style = static_cast<uint32_t>(WS_VISIBLE) | WS_TABSTOP | style;
+  return item;
+}
+
+TEST_F(HelpWindowTest, F1InARealDialogShowsThePanelOfTheFocusedControl) {
+  DialogTemplate t;
+  t.title = "Properties";
+  t.cx = 200;
+  t.cy = 100;
+  t.flags = FCF_DLGBORDER | FCF_TITLEBAR | FCF_SYSMENU;
+  t.items = {Control(104, kEntryFieldClass, ES_MARGIN, 70), Control(116, kButtonClass, BS_AUTOCHECKBOX, 50),
+             Control(1, kButtonClass, BS_PUSHBUTTON | BS_DEFAULT, 10), Control(3, kButtonClass, BS_PUSHBUTTON | BS_HELP, 30)};
+  RegisterDialog(1002, t);
+  Hwnd owner = MakeWindow(2);
+  Hwnd dlg = LoadDlg(kDesktop, owner, DefDlgProc, 1002);
+  ASSERT_NE(dlg, 0u);
+  Idle();
+  struct Case {
+    uint16_t focus;
+    uint16_t panel;
+  };
+  // Through the dialog's own keyboard handling (no TranslateHelpKey in this loop).
+  for (Case c : {Case{104, 27}, Case{116, 6}, Case{1, 18}}) {
+    SetFocus(WindowFromID(dlg, c.focus));
+    InjectKey(VK_F1, 0, 0, false);
+    InjectKey(VK_F1, 0, 0, true);
+    Idle();
+    EXPECT_EQ(View().panel, c.panel) << c.focus;
+  }
+  // The Help button.
+  SetFocus(WindowFromID(dlg, 104));
+  SendMsg(WindowFromID(dlg, 3), BM_CLICK);
+  Idle();
+  EXPECT_EQ(View().panel, 27);
+  DestroyWindow(dlg);
+  ClearDialogs();
+}
+
+TEST_F(HelpWindowTest, TheHelpButtonOfARealMessageBoxShowsTheMessagesPanel) {
+  Hwnd owner = MakeWindow(2);
+  uint16_t shown = 0;
+  int step = 0;
+  host_->SetDriver(
+      [&] {
+        std::vector<Hwnd> open = QueryOpenDialogs();
+        if (open.empty()) return false;
+        Hwnd box = open.back();
+        if (step == 0) {
+          ++step;
+          SendMsg(WindowFromID(box, MBID_HELP), BM_CLICK);
+          return true;
+        }
+        help::HelpView v;
+        if (help::QueryHelpView(hi_, v)) shown = v.panel;
+        DismissDlg(box, MBID_NO);
+        return false;
+      },
+      nullptr);
+  MessageBoxStyle confirm;
+  confirm.buttons = MbButtons::YesNo;
+  confirm.icon = MbIcon::Warning;
+  confirm.defaultButton = 2;
+  confirm.help = true;
+  EXPECT_EQ(MessageBox(kDesktop, owner, "Are you sure that you want to delete %0?", "Pallaster", 206, confirm), MBID_NO);
+  host_->SetDriver(nullptr, nullptr);
+  EXPECT_EQ(shown, 501);
 }
 
 TEST_F(HelpWindowTest, LinksByKeyboardAndMouseAndBack) {

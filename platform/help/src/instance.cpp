@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "instance.h"
+#include "vantry/dialog.h"
 #include "vantry/frame.h"
 #include "vantry/menu.h"
 
@@ -127,6 +128,8 @@ Hhi CreateHelpInstance(const HelpInit& init) {
   in->title = init.windowTitle;
   Hhi id = in->id;
   detail::gInstances[id] = std::move(in);
+  // F1 in dialogs and message boxes, and their Help buttons, reach the instance through this hook.
+  vantry::SetHelpHook(&HelpForWindow);
   return id;
 }
 
@@ -135,6 +138,7 @@ bool DestroyHelpInstance(Hhi hi) {
   if (!in) return false;
   detail::CloseHelpWindow(*in);
   detail::gInstances.erase(hi);
+  if (detail::gInstances.empty()) vantry::SetHelpHook(nullptr);
   return true;
 }
 
