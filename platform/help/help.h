@@ -39,7 +39,12 @@ enum : vantry::Msg {
   // Sent to the help window's client to follow a link or move in the history (tests, automation).
   HM_FOLLOW_LINK = 0x0222,      // mp1: index of the link in the panel shown
   HM_BACK = 0x0223,
+  // mp1: HelpView* to fill with what the help window shows. Answers 1.
+  HM_QUERYVIEW = 0x0224,
 };
+
+// The class of the help window's client (its frame is a standard frame).
+inline constexpr std::string_view kHelpWindowClass = "#helpwindow";
 
 // ---------------------------------------------------------------------------------------------------
 // Help tables.

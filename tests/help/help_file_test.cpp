@@ -111,6 +111,22 @@ TEST(HelpFile, MalformedFilesAreRefusedWithAMessage) {
   }
 }
 
+TEST(HelpFile, DamagedBytesNeverCrashTheReader) {
+  std::string bytes = ReadAll(PALLASTER_HELP_FILE);
+  ASSERT_FALSE(bytes.empty());
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string b = bytes;
+    for (int k = 0; k < 1 + round % 4; ++k) b[(next() >> 8) % b.size()] = static_cast<char>(next() >> 16);
+    auto file = help::ParseHelpFile(b);
+    if (file) {  // a change inside a text leaves a good file: its links must still be sound
+      for (const auto& p : file->panels)
+        for (const auto& l : p.links) EXPECT_LE(l.end, p.text.size());
+    }
+  }
+}
+
 TEST(HelpFile, LinksToMissingPanelsAndLinksOutsideTheTextAreRefused) {
   help::HelpFile f;
   f.panels.push_back({1, "One", "text", {{0, 4, 2}}});

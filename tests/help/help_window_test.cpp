@@ -17,6 +17,10 @@
 using namespace vantry;
 using namespace vantry_test;
 
+namespace host {
+void AddHelpDumpSection();
+}
+
 namespace {
 
 struct Notice {
@@ -416,6 +420,21 @@ TEST_F(HelpWindowTest, AMissingOrBrokenHelpFileOrTableGivesNoInstance) {
   help::DestroyHelpInstance(byId);
   help::ClearHelpTables();
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(HelpWindowTest, TheDumpShowsThePanelItsLinksAndTheHistory) {
+  host::AddHelpDumpSection();
+  ASSERT_TRUE(help::DisplayPanel(hi_, 3));
+  ASSERT_TRUE(help::DisplayPanel(hi_, 4));
+  nlohmann::json dump = host::DumpState();
+  ASSERT_TRUE(dump.contains("help"));
+  ASSERT_EQ(dump["help"].size(), 1u);
+  const nlohmann::json& w = dump["help"][0];
+  EXPECT_EQ(w["title"], "Pallaster Help");
+  EXPECT_EQ(w["panel"], 4);
+  EXPECT_EQ(w["panelTitle"], "Open a program");
+  EXPECT_EQ(w["history"], 1);
+  EXPECT_FALSE(w["links"].empty());
 }
 
 TEST_F(HelpWindowTest, Screenshot) {

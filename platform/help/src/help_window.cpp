@@ -16,7 +16,7 @@ namespace {
 
 using namespace vantry;
 
-constexpr std::string_view kClientClass = "#helpwindow";
+constexpr std::string_view kClientClass = kHelpWindowClass;
 constexpr int32_t kMargin = 6;
 enum : uint16_t { kCmdBack = 1, kCmdIndex = 2 };
 constexpr gpi::Color kLinkColor = 0x0000A0;
@@ -244,6 +244,9 @@ MResult HelpClientProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
       return 0;
     case HM_FOLLOW_LINK: return FollowLink(*in, static_cast<int32_t>(mp1)) ? 1 : 0;
     case HM_BACK: return Back(*in) ? 1 : 0;
+    case HM_QUERYVIEW:
+      if (mp1) DescribeView(*in, *reinterpret_cast<HelpView*>(mp1));
+      return mp1 ? 1 : 0;
     case VM_CLOSE: CloseHelpWindow(*in); return 0;
     default: return DefWindowProc(hwnd, msg, mp1, mp2);
   }
