@@ -392,6 +392,17 @@ TEST_F(HelpWindowTest, LongPanelsScrollWithKeysAndTheScrollBar) {
   EXPECT_FALSE(IsWindowEnabled(bar));
 }
 
+TEST_F(HelpWindowTest, ARequestBringsAMinimizedHelpWindowBack) {
+  ASSERT_TRUE(help::DisplayPanel(hi_, 0));
+  Hwnd frame = help::HelpWindow(hi_);
+  SetWindowPos(frame, kTop, 0, 0, 0, 0, SWP_MINIMIZE);
+  ASSERT_TRUE(QueryWindowStyle(frame) & WS_MINIMIZED);
+  ASSERT_TRUE(help::DisplayPanel(hi_, 1));
+  EXPECT_FALSE(QueryWindowStyle(frame) & WS_MINIMIZED);
+  EXPECT_EQ(QueryActiveWindow(), frame);
+  EXPECT_EQ(View().history, 1u);
+}
+
 TEST_F(HelpWindowTest, EscClosesAndDestroyingTheInstanceTakesTheWindow) {
   ASSERT_TRUE(help::DisplayPanel(hi_, 0));
   Hwnd frame = help::HelpWindow(hi_);

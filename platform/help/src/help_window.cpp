@@ -304,6 +304,7 @@ bool ShowPanel(Instance& in, uint16_t number, bool remember) {
   in.focusedLink = -1;
   Relayout(in);
   if (!showing) SetWindowPos(in.frame, kTop, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER);
+  if (QueryWindowStyle(in.frame) & WS_MINIMIZED) SetWindowPos(in.frame, kTop, 0, 0, 0, 0, SWP_RESTORE);
   SetWindowPos(in.frame, kTop, 0, 0, 0, 0, SWP_ACTIVATE | SWP_ZORDER);
   SetFocus(in.client);
   ++in.displays;
