@@ -411,6 +411,12 @@ TEST_F(HelpWindowTest, EscClosesAndDestroyingTheInstanceTakesTheWindow) {
   EXPECT_EQ(help::HelpWindow(hi_), 0u);
   ASSERT_TRUE(help::DisplayPanel(hi_, 1));
   EXPECT_EQ(View().history, 0u);  // a new window starts without history
+  Key(VK_F1);  // F1 in the help window: help for help
+  EXPECT_EQ(View().panel, 0);
+  frame = help::HelpWindow(hi_);
+  SendMsg(frame, VM_SYSCOMMAND, SC_CLOSE, CMDSRC_MENU);
+  EXPECT_FALSE(IsWindow(frame));
+  ASSERT_TRUE(help::DisplayPanel(hi_, 1));
   frame = help::HelpWindow(hi_);
   EXPECT_TRUE(help::DestroyHelpInstance(hi_));
   EXPECT_FALSE(IsWindow(frame));
