@@ -3,6 +3,7 @@
 // main chooses the host (the user's X session or a headless screen), starts the window system on it,
 // and runs Pallaster's message loop. With --script the headless session is driven by an automation
 // script (docs/automation.md) and ends when the script does.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
   std::string error;
   if (!pallaster::ParseOptions(std::vector<std::string>(argv, argv + argc), opt, error)) return Fail(error, 2);
   if (opt.hasX11HostQuery) return host::X11HostAvailable() ? 0 : 1;
+  // A termination request ends the process at once: every record is already written as a whole
+  // transaction, and started programs run in process groups of their own.
+  std::signal(SIGTERM, [](int) { std::_Exit(0); });
 
   std::vector<host::ScriptCommand> script;
   if (!opt.script.empty()) {
