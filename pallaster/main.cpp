@@ -11,6 +11,7 @@
 #include "host/automation.h"
 #include "host/host.h"
 #include "startup/options.h"
+#include "startup/starter.h"
 #include "vantry/vantry.h"
 
 namespace {
@@ -47,11 +48,6 @@ int main(int argc, char** argv) {
   if (!screenHost) return Fail(error, 2);
   if (!vantry::StartEngine(*screenHost)) return Fail("the window system did not start", 1);
 
-  vantry::Hab hab = vantry::Initialize();
-  vantry::Hmq hmq = hab ? vantry::CreateMsgQueue(hab) : 0;
-  if (!hmq) return 1;
-  vantry::CancelShutdown(hmq, true);
-
   if (!opt.script.empty()) {
     auto* headless = dynamic_cast<host::HeadlessHost*>(screenHost.get());
     host::RunScript(*headless, std::move(script), [](int status) {
@@ -61,16 +57,13 @@ int main(int argc, char** argv) {
     });
   }
 
+  pallaster::StartupSettings settings;
+  settings.quitAllowed = pallaster::QuitAllowedBy(std::vector<std::string>(argv, argv + argc));
+  settings.profilePath = opt.profile;
   // Pallaster runs for as long as the desktop does: the quit message ends the loop only when "/d"
-  // allowed it.
-  for (;;) {
-    vantry::QMsg m;
-    while (vantry::GetMsg(hab, m)) vantry::DispatchMsg(hab, m);
-    if (opt.quitAllowed) break;
-  }
-
-  vantry::DestroyMsgQueue(hmq);
-  vantry::Terminate(hab);
+  // allowed it. A failed start-up skips the loop.
+  if (pallaster::StartUp(settings)) pallaster::MessageLoop();
+  pallaster::ExitSequence();
   vantry::StopEngine();
   return 0;
 }
