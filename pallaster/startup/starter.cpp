@@ -167,7 +167,7 @@ int StartUp(const StartupSettings& settings) {
     ShowMessage(0, 233, MessageBoxStyle::Stop, nullptr);
     return 0;
   }
-  profile::OpenResult opened = profile::ProfileStore::Open(path);
+  profile::OpenResult opened = profile::ProfileStore::Open(path, settings.profileOptions);
   if (!opened.store) return CannotStart();
   gProfile = std::move(opened.store);
   gProgramList = programs::ProgramListService::Open(*gProfile);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "profile/profile.h"
+
 namespace pallaster {
 
 // The argument rule: "/d", byte for byte, anywhere after the program name allows quitting.
@@ -13,6 +15,7 @@ bool QuitAllowedBy(const std::vector<std::string>& args);
 struct StartupSettings {
   bool quitAllowed = false;
   std::string profilePath;  // empty: the user's default profile
+  profile::OpenOptions profileOptions;
 };
 
 // Runs the start-up steps; non-zero on success. On failure the user has seen why, where there was

@@ -13,7 +13,6 @@ namespace {
 
 using pallaster::Starter;
 using pallaster_test::StarterTest;
-namespace fs = std::filesystem;
 
 TEST(ArgumentRule, OnlyALowerCaseSlashDAllowsQuitting) {
   struct Row {
@@ -205,15 +204,16 @@ TEST_F(StarterTest, AFileThatIsNoProfileStopsStartUpWith234) {
   EXPECT_EQ(kept, "this is not a database, and must stay as it is");
 }
 
-TEST_F(StarterTest, AMainGroupThatCannotBeCreatedStopsStartUpWith234) {
-  // A read-only profile: the first group cannot be stored.
+TEST_F(StarterTest, AMainGroupThatCannotBeStoredStopsStartUpWith234) {
   WithService([](programs::ProgramListService&) {});
-  fs::permissions(profilePath_, fs::perms::owner_read | fs::perms::group_read);
-  if (::access(profilePath_.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file modes";
-  EXPECT_FALSE(Start());
+  // A full disk: every write of the profile fails.
+  pallaster::StartupSettings settings;
+  settings.profilePath = profilePath_;
+  settings.profileOptions.writeFault = [] { return true; };
+  EXPECT_FALSE(pallaster::StartUp(settings));
   auto shown = pallaster::ShownMessages();
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back().id, 234);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].id, 234);
 }
 
 TEST_F(StarterTest, AGroupWindowGetsItsDefaultSizeFromItsItems) {
