@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "gpi/text.h"
@@ -98,6 +99,11 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   std::memset(static_cast<void*>(table->Entries()), 0, sizeof(ItemEntry) * records.size());
   table->orderHead = -1;
 
+  // Old entries by handle: one look-up per title instead of a walk of the old table.
+  std::unordered_map<uint32_t, int> oldIndex;
+  oldIndex.reserve(oldCount);
+  for (int o = oldCount - 1; o >= 0; --o) oldIndex[old->Entry(o).handle] = o;  // the first one wins
+
   gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
   int32_t widest = 0;
   int filled = 0;
@@ -115,7 +121,8 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
     ++filled;
     widest = std::max(widest, MeasureTitle(ps, e.title));
 
-    const int o = FindItemByHandle(*old, rec.handle);
+    const auto found = oldIndex.find(rec.handle);
+    const int o = found == oldIndex.end() ? -1 : found->second;
     if (o >= 0) {
       ItemEntry& oe = old->Entry(o);
       e.iconRect = oe.iconRect;
@@ -167,11 +174,15 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
 
   // Items that stay keep their order; new ones follow in the service's order.
   std::vector<bool> chained(table->count, false);
+  std::unordered_map<uint32_t, int> newIndex;
+  newIndex.reserve(table->count);
+  for (int n = table->count - 1; n >= 0; --n) newIndex[table->Entry(n).handle] = n;
   int16_t* link = &table->orderHead;
   for (int16_t o = old->orderHead, steps = 0; o >= 0 && o < oldCount && steps < oldCount;
        o = old->Entry(o).next, ++steps) {
-    const int n = FindItemByHandle(*table, old->Entry(o).handle);
-    if (n < 0 || chained[n]) continue;
+    const auto found = newIndex.find(old->Entry(o).handle);
+    if (found == newIndex.end() || chained[found->second]) continue;
+    const int n = found->second;
     chained[n] = true;
     *link = static_cast<int16_t>(n);
     link = &table->Entry(n).next;
