@@ -9,8 +9,12 @@
 #include <sstream>
 
 #include "host/automation.h"
+#include "session/session.h"
+#include "vantry/desktop.h"
+#include "vantry/tasklist.h"
 #include "host/host.h"
 #include "startup/options.h"
+#include "startup/context.h"
 #include "startup/starter.h"
 #include "vantry/vantry.h"
 
@@ -44,6 +48,13 @@ int main(int argc, char** argv) {
   ho.headless = opt.headless || !host::X11HostAvailable();
   ho.screen = opt.screen;
   ho.scale = opt.scale;
+  // Closing the host window is a request to end the session; the quit rule of the loop below decides.
+  ho.onCloseRequested = [] { vantry::PostQueueMsg(pallaster::Starter().queue, vantry::VM_QUIT); };
+  // Without its display the desktop is gone, and so is the session.
+  ho.onDisplayLost = [] {
+    std::fflush(nullptr);
+    std::_Exit(1);
+  };
   auto screenHost = host::CreateHost(ho, error);
   if (!screenHost) return Fail(error, 2);
   if (!vantry::StartEngine(*screenHost)) return Fail("the window system did not start", 1);
@@ -60,6 +71,17 @@ int main(int argc, char** argv) {
   pallaster::StartupSettings settings;
   settings.quitAllowed = pallaster::QuitAllowedBy(std::vector<std::string>(argv, argv + argc));
   settings.profilePath = opt.profile;
+  // The desktop's own parts live on the main thread once it has its queue: the task list window,
+  // and the end of the programs started from here when the desktop shuts down.
+  settings.desktopReady = [] {
+    vantry::TaskListWindow();
+    vantry::SetSessionShutdownHook([] {
+      session::EndAllSessions();
+      return session::ListSessions().empty();
+    });
+    host::AddTaskListDumpSection();
+    host::AddMenuDumpSection();
+  };
   // Pallaster runs for as long as the desktop does: the quit message ends the loop only when "/d"
   // allowed it. A failed start-up skips the loop.
   if (pallaster::StartUp(settings)) pallaster::MessageLoop();

@@ -11,6 +11,7 @@
 #include "startup/system_menu.h"
 #include "vantry/frame.h"
 #include "vantry/resources.h"
+#include "vantry/tasklist.h"
 
 namespace pallaster {
 
@@ -37,16 +38,15 @@ std::optional<profile::WindowPos> ReadSavedPos(std::string_view app) {
 // The Icon view's grid cell width; the Icon view's own measures replace this when it lands.
 int32_t IconCellWidth() { return Starter().iconWidth + 2 * Starter().charWidth; }
 
-// Where the window system suggests a new window: cascaded down from the top left corner.
-vantry::Swp SuggestedPosition() {
-  static int next = 0;
-  const int k = next++ % 8;
-  vantry::Swp s;
-  s.x = 8 + 24 * k;
-  s.cy = vantry::QuerySysValue(vantry::SysValue::ScreenHeight) - 8 - 24 * k;
-  s.y = 0;
-  s.cx = 0;
-  return s;
+// A title cut to at most n bytes, never inside a double-byte character.
+std::string CutTitle(std::string_view title, size_t n) {
+  size_t end = 0;
+  while (end < title.size()) {
+    const size_t len = IsLeadByte(Starter().dbcs, static_cast<uint8_t>(title[end])) && end + 1 < title.size() ? 2 : 1;
+    if (end + len > n) break;
+    end += len;
+  }
+  return std::string(title.substr(0, end));
 }
 
 void ApplySavedWindowPos(vantry::Hwnd frame, const char* name, int32_t x, int32_t y, int32_t cx, int32_t cy,
@@ -82,7 +82,27 @@ uint16_t ViewRowHeight(const ItemTable& table) {
   }
 }
 
-void SetTaskListTitle(uint32_t, std::string_view) {}
+void SetTaskListTitle(uint32_t entry, std::string_view title) {
+  vantry::TaskEntry e;
+  if (!vantry::QueryTaskEntry(entry, e)) return;
+  if (vantry::SetTaskTitle(e, CutTitle(title, vantry::kTaskTitleMax))) vantry::ChangeTaskEntry(entry, e);
+}
+
+void AddTaskListEntry(vantry::Hwnd frame, std::string_view title, bool isGroupList, ItemTable& table) {
+  vantry::TaskEntry e;
+  e.hwnd = frame;
+  e.pid = vantry::QueryWindowProcess(Starter().groupListFrame ? Starter().groupListFrame : frame);
+  e.session = 0;
+  e.visible = 1;
+  e.jumpable = 1;
+  vantry::SetTaskTitle(e, CutTitle(title, vantry::kTaskTitleMax));
+  table.taskListEntry = vantry::AddTaskEntry(e);
+  if (isGroupList && table.taskListEntry) {
+    const vantry::Hwnd list = vantry::TaskListWindow();
+    vantry::PostMsg(list, vantry::kTaskListNotify, vantry::TLN_ENTRYADDED, table.taskListEntry);
+    vantry::PostMsg(list, vantry::kTaskListNotify, vantry::TLN_STARTERWINDOW, frame);
+  }
+}
 
 vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) {
   StarterContext& sc = Starter();
@@ -163,13 +183,14 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
     if (r > 0 && limit % r != 0) frameH = limit + r - limit % r + 4 * sc.borderHeight;
   }
 
-  const vantry::Swp s = SuggestedPosition();
+  const vantry::SuggestedPos s = vantry::QuerySuggestedPosition(0);
   ApplySavedWindowPos(frame, groupList ? sc.caption.c_str() : name, s.x, s.y + s.cy - frameH, frameW, frameH,
                       vantry::SWP_SIZE | vantry::SWP_MOVE | vantry::SWP_SHOW | vantry::SWP_ACTIVATE);
 
   if (!vantry::QueryActiveWindow())
     vantry::SetWindowPos(frame, vantry::kTop, 0, 0, 0, 0, vantry::SWP_ZORDER | vantry::SWP_ACTIVATE);
 
+  if (ItemTable* t = TableOfClient(client)) AddTaskListEntry(frame, title, groupList, *t);
   WaitPointerOff();
   return frame;
 }

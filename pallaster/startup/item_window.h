@@ -25,7 +25,10 @@ uint16_t ViewRowHeight(const ItemTable& table);
 // activated. Non-zero on success.
 int OpenItem(vantry::Hwnd client, int index);
 
-// The task list's entry for a window: its title. Without a task list there are no entries.
+// Enters the frame in the task list (title cut to 60 bytes) and keeps the entry in the table; the
+// group list window is also announced to the task-list window as the program starter.
+void AddTaskListEntry(vantry::Hwnd frame, std::string_view title, bool isGroupList, ItemTable& table);
+// Retitles a task-list entry (cut to 60 bytes).
 void SetTaskListTitle(uint32_t entry, std::string_view title);
 
 vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2);

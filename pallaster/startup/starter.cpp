@@ -113,6 +113,7 @@ int StartUp(const StartupSettings& settings) {
   sc.queue = vantry::CreateMsgQueue(sc.anchor);            // 2
   if (!sc.queue) return 0;
   vantry::CancelShutdown(sc.queue, true);                  // 3
+  if (settings.desktopReady) settings.desktopReady();
   initDbcs(sc.dbcs, 0, 0);                                 // 4
   InstallTextDecoder(sc.dbcs.codePage);
   sc.arrowPointer = vantry::QuerySysPointer(gpi::SystemPointer::Arrow);  // 5

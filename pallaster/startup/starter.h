@@ -2,6 +2,7 @@
 // exit sequence.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct StartupSettings {
   bool quitAllowed = false;
   std::string profilePath;  // empty: the user's default profile
   profile::OpenOptions profileOptions;
+  // Called once the thread has its message queue, before any window is made: the desktop's own
+  // parts (the task list) start there.
+  std::function<void()> desktopReady;
 };
 
 // Runs the start-up steps; non-zero on success. On failure the user has seen why, where there was

@@ -53,6 +53,11 @@ void RunScript(HeadlessHost& host, std::vector<ScriptCommand> commands, std::fun
 nlohmann::json DumpState();
 using DumpSection = std::function<nlohmann::json()>;
 void AddDumpSection(std::string name, DumpSection section);
+// Adds the section "taskList": the task list's entries.
+void AddTaskListDumpSection();
+// Adds the "menus" section: every menu window with its items (identifier, text, style, attributes,
+// submenu).
+void AddMenuDumpSection();
 
 // Writes a surface as a PNG file; false (with a message in error) when it cannot.
 bool WritePng(const gpi::Surface& surface, const std::string& path, std::string& error);

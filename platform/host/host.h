@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "vantry/vantry.h"
 
@@ -18,12 +19,25 @@ struct HostOptions {
   bool headless = true;
   vantry::Size screen{1024, 768};
   int scale = 0;  // X11 host: 0 chooses from the X screen's size
+
+  // X11 host only.
+  std::string display;            // the X display to open; empty: $DISPLAY
+  bool sharedMemory = true;       // send pixels through MIT-SHM when the server offers it
+  uint16_t fileDropOneStart = 0;  // the one-start word of the records of file drops
+  // The user closed the host window: the session is asked to end the way a system shutdown would.
+  // Called on the input thread; without it, closing does nothing.
+  std::function<void()> onCloseRequested;
+  // The X connection broke. Called once, on the input thread; the host then only waits for Wake.
+  std::function<void()> onDisplayLost;
+  // Something the host refused or could not do (a file drag it refused). Default: standard error.
+  std::function<void(std::string_view)> onNotice;
 };
 
 // Answers the host the options ask for, or nullptr (with a message in error) when it cannot be had.
+// Not headless: the X11 host on the display.
 std::unique_ptr<vantry::Host> CreateHost(const HostOptions& options, std::string& error);
-// True when this build and this environment can open the X11 host.
-bool X11HostAvailable();
+// True when the X display (empty: $DISPLAY) opens and suits the X11 host.
+bool X11HostAvailable(const std::string& display = {});
 
 class HeadlessHost : public vantry::Host {
  public:

@@ -8,6 +8,7 @@
 #include "gpi/text.h"
 #include "starter_fixture.h"
 #include "startup/item_window.h"
+#include "vantry/tasklist.h"
 
 namespace {
 
@@ -173,6 +174,11 @@ TEST_F(Refresh, RenamingAGroupRetitlesItsOpenWindow) {
   ASSERT_TRUE(Service().ChangeProgram(group_, record));
   ItemRefresh(Starter().groupListFrame, programs::kGroupList, 0, 0);
   EXPECT_EQ(vantry::QueryWindowText(frame_), "Group - Office");
+  // The notice of a changed group then refreshes the group's own window, which retitles its entry.
+  ItemRefresh(0, group_, 0, 0);
+  vantry::TaskEntry e;
+  ASSERT_TRUE(vantry::QueryTaskEntry(Work()->taskListEntry, e));
+  EXPECT_EQ(e.Title(), "Group - Office");
   EXPECT_EQ(GroupList()->Entry(0).window, frame_);
 }
 

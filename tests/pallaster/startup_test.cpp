@@ -7,6 +7,8 @@
 
 #include "starter_fixture.h"
 #include "kernel/kernel.h"
+#include "vantry/menu.h"
+#include "vantry/tasklist.h"
 #include "startup/item_window.h"
 
 namespace {
@@ -131,6 +133,48 @@ TEST_F(StarterTest, HiddenGroupsNeverEnterTheTable) {
   ASSERT_EQ(GroupList()->count, 1);
   EXPECT_STREQ(GroupList()->Entry(0).title, "Seen");
   EXPECT_EQ(GroupList()->size, pallaster::ItemTableSize(1));
+}
+
+std::vector<uint16_t> SystemMenuIds(vantry::Hwnd frame) {
+  const vantry::Hwnd sys = vantry::FrameControl(frame, vantry::FID_SYSMENU);
+  std::vector<uint16_t> ids;
+  for (const auto& i : vantry::QueryMenuItems(vantry::SubmenuOf(sys, vantry::SC_SYSMENU, false)))
+    ids.push_back(i.style & vantry::MIS_SEPARATOR ? 0 : i.id);
+  return ids;
+}
+
+TEST_F(StarterTest, CloseAndTheSeparatorAboveItLeaveTheSystemMenuUnlessQuittingIsAllowed) {
+  ASSERT_TRUE(Start(false));
+  const std::vector<uint16_t> without = {vantry::SC_RESTORE, vantry::SC_MOVE, vantry::SC_SIZE, vantry::SC_MINIMIZE,
+                                         vantry::SC_MAXIMIZE, 0, vantry::SC_TASKMANAGER};
+  EXPECT_EQ(SystemMenuIds(Starter().groupListFrame), without);
+  // Group windows keep theirs.
+  const std::vector<uint16_t> whole = {vantry::SC_RESTORE, vantry::SC_MOVE, vantry::SC_SIZE, vantry::SC_MINIMIZE,
+                                       vantry::SC_MAXIMIZE, 0, vantry::SC_CLOSE, 0, vantry::SC_TASKMANAGER};
+  EXPECT_EQ(SystemMenuIds(GroupList()->Entry(0).window), whole);
+  pallaster::ExitSequence();
+  vantry::StopEngine();
+  ASSERT_TRUE(vantry::StartEngine(*host_));
+  ASSERT_TRUE(Start(true));
+  EXPECT_EQ(SystemMenuIds(Starter().groupListFrame), whole);
+}
+
+TEST_F(StarterTest, EveryItemWindowIsInTheTaskListAndShowsItsViewChecked) {
+  ASSERT_TRUE(Start());
+  const vantry::Hwnd list = Starter().groupListFrame, group = GroupList()->Entry(0).window;
+  for (vantry::Hwnd frame : {list, group}) {
+    pallaster::ItemTable* t = pallaster::TableOfFrame(frame);
+    ASSERT_TRUE(t);
+    vantry::TaskEntry e;
+    ASSERT_TRUE(vantry::QueryTaskEntry(t->taskListEntry, e));
+    EXPECT_EQ(e.hwnd, frame);
+    EXPECT_EQ(e.Title(), vantry::QueryWindowText(frame));
+    const vantry::Hwnd menu = vantry::FrameControl(frame, vantry::FID_MENU);
+    EXPECT_TRUE(vantry::IsMenuItemChecked(menu, pallaster::kViewName, true));
+    EXPECT_FALSE(vantry::IsMenuItemChecked(menu, pallaster::kViewIcon, true));
+  }
+  Idle();
+  EXPECT_EQ(vantry::TaskListStarterWindow(), list);
 }
 
 // A window that allows quitting and posts the quit message again when it gets kAllowQuit.

@@ -71,16 +71,4 @@ void HeadlessHost::WaitForInput(int32_t timeoutMs) {
   }
 }
 
-bool X11HostAvailable() { return false; }
-
-std::unique_ptr<vantry::Host> CreateHost(const HostOptions& options, std::string& error) {
-  if (options.screen.cx < 64 || options.screen.cy < 64 || options.screen.cx > 8192 || options.screen.cy > 8192) {
-    error = "the screen size must be between 64x64 and 8192x8192";
-    return nullptr;
-  }
-  if (options.headless) return std::make_unique<HeadlessHost>(options.screen);
-  error = "this build has no X11 host; use --headless";
-  return nullptr;
-}
-
 }  // namespace host

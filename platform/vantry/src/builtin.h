@@ -5,5 +5,8 @@ namespace vantry::detail {
 
 void RegisterBuiltinClasses();
 void RegisterFrameClasses();
+void RegisterScrollBarClass();
+void RegisterTaskListClass();
+void RegisterMenuClasses();
 
 }  // namespace vantry::detail

@@ -6,6 +6,9 @@ namespace vantry::detail {
 
 void RegisterBuiltinClasses() {
   RegisterFrameClasses();
+  RegisterScrollBarClass();
+  RegisterTaskListClass();
+  RegisterMenuClasses();
 }
 
 }  // namespace vantry::detail

@@ -126,6 +126,15 @@ void InitSystemValues(Size screen) {
   col(SysColor::HelpText, 0x000000);
 }
 
+std::vector<QueueInfo> QueuesSnapshot() {
+  std::vector<QueueInfo> out;
+  if (!gEngine) return out;
+  std::lock_guard lk(gEngine->mu);
+  for (auto& [hab, a] : gEngine->anchors)
+    if (a->hmq) out.push_back(QueueInfo{a->hmq, hab, a->cancelShutdown});
+  return out;
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -157,6 +166,7 @@ bool StartEngine(Host& host) {
 
 void StopEngine() {
   if (!gEngine) return;
+  StopDesktopServices();
   {
     std::lock_guard lk(gEngine->mu);
     for (auto& [hab, a] : gEngine->anchors) {

@@ -111,6 +111,7 @@ struct Engine {
   gpi::ScreenPointer screenPointer;
   std::unique_ptr<gpi::TextCursor> cursor;
   Hwnd cursorWindow = 0;
+  Hwnd sysModal = 0;   // while shown, no other top-level window takes input
 };
 
 Engine& E();
@@ -152,9 +153,27 @@ MResult CallProc(std::unique_lock<std::mutex>& lk, Hwnd hwnd, Msg msg, MParam mp
 
 void InitSystemValues(Size screen);
 
+// Turns keyboard input into what it stands for (accelerators) as the queue hands it out; called
+// with the lock not held.
+using InputTranslator = void (*)(QMsg&);
+extern InputTranslator gInputTranslator;
+
 // The text cursor around painting: hidden before its window paints, shown again after.
 void HideCursorForPaintLocked(Hwnd hwnd);
 void ShowCursorAfterPaintLocked();
 void ForgetCursorOfLocked(Hwnd hwnd);
+
+// Desktop services (desktop*.cpp, tasklist*.cpp).
+struct QueueInfo {
+  Hmq hmq = 0;
+  Hab hab = 0;
+  bool cancelShutdown = false;
+};
+// Every message queue that exists now (takes the lock).
+std::vector<QueueInfo> QueuesSnapshot();
+// True when input for target must go nowhere because a system-modal window is shown elsewhere.
+bool SysModalBlocksLocked(Hwnd target);
+// Ends what the desktop services run in the background; StopEngine calls it first.
+void StopDesktopServices();
 
 }  // namespace vantry::detail

@@ -12,6 +12,9 @@
 #include "gpi/icon.h"
 #include "gpi/font.h"
 #include "gpi/text.h"
+#include "vantry/menu.h"
+#include "vantry/scrollbar.h"
+#include "vantry/tasklist.h"
 
 namespace vantry {
 namespace detail {
@@ -114,32 +117,6 @@ bool CalcFrameRectFor(Hwnd frame, Rect& r, bool clientToFrame) {
 }
 
 namespace {
-
-// The system menu every frame with FCF_SYSMENU gets: one bar item whose pull-down holds the
-// window commands.
-const MenuTemplate& SystemMenu() {
-  static const MenuTemplate menu = [] {
-    MenuItemTemplate pull;
-    pull.id = SC_SYSMENU;
-    pull.style = MIS_SUBMENU | MIS_SYSCOMMAND;
-    auto item = [](uint16_t id, const char* text) {
-      MenuItemTemplate i;
-      i.id = id;
-      i.text = text;
-      i.style = MIS_TEXT | MIS_SYSCOMMAND;
-      return i;
-    };
-    MenuItemTemplate sep;
-    sep.style = MIS_SEPARATOR;
-    pull.submenu = {item(SC_RESTORE, "~Restore"), item(SC_MOVE, "~Move"), item(SC_SIZE, "~Size"),
-                    item(SC_MINIMIZE, "Mi~nimize"), item(SC_MAXIMIZE, "Ma~ximize"), sep,
-                    item(SC_CLOSE, "~Close\tAlt+F4"), sep, item(SC_TASKMANAGER, "~Window list\tCtrl+Esc")};
-    MenuTemplate m;
-    m.items.push_back(std::move(pull));
-    return m;
-  }();
-  return menu;
-}
 
 Hwnd MakeControl(Hwnd frame, std::string_view cls, uint16_t id, uint32_t style, MParam data = 0) {
   CreateStruct cs;
@@ -298,6 +275,9 @@ MResult SysCommand(Hwnd frame, uint16_t cmd) {
     case SC_SIZE:
       if (d && (d->fcf & FCF_SIZEBORDER) && !(QueryWindowStyle(frame) & WS_MINIMIZED))
         StartTracking(frame, frame, d, FrameData::Track::Size, 2 | 4);
+      return 0;
+    case SC_TASKMANAGER:
+      ShowTaskList();
       return 0;
     case SC_NEXT: {
       Hwnd bottom = QueryWindow(frame, Relation::Bottom);
@@ -462,7 +442,8 @@ MResult FrameWndProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
     case VM_MENUSELECT:
     case VM_MENUEND:
     case VM_VSCROLL:
-    case VM_HSCROLL: {
+    case VM_HSCROLL:
+    case VM_SAVEAPPLICATION: {
       Hwnd client = WindowFromID(hwnd, FID_CLIENT);
       return client ? SendMsg(client, msg, mp1, mp2) : 0;
     }
@@ -542,15 +523,18 @@ Hwnd CreateStdWindow(const FrameCreate& fc, Hwnd* client) {
   AddFrame(frame, std::move(data));
 
   // Controls whose classes the engine lacks are simply not there; the frame lays out what it has.
-  if (fc.flags & FCF_SYSMENU) MakeControl(frame, kMenuClass, FID_SYSMENU, kSystemMenuStyle, reinterpret_cast<MParam>(&SystemMenu()));
+  if (fc.flags & FCF_SYSMENU) {
+    MenuTemplate sys = SystemMenuTemplate();  // the menu window keeps its own copy
+    MakeControl(frame, kMenuClass, FID_SYSMENU, MS_ACTIONBAR | MS_TITLEBUTTON, reinterpret_cast<MParam>(&sys));
+  }
   if (fc.flags & FCF_TITLEBAR) MakeControl(frame, kTitleBarClass, FID_TITLEBAR, 0);
   if (fc.flags & FCF_MINMAX) MakeControl(frame, kMinMaxClass, FID_MINMAX, fc.flags & FCF_MINMAX);
   if (fc.flags & FCF_MENU) {
     if (const MenuTemplate* menu = FindMenu(fc.resourceId))
-      MakeControl(frame, kMenuClass, FID_MENU, kMenuBarStyle, reinterpret_cast<MParam>(menu));
+      MakeControl(frame, kMenuClass, FID_MENU, MS_ACTIONBAR, reinterpret_cast<MParam>(menu));
   }
-  if (fc.flags & FCF_VERTSCROLL) MakeControl(frame, kScrollBarClass, FID_VERTSCROLL, kScrollBarVertical);
-  if (fc.flags & FCF_HORZSCROLL) MakeControl(frame, kScrollBarClass, FID_HORZSCROLL, 0);
+  if (fc.flags & FCF_VERTSCROLL) MakeControl(frame, kScrollBarClass, FID_VERTSCROLL, SBS_VERT);
+  if (fc.flags & FCF_HORZSCROLL) MakeControl(frame, kScrollBarClass, FID_HORZSCROLL, SBS_HORZ);
   if (!fc.clientClass.empty()) {
     CreateStruct ccs;
     ccs.parent = frame;

@@ -21,12 +21,6 @@ struct FrameData {
   Hwnd trackCapture = 0;
 };
 
-// Styles of the controls that other parts of the engine draw: a menu bar, the system menu's
-// one-item bar, a vertical scroll bar.
-inline constexpr uint32_t kMenuBarStyle = 0x0001;
-inline constexpr uint32_t kSystemMenuStyle = 0x0003;
-inline constexpr uint32_t kScrollBarVertical = 0x0001;
-
 struct FrameLayout {
   Rect sysMenu, titleBar, minMax, menu, vScroll, hScroll, client;
 };

@@ -100,7 +100,7 @@ void InjectMouse(Point screen, MouseAction action, int button) {
   }
   Hwnd target = e.capture ? e.capture : HitLocked(W(kDesktop), screen);
   Window* w = W(target);
-  if (!w) return;
+  if (!w || SysModalBlocksLocked(target)) return;
   if (!e.capture) {
     // Disabled windows take no pointer input (a modal dialog's owner, a greyed control).
     for (Window* p = w; p && p->hwnd != kDesktop; p = W(p->parent))
@@ -144,7 +144,7 @@ void InjectKey(uint16_t vk, uint16_t ch, uint8_t scan, bool keyUp) {
   if (keyUp) flags |= KC_KEYUP;
   if (wasDown) flags |= KC_PREVDOWN;
   Hwnd target = KeyTargetLocked();
-  if (!target) return;
+  if (!target || SysModalBlocksLocked(target)) return;
   PostLocked(target, VM_CHAR, MakeParam(flags, static_cast<uint16_t>(1 | (scan << 8))), MakeParam(ch, vk), true);
 }
 
@@ -152,7 +152,7 @@ void InjectChar(uint16_t ch) {
   if (!Running() || !ch) return;
   std::lock_guard lk(E().mu);
   Hwnd target = KeyTargetLocked();
-  if (!target) return;
+  if (!target || SysModalBlocksLocked(target)) return;
   uint16_t flags = static_cast<uint16_t>(KC_CHAR | ModifierFlagsLocked());
   PostLocked(target, VM_CHAR, MakeParam(flags, 1), MakeParam(ch, 0), true);
 }

@@ -128,9 +128,14 @@ void BlockLocked(std::unique_lock<std::mutex>& lk, Anchor* a) {
   a->waiting = false;
 }
 
-void Deliver(std::unique_lock<std::mutex>& lk, Anchor* a, const Queued& q) {
+void Deliver(std::unique_lock<std::mutex>& lk, Anchor* a, Queued& q) {
   a->last = q.m;
   if (q.input) a->keys = q.keys;
+  if (q.input && q.m.msg == VM_CHAR && gInputTranslator) {
+    lk.unlock();
+    gInputTranslator(q.m);
+    lk.lock();
+  }
   if (!q.input || !IsButtonDown(q.m.msg)) return;
   // A click activates the window's top-level window before the click is seen.
   Window* w = W(q.m.hwnd);

@@ -1,0 +1,429 @@
+// The X11 host: one window of the user's X session shows the Vantry screen. Start reading at
+// X11Host::Open; input arrives in WaitForInput, which the engine's input thread calls when its queue
+// is empty, and each X event is handled by one function of Impl below.
+#include "host/x11_host.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "x11_image.h"
+#include "x11_keys.h"
+#include "xcb_util.h"
+#include "x11_cursor.h"
+#include "xdnd.h"
+
+namespace host {
+
+namespace {
+
+using namespace host::x11;
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The screen's visual must hold 0x00RRGGBB pixels as 32-bit words in our byte order, as the
+// framebuffer does, so that pixels go out without conversion.
+bool FindVisual(xcb_connection_t* c, const xcb_screen_t* screen, uint8_t& depth, std::string& error) {
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+      if (v.data->visual_id != screen->root_visual) continue;
+      const xcb_setup_t* setup = xcb_get_setup(c);
+      bool formatOk = false;
+      for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == d.data->depth && f.data->bits_per_pixel == 32) formatOk = true;
+      if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && d.data->depth == 24 && formatOk &&
+          v.data->red_mask == 0xFF0000 && v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF &&
+          setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) {
+        depth = d.data->depth;
+        return true;
+      }
+    }
+  }
+  error = "the X screen needs 24-bit true colour";
+  return false;
+}
+
+Connection Connect(const std::string& display, xcb_screen_t*& screen, std::string& error) {
+  int number = 0;
+  Connection c(xcb_connect(display.empty() ? nullptr : display.c_str(), &number));
+  if (xcb_connection_has_error(c.get())) {
+    error = "cannot open the X display " + (display.empty() ? std::string("given by DISPLAY") : display);
+    return nullptr;
+  }
+  auto it = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
+  for (int i = 0; i < number && it.rem; ++i) xcb_screen_next(&it);
+  if (!it.rem) {
+    error = "the X display has no such screen";
+    return nullptr;
+  }
+  screen = it.data;
+  return c;
+}
+
+// Whole-number scaling for large screens: a screen of at least twice 1920x1080 doubles each pel, and
+// so on, as long as the window still fits.
+int AutoScale(const xcb_screen_t* screen, vantry::Size size) {
+  int n = std::clamp(std::min(screen->width_in_pixels / 1920, screen->height_in_pixels / 1080), 1, 4);
+  while (n > 1 && (size.cx * n > screen->width_in_pixels || size.cy * n > screen->height_in_pixels)) --n;
+  return n;
+}
+
+int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+struct X11Host::Impl {
+  HostOptions options;
+  Connection conn;
+  xcb_connection_t* c = nullptr;
+  xcb_screen_t* screen = nullptr;
+  xcb_window_t window = 0;
+  xcb_cursor_t cursor = 0;
+  uint8_t depth = 24;
+  int scale = 1;
+  xcb_atom_t wmProtocols = 0, wmDelete = 0;
+  Keyboard keyboard;
+  std::unique_ptr<XdndTarget> xdnd;
+  Fd wake;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::map<xcb_keycode_t, KeyInput> held;  // keys down, as they went in
+  bool lost = false;
+
+  std::mutex mu;  // guards the picture and the size: ScreenChanged comes from any thread
+  std::unique_ptr<ScreenImage> image;
+  vantry::Size size;
+
+  ~Impl() {
+    image.reset();
+    if (c) {
+      xdnd.reset();
+      if (window) xcb_destroy_window(c, window);
+      if (cursor) xcb_free_cursor(c, cursor);
+      xcb_flush(c);
+    }
+  }
+
+  void Notice(std::string_view text) {
+    if (options.onNotice) options.onNotice(text);
+    else std::fprintf(stderr, "pallaster: %.*s\n", static_cast<int>(text.size()), text.data());
+  }
+
+  vantry::Size Size() {
+    std::lock_guard lk(mu);
+    return size;
+  }
+
+  vantry::Point ToDesktop(int32_t wx, int32_t wy) {
+    vantry::Size s = Size();
+    return {std::clamp(FloorDiv(wx, scale), -32768, 32767), std::clamp(s.cy - 1 - FloorDiv(wy, scale), -32768, 32767)};
+  }
+
+  bool Create(std::string& error);
+  bool ProcessEvents();
+  void Handle(const xcb_generic_event_t* ev);
+  void OnExpose(const xcb_expose_event_t& e);
+  void OnConfigure(const xcb_configure_notify_event_t& e);
+  void OnButton(const xcb_button_press_event_t& e, bool down);
+  void OnKey(const xcb_key_press_event_t& e, bool down);
+  void OnFocusOut();
+  void OnClientMessage(const xcb_client_message_event_t& e);
+  bool RootToDesktop(int16_t rx, int16_t ry, vantry::Point& out);
+};
+
+bool X11Host::Impl::Create(std::string& error) {
+  if (!FindVisual(c, screen, depth, error) || !keyboard.Open(c, error)) return false;
+  scale = options.scale > 0 ? options.scale : AutoScale(screen, options.screen);
+  size = options.screen;
+  if (size.cx * scale > 32767 || size.cy * scale > 32767) {
+    error = "the screen is too large for that scale";
+    return false;
+  }
+  wake.fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake.fd < 0) {
+    error = "cannot create the host's wake-up event";
+    return false;
+  }
+
+  // The X cursor is the arrow until the window system sets a pointer shape of its own.
+  xcb_font_t font = xcb_generate_id(c);
+  xcb_open_font(c, font, 6, "cursor");
+  cursor = xcb_generate_id(c);
+  constexpr uint16_t kLeftPtr = 68;
+  xcb_create_glyph_cursor(c, cursor, font, font, kLeftPtr, kLeftPtr + 1, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF);
+  xcb_close_font(c, font);
+
+  window = xcb_generate_id(c);
+  const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+                          XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                          XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE;
+  const uint32_t values[] = {screen->black_pixel, events, cursor};
+  xcb_create_window(c, depth, window, screen->root, 0, 0, static_cast<uint16_t>(size.cx * scale),
+                    static_cast<uint16_t>(size.cy * scale), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
+
+  constexpr std::string_view kTitle = "Pallaster";
+  xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, kTitle.size(), kTitle.data());
+  constexpr char kClass[] = "pallaster\0Pallaster";
+  xcb_icccm_set_wm_class(c, window, sizeof kClass, kClass);
+  wmProtocols = InternAtom(c, "WM_PROTOCOLS");
+  wmDelete = InternAtom(c, "WM_DELETE_WINDOW");
+  xcb_icccm_set_wm_protocols(c, window, wmProtocols, 1, &wmDelete);
+  xcb_size_hints_t hints{};
+  xcb_icccm_size_hints_set_min_size(&hints, 64 * scale, 64 * scale);
+  xcb_icccm_size_hints_set_base_size(&hints, 0, 0);
+  xcb_icccm_size_hints_set_resize_inc(&hints, scale, scale);
+  xcb_icccm_set_wm_normal_hints(c, window, &hints);
+
+  image = std::make_unique<ScreenImage>(c, window, depth, options.sharedMemory);
+  image->Resize(size, scale);
+
+  XdndTarget::Hooks hooks;
+  hooks.toDesktop = [this](int16_t rx, int16_t ry, vantry::Point& out) { return RootToDesktop(rx, ry, out); };
+  hooks.notice = [this](std::string_view text) { Notice(text); };
+  xdnd = std::make_unique<XdndTarget>(c, window, options.fileDropOneStart, std::move(hooks));
+  xdnd->Advertise();
+
+  xcb_map_window(c, window);
+  // Without a window manager the window is viewable once the server has seen this round trip.
+  XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  if (xcb_connection_has_error(c)) {
+    error = "the X display closed while the window was being made";
+    return false;
+  }
+  return true;
+}
+
+bool X11Host::Impl::RootToDesktop(int16_t rx, int16_t ry, vantry::Point& out) {
+  XPtr<xcb_translate_coordinates_reply_t> r(
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, screen->root, window, rx, ry), nullptr));
+  if (!r) return false;
+  vantry::Size s = Size();
+  if (r->dst_x < 0 || r->dst_y < 0 || r->dst_x >= s.cx * scale || r->dst_y >= s.cy * scale) return false;
+  out = ToDesktop(r->dst_x, r->dst_y);
+  return true;
+}
+
+// Handles every event that has arrived; true when there was any.
+bool X11Host::Impl::ProcessEvents() {
+  bool any = false;
+  while (XPtr<xcb_generic_event_t> ev{xcb_poll_for_event(c)}) {
+    any = true;
+    Handle(ev.get());
+  }
+  if (!lost && xcb_connection_has_error(c)) {
+    lost = true;
+    Notice("the X display closed");
+    if (options.onDisplayLost) options.onDisplayLost();
+    any = true;
+  }
+  return any;
+}
+
+void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
+  if (keyboard.HandleEvent(ev)) return;
+  switch (ev->response_type & 0x7F) {
+    case XCB_EXPOSE:
+      OnExpose(*reinterpret_cast<const xcb_expose_event_t*>(ev));
+      break;
+    case XCB_CONFIGURE_NOTIFY:
+      OnConfigure(*reinterpret_cast<const xcb_configure_notify_event_t*>(ev));
+      break;
+    case XCB_MOTION_NOTIFY: {
+      auto& m = *reinterpret_cast<const xcb_motion_notify_event_t*>(ev);
+      vantry::InjectMouse(ToDesktop(m.event_x, m.event_y), vantry::MouseAction::Move);
+      break;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+      OnButton(*reinterpret_cast<const xcb_button_press_event_t*>(ev), (ev->response_type & 0x7F) == XCB_BUTTON_PRESS);
+      break;
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+      OnKey(*reinterpret_cast<const xcb_key_press_event_t*>(ev), (ev->response_type & 0x7F) == XCB_KEY_PRESS);
+      break;
+    case XCB_FOCUS_OUT:
+      if (reinterpret_cast<const xcb_focus_out_event_t*>(ev)->detail != XCB_NOTIFY_DETAIL_INFERIOR) OnFocusOut();
+      break;
+    case XCB_CLIENT_MESSAGE:
+      OnClientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(ev));
+      break;
+    case XCB_SELECTION_NOTIFY:
+      xdnd->HandleSelectionNotify(*reinterpret_cast<const xcb_selection_notify_event_t*>(ev));
+      break;
+    default:
+      // Errors come from requests about windows of other programs (a drag source that has gone):
+      // expected races, nothing to do.
+      break;
+  }
+}
+
+void X11Host::Impl::OnExpose(const xcb_expose_event_t& e) {
+  std::lock_guard lk(mu);
+  image->Resend(e.x, e.y, e.width, e.height);
+}
+
+void X11Host::Impl::OnConfigure(const xcb_configure_notify_event_t& e) {
+  if (e.window != window) return;
+  vantry::Size next{std::clamp(e.width / scale, 64, 8192), std::clamp(e.height / scale, 64, 8192)};
+  {
+    std::lock_guard lk(mu);
+    if (next == size) return;
+    size = next;
+  }
+  // The picture follows when the engine reports the repainted screen.
+  if (vantry::EngineRunning()) vantry::ResizeScreen(next);
+}
+
+void X11Host::Impl::OnButton(const xcb_button_press_event_t& e, bool down) {
+  vantry::Point at = ToDesktop(e.event_x, e.event_y);
+  switch (e.detail) {
+    // X numbers the middle button 2 and the right one 3; Vantry's button 2 is the right one.
+    case 1: vantry::InjectMouse(at, down ? vantry::MouseAction::Down : vantry::MouseAction::Up, 1); break;
+    case 3: vantry::InjectMouse(at, down ? vantry::MouseAction::Down : vantry::MouseAction::Up, 2); break;
+    case 2: vantry::InjectMouse(at, down ? vantry::MouseAction::Down : vantry::MouseAction::Up, 3); break;
+    case 4: case 5: case 6: case 7: {
+      if (!down) break;
+      // The wheel scrolls by lines the window under the pointer; a frame will hand this to its scroll
+      // bars' owner once frames exist.
+      vantry::Hwnd target = vantry::WindowFromPoint(vantry::kDesktop, at);
+      if (!target || target == vantry::kDesktop) break;
+      // Like clicks, the wheel does not reach disabled windows (the owner of a modal dialog).
+      bool enabled = true;
+      for (vantry::Hwnd w = target; w && w != vantry::kDesktop; w = vantry::QueryWindow(w, vantry::Relation::Parent))
+        enabled = enabled && vantry::IsWindowEnabled(w);
+      if (!enabled) break;
+      bool vertical = e.detail <= 5;
+      bool back = e.detail == 4 || e.detail == 6;
+      vantry::PostMsg(target, vertical ? vantry::VM_VSCROLL : vantry::VM_HSCROLL, 0,
+                      vantry::MakeParam(0, back ? vantry::SB_LINEUP : vantry::SB_LINEDOWN));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void X11Host::Impl::OnKey(const xcb_key_press_event_t& e, bool down) {
+  if (down) {
+    KeyInput k = keyboard.Translate(e.detail);
+    held[e.detail] = k;
+    vantry::InjectKey(k.vk, k.ch, k.scan, false);
+    return;
+  }
+  // The release names the key that went down, whatever the modifiers are now.
+  auto it = held.find(e.detail);
+  KeyInput k = it != held.end() ? it->second : keyboard.Translate(e.detail);
+  if (it != held.end()) held.erase(it);
+  vantry::InjectKey(k.vk, k.ch, k.scan, true);
+}
+
+void X11Host::Impl::OnFocusOut() {
+  // Keys released elsewhere never come back to this window: they are released here.
+  for (auto& [code, k] : held) vantry::InjectKey(k.vk, k.ch, k.scan, true);
+  held.clear();
+}
+
+void X11Host::Impl::OnClientMessage(const xcb_client_message_event_t& e) {
+  if (e.type == wmProtocols && e.format == 32 && e.data.data32[0] == wmDelete) {
+    if (options.onCloseRequested) options.onCloseRequested();
+    return;
+  }
+  xdnd->HandleClientMessage(e);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+X11Host::X11Host(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+X11Host::~X11Host() = default;
+
+bool X11Host::Probe(const std::string& display, std::string& error) {
+  xcb_screen_t* screen = nullptr;
+  Connection c = Connect(display, screen, error);
+  uint8_t depth = 0;
+  return c && FindVisual(c.get(), screen, depth, error);
+}
+
+std::unique_ptr<X11Host> X11Host::Open(const HostOptions& options, std::string& error) {
+  auto impl = std::make_unique<Impl>();
+  impl->options = options;
+  impl->conn = Connect(options.display, impl->screen, error);
+  if (!impl->conn) return nullptr;
+  impl->c = impl->conn.get();
+  if (!impl->Create(error)) return nullptr;
+  return std::unique_ptr<X11Host>(new X11Host(std::move(impl)));
+}
+
+vantry::Size X11Host::ScreenSize() { return impl_->Size(); }
+
+uint32_t X11Host::Now() {
+  auto d = std::chrono::steady_clock::now() - impl_->start;
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+void X11Host::Wake() {
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(impl_->wake.fd, &one, sizeof one);
+}
+
+void X11Host::WaitForInput(int32_t timeoutMs) {
+  Impl& h = *impl_;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  for (;;) {
+    bool any = !h.lost && h.ProcessEvents();
+    uint64_t count = 0;
+    bool woken = ::read(h.wake.fd, &count, sizeof count) == sizeof count;
+    if (any || woken || timeoutMs == 0) return;
+    if (!h.lost) xcb_flush(h.c);
+    pollfd fds[2] = {{h.wake.fd, POLLIN, 0}, {h.lost ? -1 : xcb_get_file_descriptor(h.c), POLLIN, 0}};
+    int wait = -1;
+    if (timeoutMs > 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      wait = static_cast<int>(left.count()) + 1;
+    }
+    if (::poll(fds, 2, wait) == 0) return;
+  }
+}
+
+void X11Host::ScreenChanged(const gpi::Region& damage) {
+  // The engine holds its lock while it reports damage, so the surface stands still meanwhile.
+  const gpi::Surface& surface = vantry::ScreenSurface();
+  std::lock_guard lk(impl_->mu);
+  vantry::Size s{surface.Width(), surface.Height()};
+  if (impl_->image->ScreenSize() != s) impl_->image->Resize(s, impl_->scale);
+  impl_->image->Update(surface, damage);
+}
+
+void X11Host::PointerChanged() {
+  gpi::IconPtr shape = vantry::QueryPointer();
+  bool shown = vantry::QueryPointerShown();
+  std::lock_guard lk(impl_->mu);
+  Impl& h = *impl_;
+  if (h.lost || !h.window) return;
+  xcb_cursor_t cursor = MakeCursor(h.c, h.screen->root, shown ? shape.get() : nullptr, h.scale);
+  xcb_change_window_attributes(h.c, h.window, XCB_CW_CURSOR, &cursor);
+  if (h.cursor) xcb_free_cursor(h.c, h.cursor);
+  h.cursor = cursor;
+  xcb_flush(h.c);
+}
+
+uint32_t X11Host::XWindow() const { return impl_->window; }
+int X11Host::Scale() const { return impl_->scale; }
+bool X11Host::UsesSharedMemory() const {
+  std::lock_guard lk(impl_->mu);
+  return impl_->image->SharedMemory();
+}
+
+}  // namespace host

@@ -1,0 +1,145 @@
+#include "x11_image.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "xcb_util.h"
+
+namespace host::x11 {
+
+ScreenImage::ScreenImage(xcb_connection_t* c, xcb_window_t window, uint8_t depth, bool trySharedMemory)
+    : c_(c), window_(window), gc_(xcb_generate_id(c)), depth_(depth), shmWanted_(trySharedMemory) {
+  uint32_t noExposures = 0;
+  xcb_create_gc(c_, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+  if (shmWanted_) {
+    XPtr<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c_, xcb_shm_query_version(c_), nullptr));
+    shmWanted_ = v != nullptr;
+  }
+}
+
+ScreenImage::~ScreenImage() {
+  Release();
+  xcb_free_gc(c_, gc_);
+}
+
+void ScreenImage::Release() {
+  WaitForServer();
+  if (shmSeg_) {
+    xcb_shm_detach(c_, shmSeg_);
+    // The server must have let go before the memory goes.
+    XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    shmdt(shmAddr_);
+    shmSeg_ = 0;
+    shmAddr_ = nullptr;
+  }
+  local_.clear();
+}
+
+void ScreenImage::Allocate() {
+  size_t bytes = static_cast<size_t>(width_) * height_ * 4;
+  if (shmWanted_ && bytes > 0) {
+    int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    void* addr = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
+    if (addr != reinterpret_cast<void*>(-1)) {
+      xcb_shm_seg_t seg = xcb_generate_id(c_);
+      XPtr<xcb_generic_error_t> err(xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, static_cast<uint32_t>(id), 0)));
+      if (!err) {
+        shmSeg_ = seg;
+        shmAddr_ = addr;
+        std::memset(addr, 0, bytes);
+      } else {
+        shmdt(addr);
+        shmWanted_ = false;  // a server on another machine: not again
+      }
+    }
+    // Marked for removal now; it goes when both sides have detached.
+    if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+  }
+  if (!shmSeg_) local_.assign(static_cast<size_t>(width_) * height_, 0);
+}
+
+void ScreenImage::Resize(gpi::Size screen, int scale) {
+  Release();
+  screen_ = screen;
+  scale_ = std::max(1, scale);
+  width_ = screen.cx * scale_;
+  height_ = screen.cy * scale_;
+  Allocate();
+}
+
+void ScreenImage::WaitForServer() {
+  if (!serverReading_) return;
+  XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c_, sync_, nullptr));
+  serverReading_ = false;
+}
+
+void ScreenImage::Update(const gpi::Surface& surface, const gpi::Region& damage) {
+  // The host resizes the picture to the surface first; anything else is a stale damage.
+  if (width_ == 0 || height_ == 0 || surface.Width() != screen_.cx || surface.Height() != screen_.cy) return;
+  WaitForServer();
+  const gpi::Rect bounds = surface.Bounds();
+  std::span<const uint32_t> src = surface.Pixels();
+  uint32_t* dst = Pixels();
+  std::vector<Box> boxes;
+  for (const gpi::Rect& dr : damage.Rects()) {
+    gpi::Rect r = gpi::Intersect(dr, bounds);
+    if (r.Empty()) continue;
+    // Memory rows run from the top: Vantry line y is row Height - 1 - y.
+    int32_t top = surface.Height() - r.yTop, bottom = surface.Height() - r.yBottom;
+    for (int32_t row = top; row < bottom; ++row) {
+      const uint32_t* s = src.data() + static_cast<size_t>(row) * surface.Width();
+      uint32_t* d = dst + static_cast<size_t>(row) * scale_ * width_;
+      if (scale_ == 1) {
+        std::copy(s + r.xLeft, s + r.xRight, d + r.xLeft);
+        continue;
+      }
+      for (int32_t x = r.xLeft; x < r.xRight; ++x) std::fill_n(d + x * scale_, scale_, s[x]);
+      for (int k = 1; k < scale_; ++k)
+        std::copy(d + r.xLeft * scale_, d + r.xRight * scale_, d + static_cast<size_t>(k) * width_ + r.xLeft * scale_);
+    }
+    boxes.push_back({r.xLeft * scale_, top * scale_, r.Width() * scale_, r.Height() * scale_});
+  }
+  for (const Box& b : boxes) Send(b);
+  xcb_flush(c_);
+}
+
+void ScreenImage::Resend(int32_t x, int32_t y, int32_t width, int32_t height) {
+  int32_t x1 = std::min(x + width, width_), y1 = std::min(y + height, height_);
+  x = std::max(x, 0);
+  y = std::max(y, 0);
+  if (x1 <= x || y1 <= y) return;
+  WaitForServer();
+  Send({x, y, x1 - x, y1 - y});
+  xcb_flush(c_);
+}
+
+void ScreenImage::Send(const Box& b) {
+  if (shmSeg_) {
+    xcb_shm_put_image(c_, window_, gc_, static_cast<uint16_t>(width_), static_cast<uint16_t>(height_),
+                      static_cast<uint16_t>(b.x), static_cast<uint16_t>(b.y), static_cast<uint16_t>(b.w),
+                      static_cast<uint16_t>(b.h), static_cast<int16_t>(b.x), static_cast<int16_t>(b.y), depth_,
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSeg_, 0);
+    // Before the segment changes again, a reply to this tells that the server has read it.
+    sync_ = xcb_get_input_focus(c_);
+    serverReading_ = true;
+    return;
+  }
+  // Strips of whole rows that fit one request (the length is counted in 4-byte units).
+  const size_t maxBytes = static_cast<size_t>(xcb_get_maximum_request_length(c_)) * 4 - 64;
+  const int32_t rowsPerStrip = std::max<int32_t>(1, static_cast<int32_t>(maxBytes / (static_cast<size_t>(b.w) * 4)));
+  const uint32_t* px = Pixels();
+  for (int32_t y = b.y; y < b.y + b.h; y += rowsPerStrip) {
+    int32_t rows = std::min(rowsPerStrip, b.y + b.h - y);
+    strip_.resize(static_cast<size_t>(rows) * b.w);
+    for (int32_t i = 0; i < rows; ++i)
+      std::copy_n(px + static_cast<size_t>(y + i) * width_ + b.x, b.w, strip_.data() + static_cast<size_t>(i) * b.w);
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<uint16_t>(b.w), static_cast<uint16_t>(rows),
+                  static_cast<int16_t>(b.x), static_cast<int16_t>(y), 0, depth_,
+                  static_cast<uint32_t>(strip_.size() * 4), reinterpret_cast<const uint8_t*>(strip_.data()));
+  }
+}
+
+}  // namespace host::x11

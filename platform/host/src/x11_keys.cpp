@@ -1,0 +1,147 @@
+#include "x11_keys.h"
+
+// xcb's XKB header names a member "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
+
+#include <array>
+#include <utility>
+
+#include "vantry/vantry.h"
+
+namespace host::x11 {
+
+namespace {
+
+using namespace vantry;
+
+constexpr std::array<std::pair<xkb_keysym_t, uint16_t>, 58> kVirtualKeys{{
+    {XKB_KEY_Shift_L, VK_SHIFT},       {XKB_KEY_Shift_R, VK_SHIFT},       {XKB_KEY_Control_L, VK_CTRL},
+    {XKB_KEY_Control_R, VK_CTRL},      {XKB_KEY_Alt_L, VK_ALT},           {XKB_KEY_Meta_L, VK_ALT},
+    {XKB_KEY_Alt_R, VK_ALTGRAF},       {XKB_KEY_ISO_Level3_Shift, VK_ALTGRAF},
+    {XKB_KEY_BackSpace, VK_BACKSPACE}, {XKB_KEY_Tab, VK_TAB},             {XKB_KEY_ISO_Left_Tab, VK_BACKTAB},
+    {XKB_KEY_Return, VK_NEWLINE},      {XKB_KEY_KP_Enter, VK_ENTER},      {XKB_KEY_Escape, VK_ESC},
+    {XKB_KEY_space, VK_SPACE},         {XKB_KEY_Prior, VK_PAGEUP},        {XKB_KEY_Next, VK_PAGEDOWN},
+    {XKB_KEY_End, VK_END},             {XKB_KEY_Home, VK_HOME},           {XKB_KEY_Left, VK_LEFT},
+    {XKB_KEY_Up, VK_UP},               {XKB_KEY_Right, VK_RIGHT},         {XKB_KEY_Down, VK_DOWN},
+    {XKB_KEY_Print, VK_PRINTSCRN},     {XKB_KEY_Insert, VK_INSERT},       {XKB_KEY_Delete, VK_DELETE},
+    {XKB_KEY_Scroll_Lock, VK_SCRLLOCK}, {XKB_KEY_Num_Lock, VK_NUMLOCK},   {XKB_KEY_Caps_Lock, VK_CAPSLOCK},
+    {XKB_KEY_Pause, VK_PAUSE},         {XKB_KEY_Break, VK_BREAK},         {XKB_KEY_Sys_Req, VK_SYSRQ},
+    {XKB_KEY_KP_Prior, VK_PAGEUP},     {XKB_KEY_KP_Next, VK_PAGEDOWN},    {XKB_KEY_KP_End, VK_END},
+    {XKB_KEY_KP_Home, VK_HOME},        {XKB_KEY_KP_Left, VK_LEFT},        {XKB_KEY_KP_Up, VK_UP},
+    {XKB_KEY_KP_Right, VK_RIGHT},      {XKB_KEY_KP_Down, VK_DOWN},        {XKB_KEY_KP_Insert, VK_INSERT},
+    {XKB_KEY_KP_Delete, VK_DELETE},    {XKB_KEY_F1, VK_F1},               {XKB_KEY_F2, VK_F2},
+    {XKB_KEY_F3, VK_F3},               {XKB_KEY_F4, VK_F4},               {XKB_KEY_F5, VK_F5},
+    {XKB_KEY_F6, VK_F6},               {XKB_KEY_F7, VK_F7},               {XKB_KEY_F8, VK_F8},
+    {XKB_KEY_F9, VK_F9},               {XKB_KEY_F10, VK_F10},             {XKB_KEY_F11, VK_F11},
+    {XKB_KEY_F12, VK_F12},             {XKB_KEY_KP_Space, VK_SPACE},      {XKB_KEY_KP_Tab, VK_TAB},
+    {XKB_KEY_Menu, VK_MENU},           {XKB_KEY_Meta_R, VK_ALTGRAF},
+}};
+
+// The active code page's byte for a Unicode character. Latin-1 for now: code page conversion belongs
+// to the kernel's code-page services, which will take this over.
+uint16_t CodePageByte(uint32_t u) { return u <= 0xFF ? static_cast<uint16_t>(u) : 0; }
+
+}  // namespace
+
+uint16_t VirtualKeyOf(xkb_keysym_t sym) {
+  for (auto [s, vk] : kVirtualKeys)
+    if (s == sym) return vk;
+  return VK_NONE;
+}
+
+uint16_t CharacterOf(xkb_keysym_t sym) {
+  uint32_t u = xkb_keysym_to_utf32(sym);
+  switch (u) {
+    case 0x08: case 0x09: case 0x0D: case 0x1B:
+      return sym == XKB_KEY_ISO_Left_Tab ? 0 : static_cast<uint16_t>(u);
+    default:
+      break;
+  }
+  if (u < 0x20 || u == 0x7F) return 0;  // Delete and the like are keys, not characters
+  return CodePageByte(u);
+}
+
+bool Keyboard::Open(xcb_connection_t* c, std::string& error) {
+  c_ = c;
+  if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent_, nullptr)) {
+    error = "the X server has no XKB keyboard extension";
+    return false;
+  }
+  deviceId_ = xkb_x11_get_core_keyboard_device_id(c);
+  context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (deviceId_ < 0 || !context_) {
+    error = "the X server's keyboard cannot be read";
+    return false;
+  }
+  LoadKeymap();
+  if (!state_) {
+    error = "the X server's keymap cannot be read";
+    return false;
+  }
+  auto device = static_cast<xcb_xkb_device_spec_t>(deviceId_);
+  const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                          XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+  const uint16_t maps = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
+                        XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+                        XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+  xcb_xkb_select_events(c, device, events, 0, events, maps, maps, nullptr);
+  // Held keys repeat as presses alone, so that a repeat is not taken for a release and a press.
+  const uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+  free(xcb_xkb_per_client_flags_reply(
+      c, xcb_xkb_per_client_flags(c, device, detectable, detectable, 0, 0, 0), nullptr));
+  return true;
+}
+
+Keyboard::~Keyboard() {
+  xkb_state_unref(state_);
+  xkb_keymap_unref(keymap_);
+  xkb_context_unref(context_);
+}
+
+void Keyboard::LoadKeymap() {
+  xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, c_, deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_state* state = keymap ? xkb_x11_state_new_from_device(keymap, c_, deviceId_) : nullptr;
+  if (!state) {
+    xkb_keymap_unref(keymap);
+    return;  // keep the old one
+  }
+  xkb_state_unref(state_);
+  xkb_keymap_unref(keymap_);
+  keymap_ = keymap;
+  state_ = state;
+}
+
+KeyInput Keyboard::Translate(xcb_keycode_t keycode) const {
+  KeyInput k;
+  // Evdev keycodes are the kernel's key codes plus 8, and those are the PC scan codes of the main keys.
+  if (keycode > 8) k.scan = static_cast<uint8_t>(keycode - 8);
+  if (!state_) return k;
+  xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
+  k.vk = VirtualKeyOf(sym);
+  k.ch = CharacterOf(sym);
+  return k;
+}
+
+bool Keyboard::HandleEvent(const xcb_generic_event_t* ev) {
+  if (!firstEvent_ || (ev->response_type & 0x7F) != firstEvent_) return false;
+  // Every XKB event carries its own kind in the second byte.
+  uint8_t kind = reinterpret_cast<const uint8_t*>(ev)[1];
+  if (kind == XCB_XKB_NEW_KEYBOARD_NOTIFY) {
+    auto* nk = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(ev);
+    if (nk->deviceID == deviceId_ && (nk->changed & XCB_XKB_NKN_DETAIL_KEYCODES)) LoadKeymap();
+  } else if (kind == XCB_XKB_MAP_NOTIFY) {
+    LoadKeymap();
+  } else if (kind == XCB_XKB_STATE_NOTIFY) {
+    auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(ev);
+    if (state_)
+      xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods, static_cast<xkb_layout_index_t>(s->baseGroup),
+                            static_cast<xkb_layout_index_t>(s->latchedGroup), static_cast<xkb_layout_index_t>(s->lockedGroup));
+  }
+  return true;
+}
+
+}  // namespace host::x11

@@ -1,0 +1,45 @@
+// The X11 host: the Vantry screen in one window of the user's X session. Pixels go out through
+// MIT-SHM when the server offers it (else in put-image strips), scaled by a whole number for
+// high-resolution screens; pointer, wheel, keyboard and focus come in; file drags from other programs
+// (XDND) become the file drag-over query and the file drop message (host/file_drop.h).
+// docs/x11-host.md describes what it does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+
+namespace host {
+
+class X11Host : public vantry::Host {
+ public:
+  // Opens the display, creates and maps the window; nullptr with a message in error when it cannot.
+  static std::unique_ptr<X11Host> Open(const HostOptions& options, std::string& error);
+  // Whether Open would find a display that suits it.
+  static bool Probe(const std::string& display, std::string& error);
+  ~X11Host() override;
+  X11Host(const X11Host&) = delete;
+  X11Host& operator=(const X11Host&) = delete;
+
+  vantry::Size ScreenSize() override;
+  uint32_t Now() override;
+  void WaitForInput(int32_t timeoutMs) override;
+  void Wake() override;
+  void ScreenChanged(const gpi::Region& damage) override;
+  // The Vantry pointer's shape becomes the X cursor over the window (an invisible one when hidden).
+  void PointerChanged() override;
+
+  // For tests and tools.
+  uint32_t XWindow() const;
+  int Scale() const;
+  bool UsesSharedMemory() const;
+
+ private:
+  struct Impl;
+  explicit X11Host(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// A private X server for a test: Xvfb on a display number it picks itself, stopped at the end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace host_test {
+
+class Xvfb {
+ public:
+  // Starts Xvfb with one screen of the given size; false with a reason when it cannot start.
+  bool Start(int width, int height, std::string& error);
+  // Stops the server now (the end of the object does it too).
+  void Stop();
+  ~Xvfb() { Stop(); }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace host_test
