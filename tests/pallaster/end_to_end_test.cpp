@@ -15,10 +15,10 @@ namespace {
 
 using pallaster_test::TempDir;
 
-int RunPallaster(const TempDir& dir, const std::string& script) {
+int RunPallaster(const TempDir& dir, const std::string& script, const std::string& extra = "") {
   std::ofstream(dir.Path() / "t.script") << script;
   const std::string cmd = std::string(PALLASTER_BIN) + " --headless --profile " + (dir.Path() / "p.db").string() +
-                          " --script " + (dir.Path() / "t.script").string() + " 2>" +
+                          " --script " + (dir.Path() / "t.script").string() + " " + extra + " 2>" +
                           (dir.Path() / "err").string();
   return WEXITSTATUS(std::system(cmd.c_str()));
 }
@@ -61,6 +61,25 @@ TEST(EndToEnd, AFreshProfileStartsWithMainGroupOpenAndDrawn) {
     for (int x = row[0].get<int>(); x < row[0].get<int>() + 40; ++x)
       if ((argb[static_cast<size_t>((h - 1 - y) * w + x)] & 0xFFFFFF) == 0xF0D040) ++yellow;
   EXPECT_GT(yellow, 20);
+}
+
+TEST(EndToEnd, ClosingTheGroupListWindowEndsPallasterOnlyWithSlashD) {
+  // Alt+F4 on the group list window (activated by a click on its title bar) asks it to close.
+  const std::string close = "click 100 755\nkey Alt+F4\nwait 10\n";
+  {
+    TempDir dir;
+    const auto dump = dir.Path() / "d.json";
+    ASSERT_EQ(RunPallaster(dir, close + "dump " + dump.string() + "\n"), 0);
+    ASSERT_TRUE(std::filesystem::exists(dump));  // still running after the quit message
+    EXPECT_EQ(ReadJson(dump)["itemWindows"][0]["title"], "Pallaster");
+  }
+  {
+    TempDir dir;
+    const auto dump = dir.Path() / "d.json";
+    EXPECT_EQ(RunPallaster(dir, close + "dump " + dump.string() + "\n", "/d"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dump));  // ended before the script's last command
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "p.db"));
+  }
 }
 
 TEST(EndToEnd, ASecondPallasterOnTheSameProfileEndsWithoutTouchingIt) {
