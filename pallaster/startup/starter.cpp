@@ -4,7 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "gpi/font.h"
 #include "kernel/kernel.h"
@@ -39,6 +41,9 @@ gpi::IconPtr LoadPointer(uint16_t id) {
 
 // Holds the lock for the rest of the process; false when another process holds it.
 bool TakeInstanceLock(const std::string& profilePath) {
+  // The lock file sits beside the profile, whose folder may not exist before the first start.
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(profilePath).parent_path(), ec);
   const std::string path = InstanceLockPath(profilePath);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return true;  // no lock file to be had (read-only folder): nothing to compare with
@@ -164,6 +169,7 @@ int StartUp(const StartupSettings& settings) {
 
   // The profile holds the groups and programs; a second Pallaster on it is refused.
   const std::string path = settings.profilePath.empty() ? profile::DefaultProfilePath() : settings.profilePath;
+  if (path.empty()) return CannotStart();
   if (!TakeInstanceLock(path)) {
     ShowMessage(0, 233, MessageBoxStyle::Stop, nullptr);
     return 0;

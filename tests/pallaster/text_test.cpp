@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "gpi/text.h"
 #include "kernel/codepage.h"
 #include "text/dbcs.h"
 
@@ -117,6 +118,17 @@ TEST(TextHelpers, PlainOperationsCopyAndAppendWithTerminators) {
   EXPECT_EQ(buf[5], 'z');
   pallaster::text::move(buf, "xy", 2);
   EXPECT_STREQ(buf, "xycd");
+}
+
+TEST(TextHelpers, TheCodePagesDecoderDrawsItsCharacters) {
+  pallaster::InstallTextDecoder(932);
+  const gpi::Decoded hiragana = gpi::DecodeChar("\x82\xA0x");
+  EXPECT_EQ(hiragana.length, 2u);
+  EXPECT_EQ(hiragana.ch, U'\u3042');
+  pallaster::InstallTextDecoder(850);
+  EXPECT_EQ(gpi::DecodeChar("\x82\xA0").length, 1u);
+  EXPECT_EQ(gpi::DecodeChar("\x82").ch, U'\u00E9');  // e acute in 850
+  gpi::SetTextDecoder(nullptr);
 }
 
 }  // namespace
