@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::string_view kStarterApp = "VY_ProgramStarter";
 
+bool gReminimizePending = true;
+
 uint16_t ReadView(std::string_view app) {
   uint8_t b[2] = {};
   if (!Starter().profile) return kViewName;
@@ -195,6 +197,19 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
   return frame;
 }
 
+void SetReminimizePending(bool pending) { gReminimizePending = pending; }
+
+void ReminimizeGroupList(vantry::Hwnd frame) {
+  if (!gReminimizePending || frame != Starter().groupListFrame ||
+      !(vantry::QueryWindowStyle(frame) & vantry::WS_MINIMIZED))
+    return;
+  gReminimizePending = false;  // before the move, which comes back here
+  const gpi::Point p = vantry::MinimizedPositionNear({vantry::QuerySysValue(vantry::SysValue::ScreenWidth), 0});
+  vantry::SetWindowPos(frame, 0, p.x, p.y, vantry::QuerySysValue(vantry::SysValue::MinimizedWidth),
+                       vantry::QuerySysValue(vantry::SysValue::MinimizedHeight),
+                       vantry::SWP_MINIMIZE | vantry::SWP_SHOW | vantry::SWP_MOVE | vantry::SWP_SIZE);
+}
+
 void ReleaseWindowItems(vantry::Hwnd frame) {
   const vantry::Hwnd client = vantry::FrameControl(frame, vantry::FID_CLIENT);
   ItemTable* table = TableOfClient(client);
@@ -220,6 +235,9 @@ vantry::MResult GROUPFRAMEWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MP
       ReleaseWindowItems(hwnd);
       if (hwnd == sc.groupListFrame) sc.groupListFrame = sc.groupListClient = 0;
       break;
+    case vantry::VM_MOVE:
+      ReminimizeGroupList(hwnd);
+      break;
     case vantry::VM_SYSCOMMAND:
       if (vantry::ParamLo(mp1) == vantry::SC_CLOSE && hwnd != sc.groupListFrame) {
         // A group window closes itself; its group item forgets it.
@@ -241,7 +259,7 @@ vantry::MResult GROUPFRAMEWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MP
   return base(hwnd, msg, mp1, mp2);
 }
 
-int OpenItem(vantry::Hwnd client, int index) {
+int OpenGroupItem(vantry::Hwnd client, int index) {
   ItemTable* table = TableOfClient(client);
   if (!table) return 0;
   if (index < 0) index = table->selected;
@@ -275,11 +293,13 @@ int OpenStartupGroups() {
     if (!groups || i >= groups->count) continue;
     if (groups->Entry(i).itemFlags & programs::kFlagOpenAtStartup) {
       marked = true;
-      OpenItem(sc.groupListClient, i);
+      OpenGroupItem(sc.groupListClient, i);
     }
   }
-  if (!marked) OpenItem(sc.groupListClient, -1);
+  if (!marked) OpenGroupItem(sc.groupListClient, -1);
   vantry::ShowWindow(sc.groupListFrame, true);
+  // Showing a minimized window moves nothing here, so the corner is sought once it shows.
+  ReminimizeGroupList(sc.groupListFrame);
   return 1;
 }
 

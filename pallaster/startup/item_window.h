@@ -21,9 +21,9 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out);
 // Row height of the table's view: Name icon height + 2 x border height, Text the line height.
 uint16_t ViewRowHeight(const ItemTable& table);
 
-// Opens item `index` of a window's table (-1: the selected item). A group item's window is made or
-// activated. Non-zero on success.
-int OpenItem(vantry::Hwnd client, int index);
+// Opens group item `index` of a window's table (-1: the selected item): its window is made or
+// activated. Non-zero on success. Programs are started by the launch part, not here.
+int OpenGroupItem(vantry::Hwnd client, int index);
 
 // Enters the frame in the task list (title cut to 60 bytes) and keeps the entry in the table; the
 // group list window is also announced to the task-list window as the program starter.
@@ -34,6 +34,11 @@ void SetTaskListTitle(uint32_t entry, std::string_view title);
 vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2);
 vantry::MResult GROUPFRAMEWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2);
 vantry::MResult FAKEDESKTOPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2);
+
+// Set when the process starts: the first move of the minimized group list window puts its icon
+// at the lower right corner of the screen.
+void SetReminimizePending(bool pending);
+void ReminimizeGroupList(vantry::Hwnd frame);
 
 // Releases what a window's items own (icons, titles, the parked horizontal scroll bar).
 void ReleaseWindowItems(vantry::Hwnd frame);

@@ -110,6 +110,7 @@ int StartUp(const StartupSettings& settings) {
   StarterContext& sc = gStarter;
   sc = StarterContext{};
   sc.quitAllowed = settings.quitAllowed ? 1 : 0;
+  SetReminimizePending(true);
   // The program's resources are data the window system looks up by identifier.
   RegisterProgramResources();
 

@@ -260,6 +260,28 @@ TEST_F(StarterTest, AMainGroupThatCannotBeStoredStopsStartUpWith234) {
   EXPECT_EQ(shown[0].id, 234);
 }
 
+TEST_F(StarterTest, AGroupListSavedMinimizedShowsAsAnIconAtTheLowerRightCorner) {
+  WithService([&](programs::ProgramListService&) {
+    auto opened = profile::ProfileStore::Open(profilePath_);
+    profile::WindowPos pos;
+    pos.flags = profile::WindowPos::kFlagSize | profile::WindowPos::kFlagMove | profile::WindowPos::kFlagMinimized |
+                profile::WindowPos::kFlagShow;
+    pos.x = 100, pos.y = 100, pos.cx = 300, pos.cy = 200, pos.xIcon = 0, pos.yIcon = 0;
+    uint8_t bytes[profile::WindowPos::kSize];
+    profile::WriteWindowPos(pos, bytes);
+    ASSERT_TRUE(opened.store->WriteBinary("VY_ProgramStarter", "WindowPos", bytes));
+  });
+  ASSERT_TRUE(Start());
+  const vantry::Hwnd frame = Starter().groupListFrame;
+  EXPECT_TRUE(vantry::QueryWindowStyle(frame) & vantry::WS_MINIMIZED);
+  EXPECT_TRUE(vantry::IsWindowVisible(frame));
+  vantry::Swp swp;
+  ASSERT_TRUE(vantry::QueryWindowPos(frame, swp));
+  const gpi::Point corner = vantry::MinimizedPositionNear({1024, 0});
+  EXPECT_EQ(swp.x, corner.x);
+  EXPECT_EQ(swp.y, corner.y);
+}
+
 TEST_F(StarterTest, AGroupWindowGetsItsDefaultSizeFromItsItems) {
   ASSERT_TRUE(Start());
   auto& sc = Starter();
