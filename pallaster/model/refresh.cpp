@@ -127,7 +127,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
       ItemEntry& oe = old->Entry(o);
       e.iconRect = oe.iconRect;
       e.titleRect = oe.titleRect;
-      if (text::compareBytes(oe.title, e.title) != 0) {
+      if (!oe.title || text::compareBytes(oe.title, e.title) != 0) {
         e.titleRect.xRight = e.titleRect.xLeft;
         if (oe.window && vantry::IsWindow(oe.window)) vantry::SetWindowText(oe.window, GroupWindowTitle(e.title));
       }

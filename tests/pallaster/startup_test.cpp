@@ -260,6 +260,21 @@ TEST_F(StarterTest, AMainGroupThatCannotBeStoredStopsStartUpWith234) {
   EXPECT_EQ(shown[0].id, 234);
 }
 
+TEST_F(StarterTest, AViewRecordNamingNoViewGivesTheNameView) {
+  WithService([&](programs::ProgramListService& s) {
+    ASSERT_TRUE(s.CreateGroup("Odd", 0));
+    auto opened = profile::ProfileStore::Open(profilePath_);
+    const uint8_t bad[2] = {0xE7, 0x03};  // 999
+    ASSERT_TRUE(opened.store->WriteBinary("Odd", "CurrentView", bad));
+    const uint8_t icon[2] = {0x92, 0x01};  // 402
+    ASSERT_TRUE(opened.store->WriteBinary("Pallaster", "CurrentView", icon));
+  });
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(pallaster::TableOfFrame(GroupList()->Entry(0).window)->viewMode, pallaster::kViewName);
+  // The group list window's view is kept under its caption.
+  EXPECT_EQ(GroupList()->viewMode, pallaster::kViewIcon);
+}
+
 TEST_F(StarterTest, AGroupListSavedMinimizedShowsAsAnIconAtTheLowerRightCorner) {
   WithService([&](programs::ProgramListService&) {
     auto opened = profile::ProfileStore::Open(profilePath_);
