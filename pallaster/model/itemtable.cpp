@@ -26,7 +26,7 @@ ItemTable* CreateItemTable(vantry::Heap& heap) {
   void* block = heap.Allocate(ItemTableBlockBytes(0));
   if (!block) return nullptr;
   auto* table = new (block) ItemTable{};
-  table->size = static_cast<uint16_t>(ItemTableSize(0));
+  table->size = ItemTableSize(0);
   table->heap = &heap;
   return table;
 }

@@ -47,7 +47,7 @@ struct ItemEntry {
 };
 
 struct ItemTable {
-  uint16_t size = 0;          // 52 + 54 x count
+  uint32_t size = 0;          // 52 + 54 x count (wider than 16 bits: large groups pass 65535)
   vantry::Heap* heap = nullptr;
   uint16_t viewMode = kViewName;
   uint16_t rowHeight = 0;
@@ -76,6 +76,9 @@ struct ItemTable {
   const ItemEntry& Entry(int index) const { return Entries()[index]; }
 };
 static_assert(sizeof(ItemTable) % alignof(ItemEntry) == 0, "entries follow the header");
+
+// Indexes are 16-bit signed: a table holds at most this many items.
+inline constexpr int kMaxItems = 32767;
 
 // The record size of a table with count entries: 52 + 54 x count.
 constexpr uint32_t ItemTableSize(uint32_t count) { return 52 + 54 * count; }

@@ -48,7 +48,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
     window = groups->Entry(i).window;
     // The task-list entry follows the group's title as the group list now holds it.
     if (ItemTable* own = TableOfFrame(window); own && own->taskListEntry)
-      SetTaskListTitle(own->taskListEntry, GroupWindowTitle(groups->Entry(i).title).substr(0, programs::kMaxTitle));
+      SetTaskListTitle(own->taskListEntry, GroupWindowTitle(groups->Entry(i).title));
   }
 
   const vantry::Hwnd client = vantry::FrameControl(window, vantry::FID_CLIENT);
@@ -95,7 +95,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   }
   table = resized;
   SetTableOfClient(client, table);
-  table->size = static_cast<uint16_t>(ItemTableSize(static_cast<uint32_t>(records.size())));
+  table->size = ItemTableSize(static_cast<uint32_t>(records.size()));
   std::memset(static_cast<void*>(table->Entries()), 0, sizeof(ItemEntry) * records.size());
   table->orderHead = -1;
 
@@ -111,6 +111,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   vantry::Heap& heap = *table->heap;
   for (const programs::TitleEntry& rec : records) {
     if (rec.flags & programs::kFlagHidden) continue;
+    if (filled == kMaxItems) break;
     ItemEntry& e = table->Entry(filled);
     e.next = -1;
     e.handle = rec.handle;
@@ -148,7 +149,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   vantry::ReleasePS(ps);
 
   table->count = static_cast<uint16_t>(filled);
-  table->size = static_cast<uint16_t>(ItemTableSize(table->count));
+  table->size = ItemTableSize(table->count);
   if (static_cast<size_t>(filled) < records.size()) {
     // Hidden items and titles that found no room leave the block shorter than asked for.
     if (ItemTable* shrunk = ResizeItemTable(table, table->count)) {

@@ -234,6 +234,18 @@ TEST_F(Refresh, TheRowWidthIsTheWidestTitleWithIconAndMargins) {
   EXPECT_EQ(ItemRefresh(0, Service().FindGroup("Empty"), 0, 0), 0);
 }
 
+TEST_F(Refresh, TheSizeOfALargeTableIsNotCutTo16Bits) {
+  ASSERT_TRUE(Service().Batch([&] {
+    for (int i = 0; i < 1300; ++i)
+      if (!Service().AddProgram(Program("Program " + std::to_string(i)), group_)) return false;
+    return true;
+  }));
+  ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(Work()->count, 1303);
+  EXPECT_EQ(Work()->size, 52u + 54u * 1303u);
+  EXPECT_EQ(Order().size(), 1303u);
+}
+
 TEST_F(Refresh, TheServicesNoticesRefreshTheWindowsConcerned) {
   ASSERT_TRUE(Service().AddProgram(Program("Notes"), group_));
   for (int i = 0; i < 300 && Index("Notes") < 0; ++i) {
