@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     });
     host::AddTaskListDumpSection();
     host::AddMenuDumpSection();
+    host::AddDialogDumpSection();
   };
   // Pallaster runs for as long as the desktop does: the quit message ends the loop only when "/d"
   // allowed it. A failed start-up skips the loop.

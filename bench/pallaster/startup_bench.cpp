@@ -13,6 +13,7 @@
 #include "model/refresh.h"
 #include "programs/programs.h"
 #include "startup/context.h"
+#include "startup/messages.h"
 #include "startup/starter.h"
 #include "vantry/vantry.h"
 
@@ -98,4 +99,10 @@ BENCHMARK(BM_StartUpToFirstPaint)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  pallaster::RecordMessageBoxes();  // nobody would answer a box here
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,6 +9,8 @@
 #include "programs/programs.h"
 #include "startup/context.h"
 #include "startup/item_window.h"
+#include "startup/messages.h"
+#include "vantry/dialog.h"
 #include "vantry/frame.h"
 
 namespace pallaster {
@@ -112,6 +114,8 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
       if (hwnd == Starter().groupListClient)
         ProgramListChange(static_cast<uint32_t>(mp1), static_cast<uint32_t>(mp2));
       return 0;
+    case vantry::VM_SUBSTITUTESTRING:
+      return reinterpret_cast<vantry::MResult>(SubstitutionSlot(static_cast<uint32_t>(mp1)));
     case PM_WHOLELISTCHANGED:
       if (hwnd == Starter().groupListClient) ResetDesktop();
       return 0;

@@ -3,7 +3,6 @@
 #include "host/automation.h"
 #include "startup/context.h"
 #include "startup/item_window.h"
-#include "startup/messages.h"
 #include "vantry/frame.h"
 
 namespace pallaster {
@@ -81,12 +80,6 @@ nlohmann::json DumpItemWindows() {
 
 void AddItemWindowDumpSection() {
   host::AddDumpSection("itemWindows", [] { return DumpItemWindows(); });
-  host::AddDumpSection("messages", [] {
-    nlohmann::json out = nlohmann::json::array();
-    for (const ShownMessage& m : ShownMessages())
-      out.push_back({{"id", m.id}, {"owner", m.owner}, {"caption", m.caption}, {"text", m.text}});
-    return out;
-  });
 }
 
 }  // namespace pallaster

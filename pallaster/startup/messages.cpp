@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "startup/context.h"
+#include "vantry/dialog.h"
 #include "vantry/resources.h"
 
 namespace pallaster {
@@ -41,7 +42,22 @@ uint16_t RecordBox(const ShownMessage& box) {
   return i < buttons.size() ? buttons[i] : buttons.front();
 }
 
-MessageBoxShower gShower = &RecordBox;
+vantry::MessageBoxStyle PlatformStyle(const BoxStyle& s) {
+  vantry::MessageBoxStyle out;
+  out.buttons = s.buttons;
+  out.icon = s.icon;
+  out.defaultButton = s.defaultButton;
+  out.help = s.help;
+  out.modality = s.systemModal ? vantry::MbModality::System : vantry::MbModality::Owner;
+  out.moveable = s.moveable;
+  return out;
+}
+
+uint16_t PlatformBox(const ShownMessage& box) {
+  return vantry::MessageBox(vantry::kDesktop, box.owner, box.text, box.caption, box.id, PlatformStyle(box.style));
+}
+
+MessageBoxShower gShower = &PlatformBox;
 
 // Appends up to `room` bytes of src to out, never ending inside a double-byte character.
 void AppendWithin(std::string& out, std::string_view src, size_t limit) {
@@ -94,7 +110,12 @@ std::string MessageText(uint16_t id, const char* insert) {
   std::string text = vantry::LoadString(id, kMessageLoadBytes - 1).value_or("");
   if (insert) {
     SetSubstitutionSlot(insert);
-    text = Substitute(text, SubstitutionSlot(0), kMessageSubstituteBytes);
+    // The group list client answers the window system's request for the insert; before it
+    // exists the text is filled here, by the same rule.
+    if (const vantry::Hwnd answerer = Starter().groupListClient; answerer && vantry::IsWindow(answerer))
+      text = vantry::SubstituteString(answerer, text, kMessageSubstituteBytes).text;
+    else
+      text = Substitute(text, SubstitutionSlot(0), kMessageSubstituteBytes);
   }
   if (id == 264) {
     std::string compound;
@@ -118,7 +139,8 @@ uint16_t ShowMessage(vantry::Hwnd owner, uint16_t id, MessageBoxStyle style, con
   return gShower(box);
 }
 
-void SetMessageBoxShower(MessageBoxShower shower) { gShower = shower ? shower : &RecordBox; }
+void SetMessageBoxShower(MessageBoxShower shower) { gShower = shower ? shower : &PlatformBox; }
+void RecordMessageBoxes() { gShower = &RecordBox; }
 
 std::vector<ShownMessage> ShownMessages() {
   std::lock_guard lk(gShownMu);

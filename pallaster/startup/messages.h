@@ -6,13 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "vantry/dialog.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {
 
 // A message box's look and buttons, in the window system's terms.
-enum class BoxButtons { Ok, OkCancel, RetryCancel, AbortRetryIgnore, YesNo, YesNoCancel, Cancel, Enter, EnterCancel };
-enum class BoxIcon { None, Question, Warning, Information, Critical };
+using BoxButtons = vantry::MbButtons;
+using BoxIcon = vantry::MbIcon;
 struct BoxStyle {
   BoxButtons buttons = BoxButtons::Ok;
   BoxIcon icon = BoxIcon::None;
@@ -29,8 +30,10 @@ BoxStyle StyleOf(MessageBoxStyle style);
 
 // Results of a box.
 enum : uint16_t {
-  kBoxOk = 1, kBoxCancel = 2, kBoxAbort = 3, kBoxRetry = 4, kBoxIgnore = 5, kBoxYes = 6, kBoxNo = 7,
-  kBoxHelp = 8, kBoxEnter = 9, kBoxError = 0xFFFF,
+  kBoxOk = vantry::MBID_OK, kBoxCancel = vantry::MBID_CANCEL, kBoxAbort = vantry::MBID_ABORT,
+  kBoxRetry = vantry::MBID_RETRY, kBoxIgnore = vantry::MBID_IGNORE, kBoxYes = vantry::MBID_YES,
+  kBoxNo = vantry::MBID_NO, kBoxHelp = vantry::MBID_HELP, kBoxEnter = vantry::MBID_ENTER,
+  kBoxError = vantry::MBID_ERROR,
 };
 
 inline constexpr size_t kMessageLoadBytes = 260;       // a loaded string, terminator included
@@ -48,8 +51,9 @@ std::string MessageText(uint16_t id, const char* insert);
 const char* SubstitutionSlot(uint32_t n);
 void SetSubstitutionSlot(const char* text);
 
-// Where boxes are shown. The window system's message box plugs in here; until it does, boxes are
-// recorded (automation dumps them) and answer their default button.
+// Where boxes are shown: the window system's message box, or another shower (nullptr restores the
+// window system's). RecordMessageBoxes installs one that keeps each box and answers its default
+// button without waiting, for runs where nobody answers.
 struct ShownMessage {
   vantry::Hwnd owner = 0;
   uint16_t id = 0;
@@ -59,7 +63,8 @@ struct ShownMessage {
 };
 using MessageBoxShower = uint16_t (*)(const ShownMessage& box);
 void SetMessageBoxShower(MessageBoxShower shower);
-// Boxes shown so far through the recording shower, oldest first.
+void RecordMessageBoxes();
+// Boxes kept by the recording shower, oldest first.
 std::vector<ShownMessage> ShownMessages();
 void ClearShownMessages();
 

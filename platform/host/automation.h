@@ -58,6 +58,8 @@ void AddTaskListDumpSection();
 // Adds the "menus" section: every menu window with its items (identifier, text, style, attributes,
 // submenu).
 void AddMenuDumpSection();
+// Adds the "dialogs" section: open dialogs and message boxes with their controls and states.
+void AddDialogDumpSection();
 
 // Writes a surface as a PNG file; false (with a message in error) when it cannot.
 bool WritePng(const gpi::Surface& surface, const std::string& path, std::string& error);

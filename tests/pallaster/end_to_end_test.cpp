@@ -46,7 +46,7 @@ TEST(EndToEnd, AFreshProfileStartsWithMainGroupOpenAndDrawn) {
   EXPECT_EQ(item["window"], windows[1]["frame"]);
   EXPECT_EQ(windows[1]["title"], "Group - Main Group");
   EXPECT_EQ(windows[1]["size"], 52);
-  EXPECT_TRUE(j["messages"].empty());
+  EXPECT_TRUE(j["dialogs"].empty());
 
   // The row of "Main Group" shows the group icon: the folder's yellow is on screen inside it.
   std::ifstream f(shot, std::ios::binary);
@@ -82,17 +82,22 @@ TEST(EndToEnd, ClosingTheGroupListWindowEndsPallasterOnlyWithSlashD) {
   }
 }
 
-TEST(EndToEnd, ASecondPallasterOnTheSameProfileEndsWithoutTouchingIt) {
+TEST(EndToEnd, ASecondPallasterOnTheSameProfileShows233AndLeavesTheProfileAlone) {
   TempDir dir;
   const std::string profile = (dir.Path() / "p.db").string();
   const int fd = ::open((profile + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-  const auto dump = dir.Path() / "d.json";
-  EXPECT_EQ(RunPallaster(dir, "dump " + dump.string() + "\n"), 0);
+  const auto dump = dir.Path() / "d.json", shot = dir.Path() / "s.png";
+  // The script runs while the box waits; pressing its button ends this Pallaster.
+  EXPECT_EQ(RunPallaster(dir, "dump " + dump.string() + "\nscreenshot " + shot.string() + "\nkey Enter\n"), 0);
   ::close(fd);
-  // It ended before the script could run, and made no first group.
-  EXPECT_FALSE(std::filesystem::exists(dump));
+  const nlohmann::json j = ReadJson(dump);
+  ASSERT_EQ(j["dialogs"].size(), 1u);
+  EXPECT_EQ(j["dialogs"][0]["id"], 233);
+  EXPECT_EQ(j["dialogs"][0]["title"], "Pallaster");
+  EXPECT_EQ(j["dialogs"][0]["text"], "Pallaster is already running.  (VYV4023)");
+  EXPECT_FALSE(j.contains("itemWindows"));  // no item window was ever made
   EXPECT_FALSE(std::filesystem::exists(profile));
 }
 

@@ -20,6 +20,7 @@ class Messages : public ::testing::Test {
     vantry::Initialize();
     pallaster::RegisterStringTable();
     pallaster::Starter().caption = "Pallaster";
+    pallaster::RecordMessageBoxes();
     pallaster::ClearShownMessages();
   }
   void TearDown() override {

@@ -44,6 +44,8 @@ class StarterTest : public ::testing::Test {
   void SetUp() override {
     host_ = std::make_unique<host::HeadlessHost>(vantry::Size{1024, 768});
     ASSERT_TRUE(vantry::StartEngine(*host_));
+    // Nobody answers boxes in-process: each is kept and answers its default button.
+    pallaster::RecordMessageBoxes();
     pallaster::ClearShownMessages();
     pallaster::SetIconFinder(nullptr);
     profilePath_ = (dir_.Path() / "profile.db").string();
@@ -52,6 +54,7 @@ class StarterTest : public ::testing::Test {
     pallaster::ExitSequence();
     vantry::StopEngine();
     pallaster::SetIconFinder(nullptr);
+    pallaster::SetMessageBoxShower(nullptr);
     pallaster::PendingGroupName()[0] = '\0';
   }
 

@@ -236,6 +236,14 @@ TEST_F(StarterTest, ASecondPallasterOnTheSameProfileShows233AndEnds) {
   EXPECT_EQ(Starter().groupListFrame, 0u);
 }
 
+TEST_F(StarterTest, TheGroupListClientAnswersTheInsertOfAMessage) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(pallaster::MessageText(206, "Editor"), "Are you sure that you want to delete Editor?");
+  EXPECT_EQ(pallaster::MessageText(206, nullptr), "Are you sure that you want to delete %0?");
+  const std::string longInsert(600, 'x');
+  EXPECT_EQ(pallaster::MessageText(206, longInsert.c_str()).size(), pallaster::kMessageSubstituteBytes - 1);
+}
+
 TEST_F(StarterTest, AFileThatIsNoProfileStopsStartUpWith234) {
   std::ofstream(profilePath_) << "this is not a database, and must stay as it is";
   EXPECT_FALSE(Start());

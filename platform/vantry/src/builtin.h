@@ -8,5 +8,6 @@ void RegisterFrameClasses();
 void RegisterScrollBarClass();
 void RegisterTaskListClass();
 void RegisterMenuClasses();
+void RegisterDialogClasses();
 
 }  // namespace vantry::detail

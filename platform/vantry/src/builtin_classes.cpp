@@ -9,6 +9,7 @@ void RegisterBuiltinClasses() {
   RegisterScrollBarClass();
   RegisterTaskListClass();
   RegisterMenuClasses();
+  RegisterDialogClasses();
 }
 
 }  // namespace vantry::detail

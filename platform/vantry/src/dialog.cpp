@@ -1,0 +1,317 @@
+// Dialog windows: templates by identifier, making a dialog from a template, running it modally or
+// modeless, dismissing it, and the default dialog procedure.
+#include <algorithm>
+#include <map>
+
+#include "builtin.h"
+#include "dialog_state.h"
+#include "gpi/font.h"
+#include "vantry/frame.h"
+
+namespace vantry {
+
+namespace detail {
+
+namespace {
+
+std::mutex gMu;
+std::map<uint16_t, DialogTemplate> gTemplates;
+std::vector<Hwnd> gOpen;  // oldest first
+HelpHook gHelpHook = nullptr;
+
+WindowStates<DialogState>& States() {
+  static WindowStates<DialogState> s;
+  return s;
+}
+
+}  // namespace
+
+std::shared_ptr<DialogState> DialogStateOf(Hwnd dlg) { return States().Get(dlg); }
+
+Hwnd CreateDialogWindow(bool messageBox, Hwnd parent, Hwnd owner, std::string_view title, const Rect& rect,
+                        uint32_t flags, uint16_t id, MParam createData) {
+  FrameCreate fc;
+  fc.parent = parent ? parent : kDesktop;
+  fc.owner = owner;
+  fc.frameStyle = WS_CLIPSIBLINGS;
+  fc.flags = flags;
+  fc.title = title;
+  fc.frameId = id;
+  const Hwnd dlg = CreateStdWindow(fc, nullptr);
+  if (!dlg) return 0;
+  auto s = States().Create(dlg);
+  s->createData = createData;
+  s->flags = flags;
+  s->messageBox = messageBox;
+  {
+    std::lock_guard lk(gMu);
+    gOpen.push_back(dlg);
+  }
+  SubclassWindow(dlg, DefDlgProc);
+  SetWindowPos(dlg, 0, rect.xLeft, rect.yBottom, rect.Width(), rect.Height(), SWP_MOVE | SWP_SIZE);
+  return dlg;
+}
+
+Rect FrameInsets(Hwnd dlg) {
+  Rect r{0, 0, 1000, 1000};
+  if (!CalcFrameRect(dlg, r, true)) return {};
+  return {-r.xLeft, -r.yBottom, r.xRight - 1000, r.yTop - 1000};
+}
+
+Hwnd CreateDialogControl(Hwnd dlg, uint16_t id, std::string_view className, std::string_view text, const Rect& rect,
+                         uint32_t style) {
+  CreateStruct cs;
+  cs.parent = dlg;
+  cs.owner = dlg;
+  cs.className = className;
+  cs.text = text;
+  cs.style = style;
+  cs.x = rect.xLeft;
+  cs.y = rect.yBottom;
+  cs.cx = rect.Width();
+  cs.cy = rect.Height();
+  cs.id = id;
+  return CreateWindow(cs);
+}
+
+Hwnd FirstTabStop(Hwnd dlg) {
+  for (Hwnd c : QueryDialogItems(dlg)) {
+    const uint32_t style = QueryWindowStyle(c);
+    if (!(style & WS_TABSTOP) || !IsWindowEnabled(c) || (style & WS_VISIBLE) == 0) continue;
+    if (SendMsg(c, VM_QUERYDLGCODE) & DLGC_RADIOBUTTON) {
+      for (Hwnd r : GroupOf(c)) {
+        if ((SendMsg(r, VM_QUERYDLGCODE) & DLGC_RADIOBUTTON) && SendMsg(r, BM_QUERYCHECK)) return r;
+      }
+    }
+    return c;
+  }
+  return 0;
+}
+
+void StartDialog(Hwnd dlg, WindowProc dlgProc, MParam createData, bool show) {
+  SubclassWindow(dlg, dlgProc ? dlgProc : DefDlgProc);
+  const Hwnd first = FirstTabStop(dlg);
+  const bool placed = SendMsg(dlg, VM_INITDLG, first, createData) != 0;
+  if (!IsWindow(dlg)) return;
+  auto s = States().Get(dlg);
+  if (s && s->dismissed) return;
+  const Hwnd focus = QueryFocus();
+  if (!placed || !(focus == dlg || IsChild(focus, dlg))) SetFocus(first ? first : dlg);
+  if (show) {
+    ShowWindow(dlg, true);
+    SetActiveWindow(dlg);
+  }
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void RegisterDialog(uint16_t id, DialogTemplate dialog) {
+  std::lock_guard lk(gMu);
+  gTemplates[id] = std::move(dialog);
+}
+
+const DialogTemplate* FindDialog(uint16_t id) {
+  std::lock_guard lk(gMu);
+  auto it = gTemplates.find(id);
+  return it == gTemplates.end() ? nullptr : &it->second;
+}
+
+void ClearDialogs() {
+  std::lock_guard lk(gMu);
+  gTemplates.clear();
+}
+
+DialogUnits QueryDialogUnits() {
+  const gpi::FontMetrics& m = DialogFont()->Metrics();
+  return {std::max(1, m.averageCharWidth), std::max(1, m.maxBaselineExt)};
+}
+
+Rect DialogToPels(int32_t x, int32_t y, int32_t cx, int32_t cy) {
+  const DialogUnits u = QueryDialogUnits();
+  const int32_t px = x * u.charWidth / 4, py = y * u.charHeight / 8;
+  return {px, py, px + cx * u.charWidth / 4, py + cy * u.charHeight / 8};
+}
+
+Hwnd LoadDlg(Hwnd parent, Hwnd owner, WindowProc dlgProc, const DialogTemplate& dialog, uint16_t dialogId,
+             MParam createData) {
+  const Rect rect = DialogToPels(dialog.x, dialog.y, dialog.cx, dialog.cy);
+  const Hwnd dlg = CreateDialogWindow(false, parent, owner, dialog.title, rect, dialog.flags, dialogId, createData);
+  if (!dlg) return 0;
+  for (const DialogItem& item : dialog.items) {
+    const Rect r = DialogToPels(item.x, item.y, item.cx, item.cy);
+    if (!CreateDialogControl(dlg, item.id, item.className, item.text, r, item.style)) {
+      DestroyWindow(dlg);
+      return 0;
+    }
+  }
+  StartDialog(dlg, dlgProc, createData, (dialog.style & WS_VISIBLE) != 0);
+  return IsWindow(dlg) ? dlg : 0;
+}
+
+Hwnd LoadDlg(Hwnd parent, Hwnd owner, WindowProc dlgProc, uint16_t dialogId, MParam createData) {
+  const DialogTemplate* t = FindDialog(dialogId);
+  if (!t) return 0;
+  const DialogTemplate copy = *t;  // a template registered meanwhile must not move under us
+  return LoadDlg(parent, owner, dlgProc, copy, dialogId, createData);
+}
+
+uint32_t ProcessDlg(Hwnd dlg) {
+  auto s = States().Get(dlg);
+  if (!s) return DID_ERROR;
+  // The owner's top-level window takes no input while the dialog runs.
+  Hwnd owner = QueryWindow(dlg, Relation::Owner);
+  if (owner && owner != kDesktop) owner = TopLevelOf(owner);
+  const bool disable = owner && owner != kDesktop && owner != dlg && IsWindowEnabled(owner);
+  if (disable) EnableWindow(owner, false);
+  if (!s->dismissed) {
+    if (!IsWindowVisible(dlg)) ShowWindow(dlg, true);
+    if (TopLevelOf(QueryFocus()) != TopLevelOf(dlg)) SetActiveWindow(dlg);
+  }
+  const Hab hab = CurrentAnchor();
+  QMsg m;
+  while (!s->dismissed && IsWindow(dlg)) {
+    if (!GetMsg(hab, m)) {
+      // The quit message ends the dialog and goes on to the program's own loop.
+      PostMsg(0, VM_QUIT);
+      s->result = DID_ERROR;
+      break;
+    }
+    DispatchMsg(hab, m);
+  }
+  const uint32_t result = s->dismissed ? s->result : uint32_t{DID_ERROR};
+  if (disable && IsWindow(owner)) EnableWindow(owner, true);
+  if (IsWindow(dlg)) DestroyWindow(dlg);
+  if (disable && IsWindow(owner)) SetActiveWindow(owner);
+  return result;
+}
+
+uint32_t DlgBox(Hwnd parent, Hwnd owner, WindowProc dlgProc, uint16_t dialogId, MParam createData) {
+  const Hwnd dlg = LoadDlg(parent, owner, dlgProc, dialogId, createData);
+  return dlg ? ProcessDlg(dlg) : uint32_t{DID_ERROR};
+}
+
+bool DismissDlg(Hwnd dlg, uint32_t result) {
+  auto s = States().Get(dlg);
+  if (!s) return false;
+  s->dismissed = true;
+  s->result = result;
+  ShowWindow(dlg, false);
+  return true;
+}
+
+MParam QueryDlgCreateData(Hwnd dlg) {
+  auto s = States().Get(dlg);
+  return s ? s->createData : 0;
+}
+
+bool IsDialog(Hwnd hwnd) { return States().Get(hwnd) != nullptr && IsWindow(hwnd); }
+
+std::vector<Hwnd> QueryOpenDialogs() {
+  std::vector<Hwnd> out;
+  std::lock_guard lk(gMu);
+  for (Hwnd h : gOpen) {
+    if (IsWindow(h)) out.push_back(h);
+  }
+  return out;
+}
+
+void SetHelpHook(HelpHook hook) {
+  std::lock_guard lk(gMu);
+  gHelpHook = hook;
+}
+
+bool RequestHelp(Hwnd window) {
+  HelpHook hook;
+  {
+    std::lock_guard lk(gMu);
+    hook = gHelpHook;
+  }
+  return hook && hook(window, QueryWindowId(window));
+}
+
+MResult DefDlgProc(Hwnd dlg, Msg msg, MParam mp1, MParam mp2) {
+  switch (msg) {
+    case VM_INITDLG:
+    case VM_CONTROL:
+    case VM_SUBSTITUTESTRING:
+      return 0;
+    case VM_COMMAND:
+      // A command nobody took ends the dialog with its number (OK, Cancel and the like).
+      DismissDlg(dlg, ParamLo(mp1));
+      return 0;
+    case VM_HELP:
+      RequestHelp(dlg);
+      return 0;
+    case VM_CLOSE:
+      PostMsg(dlg, VM_COMMAND, DID_CANCEL, MakeParam(CMDSRC_OTHER, 0));
+      return 0;
+    case VM_SETFOCUS:
+      // The focus belongs on a control of the dialog, not on the dialog itself.
+      if (mp2) {
+        if (const Hwnd first = FirstTabStop(dlg)) SetFocus(first);
+      }
+      return 0;
+    case VM_BUTTON1DOWN:
+      if (QueryActiveWindow() != dlg) SetActiveWindow(dlg);
+      return FrameWndProc(dlg, msg, mp1, mp2);
+    case VM_SYSCOMMAND:
+      if (ParamLo(mp1) == SC_MOVE) {
+        auto s = States().Get(dlg);
+        if (s && !s->moveable) return 0;
+      }
+      return FrameWndProc(dlg, msg, mp1, mp2);
+    case VM_CHAR: {
+      if (DialogKey(dlg, mp1, mp2)) return 1;
+      // Alt and F10 open the system menu. Other keys stop here: the owner, disabled while the
+      // dialog runs, must not act on them.
+      const uint16_t vk = ParamHi(mp2);
+      if (!(ParamLo(mp1) & KC_KEYUP) || vk == VK_ALT || vk == VK_F10) {
+        if (const Hwnd menu = FrameControl(dlg, FID_SYSMENU); menu && SendMsg(menu, MM_TRANSLATEKEY, mp1, mp2)) return 1;
+      }
+      return 0;
+    }
+    case VM_DESTROY:
+      DialogDestroyed(dlg);
+      return FrameWndProc(dlg, msg, mp1, mp2);
+    default:
+      return FrameWndProc(dlg, msg, mp1, mp2);
+  }
+}
+
+namespace detail {
+
+// Forgets a dialog that goes away.
+void DialogDestroyed(Hwnd dlg) {
+  States().Erase(dlg);
+  std::lock_guard lk(gMu);
+  std::erase(gOpen, dlg);
+}
+
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterEntryFieldClass();
+void RegisterListBoxClass();
+void RegisterComboBoxClass();
+void RegisterMsgBoxIconClass();
+
+void RegisterDialogClasses() {
+  ResetDialogs();
+  RegisterButtonClass();
+  RegisterStaticClass();
+  RegisterEntryFieldClass();
+  RegisterListBoxClass();
+  RegisterComboBoxClass();
+  RegisterMsgBoxIconClass();
+}
+
+void ResetDialogs() {
+  States().Clear();
+  std::lock_guard lk(gMu);
+  gOpen.clear();
+}
+
+}  // namespace detail
+
+}  // namespace vantry
