@@ -3,6 +3,7 @@
 // main chooses the host (the user's X session or a headless screen), starts the window system on it,
 // and runs Pallaster's message loop. With --script the headless session is driven by an automation
 // script (docs/automation.md) and ends when the script does.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include "vantry/tasklist.h"
 #include "host/host.h"
 #include "startup/options.h"
+#include "startup/context.h"
+#include "startup/starter.h"
 #include "vantry/vantry.h"
 
 namespace {
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
   std::string error;
   if (!pallaster::ParseOptions(std::vector<std::string>(argv, argv + argc), opt, error)) return Fail(error, 2);
   if (opt.hasX11HostQuery) return host::X11HostAvailable() ? 0 : 1;
+  // A termination request ends the process at once: every record is already written as a whole
+  // transaction, and started programs run in process groups of their own.
+  std::signal(SIGTERM, [](int) { std::_Exit(0); });
 
   std::vector<host::ScriptCommand> script;
   if (!opt.script.empty()) {
@@ -42,13 +48,12 @@ int main(int argc, char** argv) {
       return Fail(opt.script + ":" + std::to_string(se.line) + ": " + se.message, 2);
   }
 
-  vantry::Hmq hmq = 0;
   host::HostOptions ho;
   ho.headless = opt.headless || !host::X11HostAvailable();
   ho.screen = opt.screen;
   ho.scale = opt.scale;
   // Closing the host window is a request to end the session; the quit rule of the loop below decides.
-  ho.onCloseRequested = [&hmq] { vantry::PostQueueMsg(hmq, vantry::VM_QUIT); };
+  ho.onCloseRequested = [] { vantry::PostQueueMsg(pallaster::Starter().queue, vantry::VM_QUIT); };
   // Without its display the desktop is gone, and so is the session.
   ho.onDisplayLost = [] {
     std::fflush(nullptr);
@@ -57,21 +62,6 @@ int main(int argc, char** argv) {
   auto screenHost = host::CreateHost(ho, error);
   if (!screenHost) return Fail(error, 2);
   if (!vantry::StartEngine(*screenHost)) return Fail("the window system did not start", 1);
-
-  vantry::Hab hab = vantry::Initialize();
-  hmq = hab ? vantry::CreateMsgQueue(hab) : 0;
-  if (!hmq) return 1;
-  vantry::CancelShutdown(hmq, true);
-  // The desktop's own parts live on the main thread: the task list window, and the end of the
-  // programs started from here when the desktop shuts down.
-  vantry::TaskListWindow();
-  vantry::SetSessionShutdownHook([] {
-    session::EndAllSessions();
-    return session::ListSessions().empty();
-  });
-  host::AddTaskListDumpSection();
-  host::AddMenuDumpSection();
-  host::AddDialogDumpSection();
 
   if (!opt.script.empty()) {
     auto* headless = dynamic_cast<host::HeadlessHost*>(screenHost.get());
@@ -82,16 +72,25 @@ int main(int argc, char** argv) {
     });
   }
 
+  pallaster::StartupSettings settings;
+  settings.quitAllowed = pallaster::QuitAllowedBy(std::vector<std::string>(argv, argv + argc));
+  settings.profilePath = opt.profile;
+  // The desktop's own parts live on the main thread once it has its queue: the task list window,
+  // and the end of the programs started from here when the desktop shuts down.
+  settings.desktopReady = [] {
+    vantry::TaskListWindow();
+    vantry::SetSessionShutdownHook([] {
+      session::EndAllSessions();
+      return session::ListSessions().empty();
+    });
+    host::AddTaskListDumpSection();
+    host::AddMenuDumpSection();
+    host::AddDialogDumpSection();
+  };
   // Pallaster runs for as long as the desktop does: the quit message ends the loop only when "/d"
-  // allowed it.
-  for (;;) {
-    vantry::QMsg m;
-    while (vantry::GetMsg(hab, m)) vantry::DispatchMsg(hab, m);
-    if (opt.quitAllowed) break;
-  }
-
-  vantry::DestroyMsgQueue(hmq);
-  vantry::Terminate(hab);
+  // allowed it. A failed start-up skips the loop.
+  if (pallaster::StartUp(settings)) pallaster::MessageLoop();
+  pallaster::ExitSequence();
   vantry::StopEngine();
   return 0;
 }

@@ -1,0 +1,116 @@
+// ItemTable: a window's view state and one ItemEntry per item, in one block of the frame's control
+// heap (the ItemHeap). The client's 4-byte window data holds a reference to the table; a refresh may
+// move the table, so every address of it or of an entry is stale afterwards: look it up again.
+#pragma once
+
+#include <cstdint>
+
+#include "gpi/gpi.h"
+#include "vantry/heap.h"
+#include "vantry/vantry.h"
+
+namespace pallaster {
+
+// ViewMode; also the View menu's commands and the "CurrentView" record.
+enum : uint16_t { kViewName = 401, kViewIcon = 402, kViewText = 403 };
+
+// ItemTable flags.
+enum : uint16_t {
+  kTableDragging = 0x01,
+  kTableClickPending = 0x02,
+  kTableFocusFrame = 0x04,
+  kTableMinimizeOnUse = 0x08,
+  kTableMinimizeKnown = 0x10,
+  kTableProtected = 0x20,
+  kTableAutoArrange = 0x40,
+};
+
+// iconFlags bits, owned by the Icon view.
+enum : uint8_t {
+  kIconLayoutNeeded = 0x01,
+  kIconResortNeeded = 0x02,
+  kIconUseSavedPositions = 0x04,
+  kIconScrollUpdateRunning = 0x08,
+};
+
+struct ItemEntry {
+  int16_t next = -1;         // next index in the order chain, -1 at the end
+  char* title = nullptr;     // NUL-terminated, in ItemHeap (length + 1 bytes), owned
+  uint32_t handle = 0;       // ProgramHandle
+  uint8_t type = 0;          // ProgramType; 5 for a group
+  uint8_t itemFlags = 0;     // the program list's flags byte
+  uint32_t icon = 0;         // the item's own icon (IconTable), 0: the type's default; owned
+  uint32_t window = 0;       // a group item's open group window (its frame); owned
+  gpi::Rect iconRect;        // Icon view workspace
+  gpi::Rect titleRect;       // left == right: empty, recomputed at the next layout
+  int16_t overlaps = 0;
+};
+
+struct ItemTable {
+  uint32_t size = 0;          // 52 + 54 x count (wider than 16 bits: large groups pass 65535)
+  vantry::Heap* heap = nullptr;
+  uint16_t viewMode = kViewName;
+  uint16_t rowHeight = 0;
+  uint16_t count = 0;
+  int16_t selected = 0;
+  int16_t topRow = 0;
+  int16_t current = 0;
+  int16_t pressed = 0;
+  int16_t rowsVisible = 0;
+  uint16_t partialRow = 0;
+  uint32_t verticalScrollBar = 0;
+  uint32_t horizontalScrollBar = 0;
+  uint16_t flags = 0;
+  uint32_t taskListEntry = 0;
+  int16_t orderHead = -1;
+  uint8_t iconFlags = kIconLayoutNeeded | kIconUseSavedPositions;
+  int16_t iconRight = 0;
+  int16_t iconScrollX = 0;
+  int16_t iconTop = 0;
+  int16_t iconBottom = 0;
+  int16_t iconScrollY = 0;
+
+  ItemEntry* Entries() { return reinterpret_cast<ItemEntry*>(this + 1); }
+  const ItemEntry* Entries() const { return reinterpret_cast<const ItemEntry*>(this + 1); }
+  ItemEntry& Entry(int index) { return Entries()[index]; }
+  const ItemEntry& Entry(int index) const { return Entries()[index]; }
+};
+static_assert(sizeof(ItemTable) % alignof(ItemEntry) == 0, "entries follow the header");
+
+// Indexes are 16-bit signed: a table holds at most this many items.
+inline constexpr int kMaxItems = 32767;
+
+// The record size of a table with count entries: 52 + 54 x count.
+constexpr uint32_t ItemTableSize(uint32_t count) { return 52 + 54 * count; }
+// The bytes the table's block takes in ItemHeap.
+constexpr size_t ItemTableBlockBytes(uint32_t count) { return sizeof(ItemTable) + sizeof(ItemEntry) * count; }
+
+// Allocates a table header (no entries) with the creation defaults from heap; nullptr when full.
+ItemTable* CreateItemTable(vantry::Heap& heap);
+// Resizes the table's block for count entries (contents kept as far as they go, new bytes zeroed);
+// nullptr (the old block kept) when the heap is full.
+ItemTable* ResizeItemTable(ItemTable* table, uint32_t count);
+
+// The table of a client window, or of a frame through its client; nullptr when none.
+ItemTable* TableOfClient(vantry::Hwnd client);
+ItemTable* TableOfFrame(vantry::Hwnd frame);
+// Stores the table's address for the client (its window data refers to it).
+void SetTableOfClient(vantry::Hwnd client, ItemTable* table);
+// Forgets the client's table (the window goes).
+void ForgetTableOfClient(vantry::Hwnd client);
+
+// Index of the item with that handle, -1 when none.
+int FindItemByHandle(const ItemTable& table, uint32_t handle);
+// Index of the group list entry whose window is frame, -1 when none.
+int FindItemByWindow(const ItemTable& table, uint32_t frame);
+
+// Allocates a copy of the title from the table's heap; nullptr when full.
+char* CopyTitle(vantry::Heap& heap, const char* title, size_t length);
+void FreeTitle(vantry::Heap& heap, char*& title);
+
+// Icons that items own, by 32-bit handle (0: none).
+uint32_t KeepIcon(gpi::IconPtr icon);
+gpi::IconPtr IconOf(uint32_t handle);
+void DestroyIcon(uint32_t handle);
+
+}  // namespace pallaster

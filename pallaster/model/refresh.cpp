@@ -1,0 +1,229 @@
+#include "model/refresh.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "gpi/text.h"
+#include "model/programlist.h"
+#include "programs/programs.h"
+#include "startup/context.h"
+#include "startup/item_window.h"
+#include "startup/messages.h"
+#include "text/dbcs.h"
+#include "vantry/frame.h"
+
+namespace pallaster {
+
+namespace {
+
+char gPendingGroupName[programs::kMaxTitle + 1] = {};
+
+uint32_t NoIcon(const ItemEntry&, std::span<uint8_t>) { return 0; }
+IconFinder gIconFinder = &NoIcon;
+
+constexpr size_t kScratchSegmentBytes = 64 * 1024;
+
+// A group window's and its task-list entry's title: the prefix and the group's title.
+std::string GroupWindowTitle(const char* title) { return Starter().groupTitlePrefix + title; }
+
+int32_t MeasureTitle(gpi::Ps& ps, const char* title) { return gpi::TextWidth(ps, title); }
+
+}  // namespace
+
+char* PendingGroupName() { return gPendingGroupName; }
+void SetIconFinder(IconFinder finder) { gIconFinder = finder ? finder : &NoIcon; }
+
+int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcons) {
+  StarterContext& sc = Starter();
+  std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[kScratchSegmentBytes]);
+  if (!scratch) return 0;
+
+  if (!window) {
+    ItemTable* groups = TableOfClient(sc.groupListClient);
+    const int i = groups ? FindItemByHandle(*groups, handle) : -1;
+    if (i < 0 || !groups->Entry(i).window || !vantry::IsWindow(groups->Entry(i).window)) return 0;
+    window = groups->Entry(i).window;
+    // The task-list entry follows the group's title as the group list now holds it.
+    if (ItemTable* own = TableOfFrame(window); own && own->taskListEntry)
+      SetTaskListTitle(own->taskListEntry, GroupWindowTitle(groups->Entry(i).title));
+  }
+
+  const vantry::Hwnd client = vantry::FrameControl(window, vantry::FID_CLIENT);
+  ItemTable* table = TableOfClient(client);
+  if (!client || !table) return 0;
+  table->flags &= static_cast<uint16_t>(~kTableFocusFrame);
+
+  TitleList titles;
+  switch (QueryTitleList(handle, *sc.titleHeap, titles)) {
+    case TitleQuery::Ok:
+    case TitleQuery::Empty:
+      break;
+    case TitleQuery::NoRoom:
+      ShowMessage(client, 217, MessageBoxStyle::Stop, nullptr);
+      return 0;
+    case TitleQuery::Failed:
+      return 0;
+  }
+  std::vector<programs::TitleEntry> records;
+  if (titles.block) {
+    auto read = programs::ReadTitles({titles.block, titles.bytes}, titles.count);
+    if (!read) {
+      ReleaseTitleList(titles);
+      return 0;
+    }
+    records = std::move(*read);
+  }
+
+  // The old table, copied whole, so the new one can be built in the same block.
+  const uint16_t oldCount = table->count;
+  const size_t oldBytes = ItemTableBlockBytes(oldCount);
+  auto* old = static_cast<ItemTable*>(sc.scratchHeap->Allocate(oldBytes));
+  if (!old) {
+    ReleaseTitleList(titles);
+    return 0;
+  }
+  std::memcpy(static_cast<void*>(old), table, oldBytes);
+
+  ItemTable* resized = ResizeItemTable(table, static_cast<uint32_t>(records.size()));
+  if (!resized) {
+    sc.scratchHeap->Free(old);
+    ReleaseTitleList(titles);
+    return 0;
+  }
+  table = resized;
+  SetTableOfClient(client, table);
+  table->size = ItemTableSize(static_cast<uint32_t>(records.size()));
+  std::memset(static_cast<void*>(table->Entries()), 0, sizeof(ItemEntry) * records.size());
+  table->orderHead = -1;
+
+  // Old entries by handle: one look-up per title instead of a walk of the old table.
+  std::unordered_map<uint32_t, int> oldIndex;
+  oldIndex.reserve(oldCount);
+  for (int o = oldCount - 1; o >= 0; --o) oldIndex[old->Entry(o).handle] = o;  // the first one wins
+
+  gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
+  int32_t widest = 0;
+  int filled = 0;
+  int pending = -1;
+  vantry::Heap& heap = *table->heap;
+  for (const programs::TitleEntry& rec : records) {
+    if (rec.flags & programs::kFlagHidden) continue;
+    if (filled == kMaxItems) break;
+    ItemEntry& e = table->Entry(filled);
+    e.next = -1;
+    e.handle = rec.handle;
+    e.type = rec.type;
+    e.itemFlags = rec.flags;
+    e.title = CopyTitle(heap, rec.title.data(), rec.title.size());
+    if (!e.title) break;  // the items so far are the table
+    ++filled;
+    widest = std::max(widest, MeasureTitle(ps, e.title));
+
+    const auto found = oldIndex.find(rec.handle);
+    const int o = found == oldIndex.end() ? -1 : found->second;
+    if (o >= 0) {
+      ItemEntry& oe = old->Entry(o);
+      e.iconRect = oe.iconRect;
+      e.titleRect = oe.titleRect;
+      if (!oe.title || text::compareBytes(oe.title, e.title) != 0) {
+        e.titleRect.xRight = e.titleRect.xLeft;
+        if (oe.window && vantry::IsWindow(oe.window)) vantry::SetWindowText(oe.window, GroupWindowTitle(e.title));
+      }
+      if (oe.type == programs::kTypeGroup || !retryIcons || oe.icon) {
+        e.icon = oe.icon;
+        e.window = oe.window;
+        oe.icon = 0;
+        oe.window = 0;
+        FreeTitle(heap, oe.title);
+        continue;
+      }
+    }
+    e.icon = gIconFinder(e, {scratch.get(), kScratchSegmentBytes});
+    if (!initialFill && e.type == programs::kTypeGroup && o < 0 && gPendingGroupName[0] != '\0' &&
+        text::compareBytes(e.title, gPendingGroupName) == 0)
+      pending = filled - 1;
+  }
+  vantry::ReleasePS(ps);
+
+  table->count = static_cast<uint16_t>(filled);
+  table->size = ItemTableSize(table->count);
+  if (static_cast<size_t>(filled) < records.size()) {
+    // Hidden items and titles that found no room leave the block shorter than asked for.
+    if (ItemTable* shrunk = ResizeItemTable(table, table->count)) {
+      table = shrunk;
+      SetTableOfClient(client, table);
+    }
+  }
+  if (table->current >= table->count) table->current = 0;
+  table->selected = table->current;
+  if (table->current == 0) {
+    table->topRow = 0;
+  } else if (table->current < table->topRow || table->current > table->topRow + table->rowsVisible) {
+    table->topRow = static_cast<int16_t>(std::max(0, table->current - table->rowsVisible / 2));
+  }
+
+  // What the new table did not take over goes: icons, open windows, titles.
+  for (int o = 0; o < oldCount; ++o) {
+    ItemEntry& oe = old->Entry(o);
+    if (oe.icon) DestroyIcon(oe.icon);
+    if (oe.window && vantry::IsWindow(oe.window)) vantry::DestroyWindow(oe.window);
+    FreeTitle(heap, oe.title);
+  }
+
+  // Items that stay keep their order; new ones follow in the service's order.
+  std::vector<bool> chained(table->count, false);
+  std::unordered_map<uint32_t, int> newIndex;
+  newIndex.reserve(table->count);
+  for (int n = table->count - 1; n >= 0; --n) newIndex[table->Entry(n).handle] = n;
+  int16_t* link = &table->orderHead;
+  for (int16_t o = old->orderHead, steps = 0; o >= 0 && o < oldCount && steps < oldCount;
+       o = old->Entry(o).next, ++steps) {
+    const auto found = newIndex.find(old->Entry(o).handle);
+    if (found == newIndex.end() || chained[found->second]) continue;
+    const int n = found->second;
+    chained[n] = true;
+    *link = static_cast<int16_t>(n);
+    link = &table->Entry(n).next;
+  }
+  for (int n = 0; n < table->count; ++n) {
+    if (chained[n]) continue;
+    *link = static_cast<int16_t>(n);
+    link = &table->Entry(n).next;
+  }
+  *link = -1;
+
+  sc.scratchHeap->Free(old);
+  ReleaseTitleList(titles);
+
+  if (table->viewMode == kViewIcon) table->iconFlags |= kIconLayoutNeeded;
+  vantry::InvalidateRect(client, nullptr, false);
+
+  // A group whose flags say protected makes its window's program menu refuse changes.
+  if (ItemTable* groups = TableOfClient(sc.groupListClient)) {
+    const int g = FindItemByHandle(*groups, handle);
+    if (g >= 0 && (groups->Entry(g).itemFlags & programs::kFlagProtected))
+      table->flags |= kTableProtected;
+    else
+      table->flags &= static_cast<uint16_t>(~kTableProtected);
+  }
+
+  if (pending >= 0) {
+    const uint32_t groupHandle = table->Entry(pending).handle;
+    const std::string title = table->Entry(pending).title;
+    uint32_t frame = 0;
+    if (CreateItemWindow(groupHandle, title.c_str(), &frame)) {
+      // The table may have moved while the window was made; find the entry again.
+      if (ItemTable* now = TableOfClient(client)) {
+        const int i = FindItemByHandle(*now, groupHandle);
+        if (i >= 0) now->Entry(i).window = frame;
+      }
+    }
+  }
+
+  return sc.charWidth / 2 + widest + sc.iconWidth + sc.charWidth + sc.borderWidth;
+}
+
+}  // namespace pallaster

@@ -1,0 +1,25 @@
+// ItemRefresh: rebuilds one window's ItemTable from the program list, keeping the icons, open
+// group windows, rectangles and order of the items that are still there.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "model/itemtable.h"
+#include "vantry/vantry.h"
+
+namespace pallaster {
+
+// window: the frame, or 0 to use the window open for group `handle` (found in the group list).
+// Answers the width one Name-view row needs, 0 when nothing was done.
+int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcons);
+
+// The title of the group the new-group dialog has just created; the refresh opens its window.
+char* PendingGroupName();  // 61 bytes
+
+// Where the icons of items come from: answers an icon handle (KeepIcon) or 0. The program-icon
+// search plugs in here; without it items show their type's default icon.
+using IconFinder = uint32_t (*)(const ItemEntry& entry, std::span<uint8_t> scratch);
+void SetIconFinder(IconFinder finder);
+
+}  // namespace pallaster

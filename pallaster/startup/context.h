@@ -1,0 +1,58 @@
+// StarterContext: the process-wide record that start-up fills and every other part reads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gpi/icon.h"
+#include "text/dbcs.h"
+#include "vantry/heap.h"
+#include "vantry/vantry.h"
+
+namespace profile {
+class ProfileStore;
+}
+namespace programs {
+class ProgramListService;
+}
+
+namespace pallaster {
+
+struct StarterContext {
+  uint16_t quitAllowed = 0;  // 1: the quit message ends the loop and Close stays in the system menu
+  vantry::Hab anchor = 0;
+  vantry::Hmq queue = 0;
+  DbcsInfo dbcs;
+  gpi::IconPtr arrowPointer, waitPointer, noDropPointer;
+  // Pointer resources of the program; 2 to 5 and 7 are the default icons of items without their own.
+  gpi::IconPtr pointer6, groupIcon, programIcon, windowedTextIcon, vantryIcon, dosIcon;
+  int32_t borderWidth = 0, borderHeight = 0;
+  int32_t iconWidth = 0, iconHeight = 0;
+  int32_t doubleClickX = 0, doubleClickY = 0;
+  int32_t vScrollWidth = 0, hScrollHeight = 0;
+  std::string caption;           // string 201: title of the group list window and of every message box
+  std::string helpTitle;         // string 253
+  std::string groupTitlePrefix;  // string 254
+  int32_t charWidth = 0;
+  int32_t lineHeight = 0;        // row height of the Text view
+  std::unique_ptr<vantry::Heap> scratchHeap, titleHeap;
+  uint32_t helpInstance = 0;     // none until a help facility exists
+  gpi::Color highlightText = 0, highlightBackground = 0;
+  vantry::Hwnd groupListFrame = 0, groupListClient = 0;
+  vantry::WindowProc savedFrameProc = nullptr;
+  uint16_t systemVersion = 0;
+  std::string startupDirectory;  // "C:\..." at most 260 bytes
+  int32_t pointerShown = 0;      // the wait pointer raised the pointer's visibility
+  // Where groups, programs and settings live.
+  profile::ProfileStore* profile = nullptr;
+  programs::ProgramListService* programList = nullptr;
+};
+
+StarterContext& Starter();
+
+// The default icon of an item type: group 2, windowed text 4, window-system 5, DOS full screen 7,
+// every other type 3.
+const gpi::IconPtr& DefaultIconFor(uint8_t type);
+
+}  // namespace pallaster

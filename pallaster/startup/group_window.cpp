@@ -1,0 +1,141 @@
+// GROUPWNDPROC, the client procedure of every item window: the program list's notices, and
+// everything else by view. The list views here paint the items as rows (icon and title).
+#include <algorithm>
+
+#include "gpi/icon.h"
+#include "gpi/text.h"
+#include "model/programlist.h"
+#include "model/refresh.h"
+#include "programs/programs.h"
+#include "startup/context.h"
+#include "startup/item_window.h"
+#include "startup/messages.h"
+#include "vantry/dialog.h"
+#include "vantry/frame.h"
+
+namespace pallaster {
+
+namespace {
+
+// Refreshes the window that shows group g, if it is open.
+void RefreshGroup(uint32_t g, int retryIcons) { ItemRefresh(0, g, 0, retryIcons); }
+
+void ProgramListChange(uint32_t code, uint32_t group) {
+  const vantry::Hwnd groupList = Starter().groupListFrame;
+  switch (code) {
+    case programs::kChangeProgramAdded:
+    case programs::kChangeProgramRemoved:
+      RefreshGroup(group, 0);
+      break;
+    case programs::kChangeGroupChanged:
+      ItemRefresh(groupList, programs::kGroupList, 0, 0);
+      RefreshGroup(group, 0);
+      break;
+    case programs::kChangeGroupCreated:
+    case programs::kChangeGroupDestroyed:
+      ItemRefresh(groupList, programs::kGroupList, 0, 0);
+      break;
+    default:
+      RefreshGroup(group, 1);
+      break;
+  }
+}
+
+// The whole list was replaced: every group window goes, and the start-up groups open again.
+void ResetDesktop() {
+  StarterContext& sc = Starter();
+  if (ItemTable* groups = TableOfClient(sc.groupListClient)) {
+    for (int i = 0; i < groups->count; ++i) {
+      const uint32_t w = groups->Entry(i).window;
+      groups->Entry(i).window = 0;
+      if (w && vantry::IsWindow(w)) vantry::DestroyWindow(w);
+      groups = TableOfClient(sc.groupListClient);
+      if (!groups) return;
+    }
+    groups->flags &= static_cast<uint16_t>(~kTableMinimizeKnown);
+  }
+  ItemRefresh(sc.groupListFrame, programs::kGroupList, 0, 0);
+  OpenStartupGroups();
+  if (ItemTable* groups = TableOfClient(sc.groupListClient); groups && groups->count > 0 && groups->Entry(0).window)
+    vantry::SetFocus(vantry::FrameControl(groups->Entry(0).window, vantry::FID_CLIENT));
+}
+
+void PaintRows(vantry::Hwnd hwnd, const ItemTable& table) {
+  const StarterContext& sc = Starter();
+  gpi::Rect update;
+  gpi::Ps ps = vantry::BeginPaint(hwnd, &update);
+  gpi::Rect client;
+  vantry::QueryWindowRect(hwnd, client);
+  gpi::FillRect(ps, client, vantry::SysColorValue(vantry::SysColor::Window));
+  const int32_t row = std::max<int32_t>(1, table.viewMode == kViewIcon ? sc.iconHeight + 2 * sc.borderHeight
+                                                                      : table.rowHeight);
+  const bool withIcons = table.viewMode != kViewText;
+  for (int i = std::max<int>(0, table.topRow); i < table.count; ++i) {
+    const int32_t top = client.yTop - (i - std::max<int>(0, table.topRow)) * row;
+    if (top <= 0) break;
+    const ItemEntry& e = table.Entry(i);
+    const gpi::Rect r{0, top - row, client.xRight, top};
+    int32_t x = sc.charWidth / 2;
+    if (withIcons) {
+      gpi::IconPtr icon = e.icon ? IconOf(e.icon) : nullptr;
+      const gpi::IconPtr& shown = icon ? icon : DefaultIconFor(e.type);
+      if (shown) gpi::DrawIcon(ps, {x, r.yBottom + sc.borderHeight}, *shown);
+      x += sc.iconWidth + sc.charWidth / 2;
+    }
+    const bool selected = i == table.selected;
+    const int32_t textWidth = gpi::TextWidth(ps, e.title ? e.title : "");
+    const gpi::Rect tr{x, r.yBottom, x + textWidth + sc.charWidth, r.yTop};
+    if (selected)
+      gpi::DrawText(ps, e.title ? e.title : "", tr, vantry::SysColorValue(vantry::SysColor::HighlightForeground),
+                    vantry::SysColorValue(vantry::SysColor::HighlightBackground),
+                    gpi::kTextVCenter | gpi::kTextEraseRect | gpi::kTextCenter);
+    else
+      gpi::DrawText(ps, e.title ? e.title : "", tr, vantry::SysColorValue(vantry::SysColor::WindowText),
+                    vantry::SysColorValue(vantry::SysColor::Window), gpi::kTextVCenter | gpi::kTextCenter);
+  }
+  vantry::EndPaint(ps);
+}
+
+// The view procedures until the views of their own replace them: rows of icon and title.
+vantry::MResult ListViewProc(ItemTable& table, vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1,
+                             vantry::MParam mp2) {
+  if (msg == vantry::VM_PAINT) {
+    PaintRows(hwnd, table);
+    return 0;
+  }
+  return vantry::DefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2) {
+  switch (msg) {
+    case PM_PROGRAMLISTCHANGE:
+      if (hwnd == Starter().groupListClient)
+        ProgramListChange(static_cast<uint32_t>(mp1), static_cast<uint32_t>(mp2));
+      return 0;
+    case vantry::VM_SUBSTITUTESTRING:
+      return reinterpret_cast<vantry::MResult>(SubstitutionSlot(static_cast<uint32_t>(mp1)));
+    case PM_WHOLELISTCHANGED:
+      if (hwnd == Starter().groupListClient) ResetDesktop();
+      return 0;
+    default:
+      break;
+  }
+  ItemTable* table = TableOfClient(hwnd);
+  if (!table) return vantry::DefWindowProc(hwnd, msg, mp1, mp2);
+  switch (table->viewMode) {
+    case kViewName:
+    case kViewText:
+    case kViewIcon:
+      return ListViewProc(*table, hwnd, msg, mp1, mp2);
+    default:
+      return 0;
+  }
+}
+
+vantry::MResult FAKEDESKTOPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2) {
+  return vantry::DefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace pallaster

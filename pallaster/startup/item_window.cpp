@@ -1,0 +1,306 @@
+// CreateItemWindow and the frame subclass that releases a window's items when it goes.
+#include "startup/item_window.h"
+
+#include <algorithm>
+
+#include "model/refresh.h"
+#include "profile/profile.h"
+#include "programs/programs.h"
+#include "startup/context.h"
+#include "startup/messages.h"
+#include "startup/system_menu.h"
+#include "vantry/frame.h"
+#include "vantry/resources.h"
+#include "vantry/tasklist.h"
+
+namespace pallaster {
+
+namespace {
+
+constexpr std::string_view kStarterApp = "VY_ProgramStarter";
+
+bool gReminimizePending = true;
+
+uint16_t ReadView(std::string_view app) {
+  uint8_t b[2] = {};
+  if (!Starter().profile) return kViewName;
+  auto n = Starter().profile->ReadBinary(app, "CurrentView", b);
+  if (!n || *n != 2) return kViewName;
+  const uint16_t v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return v == kViewName || v == kViewIcon || v == kViewText ? v : static_cast<uint16_t>(kViewName);
+}
+
+std::optional<profile::WindowPos> ReadSavedPos(std::string_view app) {
+  if (!Starter().profile) return std::nullopt;
+  auto bytes = Starter().profile->Read(app, "WindowPos");
+  if (!bytes || bytes->size() != profile::WindowPos::kSize) return std::nullopt;
+  return profile::ReadWindowPos(*bytes);
+}
+
+// The Icon view's grid cell width; the Icon view's own measures replace this when it lands.
+int32_t IconCellWidth() { return Starter().iconWidth + 2 * Starter().charWidth; }
+
+// A title cut to at most n bytes, never inside a double-byte character.
+std::string CutTitle(std::string_view title, size_t n) {
+  size_t end = 0;
+  while (end < title.size()) {
+    const size_t len = IsLeadByte(Starter().dbcs, static_cast<uint8_t>(title[end])) && end + 1 < title.size() ? 2 : 1;
+    if (end + len > n) break;
+    end += len;
+  }
+  return std::string(title.substr(0, end));
+}
+
+void ApplySavedWindowPos(vantry::Hwnd frame, const char* name, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                         uint32_t fl) {
+  const bool groupList = frame == Starter().groupListFrame;
+  const std::string_view app = groupList ? kStarterApp : std::string_view(name);
+  if (auto pos = ReadSavedPos(app)) {
+    vantry::SetWindowUShort(frame, vantry::QWS_XMINIMIZE, static_cast<uint16_t>(pos->xIcon));
+    vantry::SetWindowUShort(frame, vantry::QWS_YMINIMIZE, static_cast<uint16_t>(pos->yIcon));
+    fl = pos->flags;
+    x = pos->x;
+    y = pos->y;
+    cx = pos->cx;
+    cy = pos->cy;
+    if (groupList)
+      fl = (fl & ~(vantry::SWP_SHOW | vantry::SWP_ACTIVATE)) | vantry::SWP_HIDE;
+    else
+      fl |= vantry::SWP_SHOW | vantry::SWP_ACTIVATE;
+  } else if (groupList) {
+    fl = (fl & ~(vantry::SWP_SHOW | vantry::SWP_ACTIVATE)) | vantry::SWP_HIDE;
+  }
+  vantry::SetWindowPos(frame, vantry::kTop, x, y, cx, cy, fl | vantry::SWP_ZORDER);
+}
+
+}  // namespace
+
+uint16_t ViewRowHeight(const ItemTable& table) {
+  const StarterContext& sc = Starter();
+  switch (table.viewMode) {
+    case kViewName: return static_cast<uint16_t>(sc.iconHeight + 2 * sc.borderHeight);
+    case kViewText: return static_cast<uint16_t>(sc.lineHeight);
+    default: return static_cast<uint16_t>(kViewIcon);  // the Icon view has no rows
+  }
+}
+
+void SetTaskListTitle(uint32_t entry, std::string_view title) {
+  vantry::TaskEntry e;
+  if (!vantry::QueryTaskEntry(entry, e)) return;
+  if (vantry::SetTaskTitle(e, CutTitle(title, vantry::kTaskTitleMax))) vantry::ChangeTaskEntry(entry, e);
+}
+
+void AddTaskListEntry(vantry::Hwnd frame, std::string_view title, bool isGroupList, ItemTable& table) {
+  vantry::TaskEntry e;
+  e.hwnd = frame;
+  e.pid = vantry::QueryWindowProcess(Starter().groupListFrame ? Starter().groupListFrame : frame);
+  e.session = 0;
+  e.visible = 1;
+  e.jumpable = 1;
+  vantry::SetTaskTitle(e, CutTitle(title, vantry::kTaskTitleMax));
+  table.taskListEntry = vantry::AddTaskEntry(e);
+  if (isGroupList && table.taskListEntry) {
+    const vantry::Hwnd list = vantry::TaskListWindow();
+    vantry::PostMsg(list, vantry::kTaskListNotify, vantry::TLN_ENTRYADDED, table.taskListEntry);
+    vantry::PostMsg(list, vantry::kTaskListNotify, vantry::TLN_STARTERWINDOW, frame);
+  }
+}
+
+vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) {
+  StarterContext& sc = Starter();
+  WaitPointerOn();
+  const bool groupList = handle == programs::kGroupList;
+  const std::string title = groupList ? std::string(name) : sc.groupTitlePrefix + name;
+
+  vantry::FrameCreate fc;
+  fc.parent = vantry::kDesktop;
+  fc.flags = vantry::FCF_STANDARD | vantry::FCF_VERTSCROLL | vantry::FCF_HORZSCROLL;
+  fc.clientClass = kStarterWindowClass;
+  fc.title = title;
+  fc.resourceId = groupList ? 1 : 2;
+  vantry::Hwnd client = 0;
+  const vantry::Hwnd frame = vantry::CreateStdWindow(fc, &client);
+  auto fail = [&]() -> vantry::Hwnd {
+    if (frame && vantry::IsWindow(frame)) vantry::DestroyWindow(frame);
+    if (groupList) sc.groupListFrame = sc.groupListClient = 0;
+    if (out) *out = 0;
+    WaitPointerOff();
+    return 0;
+  };
+  if (!frame || !client) return fail();
+
+  if (groupList) {
+    sc.groupListFrame = frame;
+    sc.groupListClient = client;
+    if (!sc.quitAllowed) RemoveCloseFromSystemMenu(frame);
+  }
+  sc.savedFrameProc = vantry::SubclassWindow(frame, &GROUPFRAMEWNDPROC);
+
+  auto* heap = reinterpret_cast<vantry::Heap*>(vantry::SendMsg(frame, vantry::FM_QUERYCONTROLHEAP));
+  if (!heap) return fail();
+  if (out) *out = frame;
+
+  ItemTable* table = CreateItemTable(*heap);
+  if (!table) return fail();
+  SetTableOfClient(client, table);
+  table->verticalScrollBar = vantry::FrameControl(frame, vantry::FID_VERTSCROLL);
+  table->horizontalScrollBar = vantry::FrameControl(frame, vantry::FID_HORZSCROLL);
+  vantry::SetWindowULong(frame, vantry::QWL_USER, handle);
+
+  const int32_t w0 = ItemRefresh(frame, handle, 1, 1);
+  table = TableOfClient(client);
+  if (!table) return fail();
+
+  table->viewMode = ReadView(name);
+  table->rowHeight = ViewRowHeight(*table);
+  CheckViewMenuItem(frame, table->viewMode, true);
+
+  // A new window shows only the vertical scroll bar; the Icon view brings the other back.
+  if (table->horizontalScrollBar) {
+    vantry::SetParent(table->horizontalScrollBar, vantry::kObject, false);
+    vantry::SendMsg(frame, vantry::FM_UPDATEFRAME, vantry::FCF_HORZSCROLL);
+  }
+
+  const int32_t screenW = vantry::QuerySysValue(vantry::SysValue::ScreenWidth);
+  const int32_t screenH = vantry::QuerySysValue(vantry::SysValue::ScreenHeight);
+  int32_t w;
+  if (table->viewMode == kViewIcon) {
+    const int32_t c = std::max<int32_t>(1, IconCellWidth());
+    const int32_t wi = std::max(w0, 44 * sc.charWidth);
+    w = 2 * sc.doubleClickX + (wi + c / 2) / c * c;
+  } else {
+    w = std::max(sc.vScrollWidth + 2 * sc.doubleClickX + w0, 44 * sc.charWidth);
+  }
+  const int32_t r = sc.iconHeight + 2 * sc.borderHeight;
+  const int32_t h = 6 * r + 4 * sc.borderHeight;
+  w = std::min(w, 2 * screenW / 3);
+
+  gpi::Rect fr{0, 0, w, h};
+  vantry::CalcFrameRect(frame, fr, true);
+  const int32_t frameW = fr.xRight;
+  int32_t frameH = fr.yTop;
+  const int32_t limit = 2 * screenH / 3;
+  if (frameH > limit) {
+    frameH = limit;
+    if (r > 0 && limit % r != 0) frameH = limit + r - limit % r + 4 * sc.borderHeight;
+  }
+
+  const vantry::SuggestedPos s = vantry::QuerySuggestedPosition(0);
+  ApplySavedWindowPos(frame, groupList ? sc.caption.c_str() : name, s.x, s.y + s.cy - frameH, frameW, frameH,
+                      vantry::SWP_SIZE | vantry::SWP_MOVE | vantry::SWP_SHOW | vantry::SWP_ACTIVATE);
+
+  if (!vantry::QueryActiveWindow())
+    vantry::SetWindowPos(frame, vantry::kTop, 0, 0, 0, 0, vantry::SWP_ZORDER | vantry::SWP_ACTIVATE);
+
+  if (ItemTable* t = TableOfClient(client)) AddTaskListEntry(frame, title, groupList, *t);
+  WaitPointerOff();
+  return frame;
+}
+
+void SetReminimizePending(bool pending) { gReminimizePending = pending; }
+
+void ReminimizeGroupList(vantry::Hwnd frame) {
+  if (!gReminimizePending || frame != Starter().groupListFrame ||
+      !(vantry::QueryWindowStyle(frame) & vantry::WS_MINIMIZED))
+    return;
+  gReminimizePending = false;  // before the move, which comes back here
+  const gpi::Point p = vantry::MinimizedPositionNear({vantry::QuerySysValue(vantry::SysValue::ScreenWidth), 0});
+  vantry::SetWindowPos(frame, 0, p.x, p.y, vantry::QuerySysValue(vantry::SysValue::MinimizedWidth),
+                       vantry::QuerySysValue(vantry::SysValue::MinimizedHeight),
+                       vantry::SWP_MINIMIZE | vantry::SWP_SHOW | vantry::SWP_MOVE | vantry::SWP_SIZE);
+}
+
+void ReleaseWindowItems(vantry::Hwnd frame) {
+  const vantry::Hwnd client = vantry::FrameControl(frame, vantry::FID_CLIENT);
+  ItemTable* table = TableOfClient(client);
+  if (!table) return;
+  for (int i = 0; i < table->count; ++i) {
+    ItemEntry& e = table->Entry(i);
+    if (e.icon) DestroyIcon(e.icon);
+    e.icon = 0;
+    FreeTitle(*table->heap, e.title);
+  }
+  if (table->horizontalScrollBar && vantry::IsWindow(table->horizontalScrollBar) &&
+      !vantry::IsChild(table->horizontalScrollBar, frame))
+    vantry::DestroyWindow(table->horizontalScrollBar);
+  table->horizontalScrollBar = 0;
+  ForgetTableOfClient(client);
+}
+
+vantry::MResult GROUPFRAMEWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2) {
+  StarterContext& sc = Starter();
+  vantry::WindowProc base = sc.savedFrameProc ? sc.savedFrameProc : &vantry::FrameWndProc;
+  switch (msg) {
+    case vantry::VM_DESTROY:
+      ReleaseWindowItems(hwnd);
+      if (hwnd == sc.groupListFrame) sc.groupListFrame = sc.groupListClient = 0;
+      break;
+    case vantry::VM_MOVE:
+      ReminimizeGroupList(hwnd);
+      break;
+    case vantry::VM_SYSCOMMAND:
+      if (vantry::ParamLo(mp1) == vantry::SC_CLOSE && hwnd != sc.groupListFrame) {
+        // A group window closes itself; its group item forgets it.
+        vantry::DestroyWindow(hwnd);
+        if (ItemTable* groups = TableOfClient(sc.groupListClient)) {
+          const int i = FindItemByWindow(*groups, hwnd);
+          if (i >= 0) groups->Entry(i).window = 0;
+        }
+        return 0;
+      }
+      break;
+    case vantry::VM_SYSCOLORCHANGE:
+      sc.highlightText = vantry::QuerySysColor(vantry::SysColor::HighlightForeground);
+      sc.highlightBackground = vantry::QuerySysColor(vantry::SysColor::HighlightBackground);
+      break;
+    default:
+      break;
+  }
+  return base(hwnd, msg, mp1, mp2);
+}
+
+int OpenGroupItem(vantry::Hwnd client, int index) {
+  ItemTable* table = TableOfClient(client);
+  if (!table) return 0;
+  if (index < 0) index = table->selected;
+  if (index < 0 || index >= table->count) return 0;
+  ItemEntry& e = table->Entry(index);
+  if (e.type != programs::kTypeGroup) return 0;  // programs start through the launch part
+  if (e.window && vantry::IsWindow(e.window)) {
+    vantry::SetWindowPos(e.window, vantry::kTop, 0, 0, 0, 0,
+                         vantry::SWP_ZORDER | vantry::SWP_SHOW | vantry::SWP_ACTIVATE);
+    return 1;
+  }
+  const std::string title = e.title;
+  // The group list's table stays where it is while a group window is made, so the entry can
+  // receive its window directly.
+  return CreateItemWindow(e.handle, title.c_str(), &e.window) ? 1 : 0;
+}
+
+int OpenStartupGroups() {
+  StarterContext& sc = Starter();
+  ItemTable* groups = TableOfClient(sc.groupListClient);
+  if (!groups) return 0;
+  if (groups->count == 0) {
+    const std::string title = vantry::LoadString(202, programs::kMaxTitle).value_or("");
+    if (!sc.programList || !sc.programList->CreateGroup(title, 0)) return 0;
+    ItemRefresh(sc.groupListFrame, programs::kGroupList, 1, 1);
+  }
+  bool marked = false;
+  groups = TableOfClient(sc.groupListClient);
+  for (int i = groups ? groups->count - 1 : -1; i >= 0; --i) {
+    groups = TableOfClient(sc.groupListClient);
+    if (!groups || i >= groups->count) continue;
+    if (groups->Entry(i).itemFlags & programs::kFlagOpenAtStartup) {
+      marked = true;
+      OpenGroupItem(sc.groupListClient, i);
+    }
+  }
+  if (!marked) OpenGroupItem(sc.groupListClient, -1);
+  vantry::ShowWindow(sc.groupListFrame, true);
+  // Showing a minimized window moves nothing here, so the corner is sought once it shows.
+  ReminimizeGroupList(sc.groupListFrame);
+  return 1;
+}
+
+}  // namespace pallaster

@@ -1,0 +1,236 @@
+#include "startup/starter.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "gpi/font.h"
+#include "kernel/kernel.h"
+#include "model/programlist.h"
+#include "profile/profile.h"
+#include "programs/programs.h"
+#include "resources/resources.h"
+#include "startup/context.h"
+#include "startup/item_dump.h"
+#include "startup/item_window.h"
+#include "startup/messages.h"
+#include "text/dbcs.h"
+#include "vantry/frame.h"
+#include "vantry/resources.h"
+
+namespace pallaster {
+
+namespace {
+
+StarterContext gStarter;
+
+std::unique_ptr<profile::ProfileStore> gProfile;
+std::unique_ptr<programs::ProgramListService> gProgramList;
+int gInstanceLock = -1;
+
+constexpr size_t kTextSlot = 260;
+
+gpi::IconPtr LoadPointer(uint16_t id) {
+  const std::vector<uint8_t>* data = vantry::FindPointer(id);
+  return data ? gpi::IconFromData(*data) : nullptr;
+}
+
+// Holds the lock for the rest of the process; false when another process holds it.
+bool TakeInstanceLock(const std::string& profilePath) {
+  // The lock file sits beside the profile, whose folder may not exist before the first start.
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(profilePath).parent_path(), ec);
+  const std::string path = InstanceLockPath(profilePath);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return true;  // no lock file to be had (read-only folder): nothing to compare with
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  gInstanceLock = fd;
+  return true;
+}
+
+void ReleaseInstanceLock() {
+  if (gInstanceLock >= 0) ::close(gInstanceLock);
+  gInstanceLock = -1;
+}
+
+int CannotStart() {
+  ShowMessage(0, 234, MessageBoxStyle::Stop, nullptr);
+  return 0;
+}
+
+std::string CurrentDriveAndDirectory() {
+  const int drive = kernel::QueryCurrentDrive();
+  std::string dir;
+  if (drive < 1 || drive > 26 || kernel::QueryCurrentDirectory(drive, dir) != kernel::Error::None) dir.clear();
+  std::string out;
+  out += static_cast<char>('A' + std::max(0, drive - 1));
+  out += ":\\";
+  out += dir;
+  if (out.size() > kTextSlot - 1) out.resize(kTextSlot - 1);
+  return out;
+}
+
+uint16_t ReadMinimizeOnRun() {
+  uint8_t b[2] = {};
+  auto n = gProfile ? gProfile->ReadBinary("VY_ProgramStarter", "MinimizeOnRun", b) : std::nullopt;
+  return n && *n == 2 && (b[0] | b[1]) ? 8 : 0;
+}
+
+}  // namespace
+
+StarterContext& Starter() { return gStarter; }
+
+const gpi::IconPtr& DefaultIconFor(uint8_t type) {
+  const StarterContext& sc = gStarter;
+  switch (type) {
+    case programs::kTypeGroup: return sc.groupIcon;
+    case programs::kTypeWindowedText: return sc.windowedTextIcon;
+    case programs::kTypeVantry: return sc.vantryIcon;
+    case programs::kTypeDosFullScreen: return sc.dosIcon;
+    default: return sc.programIcon;
+  }
+}
+
+bool QuitAllowedBy(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); ++i)
+    if (text::compareBytes(args[i].c_str(), "/d") == 0) return true;
+  return false;
+}
+
+std::string InstanceLockPath(const std::string& profilePath) { return profilePath + ".lock"; }
+
+int StartUp(const StartupSettings& settings) {
+  StarterContext& sc = gStarter;
+  sc = StarterContext{};
+  sc.quitAllowed = settings.quitAllowed ? 1 : 0;
+  SetReminimizePending(true);
+  // The program's resources are data the window system looks up by identifier.
+  RegisterProgramResources();
+
+  sc.anchor = vantry::Initialize();                        // 1
+  if (!sc.anchor) return 0;
+  sc.queue = vantry::CreateMsgQueue(sc.anchor);            // 2
+  if (!sc.queue) return 0;
+  vantry::CancelShutdown(sc.queue, true);                  // 3
+  if (settings.desktopReady) settings.desktopReady();
+  initDbcs(sc.dbcs, 0, 0);                                 // 4
+  InstallTextDecoder(sc.dbcs.codePage);
+  sc.arrowPointer = vantry::QuerySysPointer(gpi::SystemPointer::Arrow);  // 5
+  sc.waitPointer = vantry::QuerySysPointer(gpi::SystemPointer::Wait);
+  sc.noDropPointer = vantry::QuerySysPointer(gpi::SystemPointer::NoDrop);
+  sc.pointer6 = LoadPointer(6);                            // 6
+  sc.programIcon = LoadPointer(3);
+  sc.windowedTextIcon = LoadPointer(4);
+  sc.vantryIcon = LoadPointer(5);
+  sc.groupIcon = LoadPointer(2);
+  sc.dosIcon = LoadPointer(7);
+  WaitPointerOn();                                         // 7
+
+  using vantry::QuerySysValue;                             // 8
+  using vantry::SysValue;
+  sc.borderWidth = QuerySysValue(SysValue::BorderWidth);
+  sc.borderHeight = QuerySysValue(SysValue::BorderHeight);
+  sc.iconWidth = QuerySysValue(SysValue::IconWidth);
+  sc.iconHeight = QuerySysValue(SysValue::IconHeight);
+  sc.doubleClickX = QuerySysValue(SysValue::DoubleClickWidth);
+  sc.doubleClickY = QuerySysValue(SysValue::DoubleClickHeight);
+  sc.vScrollWidth = QuerySysValue(SysValue::VScrollWidth);
+  sc.hScrollHeight = QuerySysValue(SysValue::HScrollHeight);
+
+  sc.caption = vantry::LoadString(201, kTextSlot - 1).value_or("");  // 9
+  sc.helpTitle = vantry::LoadString(253, kTextSlot - 1).value_or("");
+  sc.groupTitlePrefix = vantry::LoadString(254, kTextSlot - 1).value_or("");
+
+  {                                                        // 10
+    gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
+    const gpi::FontMetrics fm = gpi::QueryFontMetrics(ps);
+    sc.charWidth = fm.averageCharWidth;
+    sc.lineHeight = fm.maxBaselineExt + fm.externalLeading;
+    vantry::ReleasePS(ps);
+  }
+  // 11: the Icon view computes its grid metrics when it lands.
+
+  sc.scratchHeap = std::make_unique<vantry::Heap>();       // 12
+  sc.titleHeap = std::make_unique<vantry::Heap>();
+
+  if (!vantry::RegisterClass(sc.anchor, kStarterWindowClass, &GROUPWNDPROC, vantry::CS_SYNCPAINT, 4) ||  // 13
+      !vantry::RegisterClass(sc.anchor, kFakeDesktopClass, &FAKEDESKTOPWNDPROC, 0, 0))
+    return CannotStart();
+  // 14: no help facility yet; the help instance stays none.
+
+  sc.highlightText = vantry::QuerySysColor(vantry::SysColor::HighlightForeground);  // 15
+  sc.highlightBackground = vantry::QuerySysColor(vantry::SysColor::HighlightBackground);
+
+  // The profile holds the groups and programs; a second Pallaster on it is refused.
+  const std::string path = settings.profilePath.empty() ? profile::DefaultProfilePath() : settings.profilePath;
+  if (path.empty()) return CannotStart();
+  if (!TakeInstanceLock(path)) {
+    ShowMessage(0, 233, MessageBoxStyle::Stop, nullptr);
+    return 0;
+  }
+  profile::OpenResult opened = profile::ProfileStore::Open(path, settings.profileOptions);
+  if (!opened.store) return CannotStart();
+  gProfile = std::move(opened.store);
+  gProgramList = programs::ProgramListService::Open(*gProfile);
+  if (!gProgramList) return CannotStart();
+  sc.profile = gProfile.get();
+  sc.programList = gProgramList.get();
+  AddItemWindowDumpSection();
+
+  if (!CreateItemWindow(programs::kGroupList, sc.caption.c_str(), nullptr)) return CannotStart();  // 16
+
+  sc.systemVersion = kernel::QueryVersion();               // 17 (the DOS session support comes later)
+  if (ItemTable* t = TableOfClient(sc.groupListClient)) {
+    if (ReadMinimizeOnRun()) t->flags |= kTableMinimizeOnUse;
+    t->flags |= kTableMinimizeKnown;
+  }
+
+  vantry::SetWindowPos(sc.groupListFrame, vantry::kTop, 0, 0, 0, 0,  // 18
+                       vantry::SWP_ZORDER | vantry::SWP_ACTIVATE);
+  RegisterStarter(sc.groupListFrame);
+  kernel::SetErrorPopups(false);
+
+  sc.startupDirectory = CurrentDriveAndDirectory();        // 19
+
+  if (!OpenStartupGroups()) return CannotStart();          // 20
+
+  WaitPointerOff();                                        // 21
+  return 1;
+}
+
+void MessageLoop() {
+  StarterContext& sc = gStarter;
+  for (;;) {
+    vantry::QMsg m;
+    while (vantry::GetMsg(sc.anchor, m)) vantry::DispatchMsg(sc.anchor, m);
+    if (sc.quitAllowed) return;
+  }
+}
+
+void ExitSequence() {
+  StarterContext& sc = gStarter;
+  sc.helpInstance = 0;
+  UnregisterStarter();
+  if (sc.groupListFrame && vantry::IsWindow(sc.groupListFrame)) vantry::DestroyWindow(sc.groupListFrame);
+  sc.groupListFrame = sc.groupListClient = 0;
+  sc.scratchHeap.reset();
+  sc.titleHeap.reset();
+  sc.programList = nullptr;
+  sc.profile = nullptr;
+  gProgramList.reset();
+  gProfile.reset();
+  ReleaseInstanceLock();
+  if (sc.queue) vantry::DestroyMsgQueue(sc.queue);
+  sc.queue = 0;
+  if (sc.anchor) vantry::Terminate(sc.anchor);
+  sc.anchor = 0;
+}
+
+}  // namespace pallaster

@@ -1,0 +1,37 @@
+// The process: start-up in its fixed order of steps, the message loop with its quit rule, and the
+// exit sequence.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "profile/profile.h"
+
+namespace pallaster {
+
+// The argument rule: "/d", byte for byte, anywhere after the program name allows quitting.
+bool QuitAllowedBy(const std::vector<std::string>& args);
+
+struct StartupSettings {
+  bool quitAllowed = false;
+  std::string profilePath;  // empty: the user's default profile
+  profile::OpenOptions profileOptions;
+  // Called once the thread has its message queue, before any window is made: the desktop's own
+  // parts (the task list) start there.
+  std::function<void()> desktopReady;
+};
+
+// Runs the start-up steps; non-zero on success. On failure the user has seen why, where there was
+// anything to say, and the exit sequence is what remains.
+int StartUp(const StartupSettings& settings);
+// Gets and dispatches messages; the quit message ends it only when quitting is allowed.
+void MessageLoop();
+// Tears down what exists, in order. The caller ends the process with status 0.
+void ExitSequence();
+
+// A second Pallaster on the same profile is refused: start-up holds an advisory lock on a file
+// beside the profile for as long as the process runs.
+std::string InstanceLockPath(const std::string& profilePath);
+
+}  // namespace pallaster

@@ -1,0 +1,180 @@
+#include "text/dbcs.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+
+#include "gpi/text.h"
+#include "kernel/codepage.h"
+
+namespace pallaster {
+
+namespace {
+
+uint8_t Byte(const char* p) { return static_cast<uint8_t>(*p); }
+
+// Length of the character at p: 2 for a lead byte with a trail byte behind it, else 1.
+size_t CharAt(const DbcsInfo& info, const char* p) {
+  return IsLeadByte(info, Byte(p)) && p[1] != '\0' ? 2 : 1;
+}
+
+uint8_t Fold(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 'a' + 'A') : b; }
+
+}  // namespace
+
+bool IsLeadByte(const DbcsInfo& info, uint8_t b) {
+  if (!info.isDbcs) return false;
+  for (size_t i = 0; i + 1 < sizeof info.ranges; i += 2) {
+    const uint8_t first = info.ranges[i], last = info.ranges[i + 1];
+    if (first == 0 && last == 0) break;
+    if (b >= first && b <= last) return true;
+  }
+  return false;
+}
+
+void initDbcs(DbcsInfo& info, uint16_t codePage, uint16_t country) {
+  info = DbcsInfo{};
+  info.country = country;
+  if (codePage == 0) codePage = kernel::QueryCodePage();
+  if (codePage == 0) {
+    kernel::CountryInfo ci;
+    codePage = kernel::QueryCountryInfo(country, ci) == kernel::Error::None && ci.codePage != 0 ? ci.codePage
+                                                                                               : kernel::kCodePage850;
+  }
+  info.codePage = codePage;
+  std::array<uint8_t, 6> ranges{};
+  if (kernel::QueryDbcsRanges(codePage, ranges) == kernel::Error::None)
+    std::memcpy(info.ranges, ranges.data(), sizeof info.ranges);
+  info.isDbcs = static_cast<uint16_t>(info.ranges[0] | (info.ranges[1] << 8));
+}
+
+namespace text {
+
+void copy(char* dest, const char* src) { std::memmove(dest, src, std::strlen(src) + 1); }
+void append(char* dest, const char* src) { copy(dest + std::strlen(dest), src); }
+size_t length(const char* s) { return std::strlen(s); }
+
+int compareBytes(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) return Byte(a) - Byte(b);
+    if (*a == '\0') return 0;
+  }
+}
+
+void fill(void* dest, uint8_t value, size_t n) { std::memset(dest, value, n); }
+void move(void* dest, const void* src, size_t n) { std::memmove(dest, src, n); }
+
+}  // namespace text
+
+void convertDbcsSpaces(const DbcsInfo& info, char* s) {
+  if (!info.isDbcs) return;
+  while (*s != '\0') {
+    if (!IsLeadByte(info, Byte(s))) {
+      ++s;
+      continue;
+    }
+    if (s[1] == '\0') return;
+    if (Byte(s) == 0x81 && Byte(s + 1) == 0x40) s[0] = s[1] = ' ';
+    s += 2;
+  }
+}
+
+int isBlank(const DbcsInfo& info, char* s) {
+  convertDbcsSpaces(info, s);
+  if (*s == '\0') return 0;
+  for (; *s != '\0'; ++s)
+    if (*s != ' ') return 0;
+  return 1;
+}
+
+void trim(const DbcsInfo& info, char* s) {
+  convertDbcsSpaces(info, s);
+  size_t n = std::strlen(s);
+  while (n > 0 && s[n - 1] == ' ') --n;
+  s[n] = '\0';
+  size_t lead = 0;
+  while (s[lead] == ' ') ++lead;
+  if (lead > 0) std::memmove(s, s + lead, n - lead + 1);
+}
+
+const char* findChar(const DbcsInfo& info, const char* s, char ch) {
+  while (*s != '\0') {
+    if (IsLeadByte(info, Byte(s))) {
+      if (s[1] == '\0') return nullptr;  // a lead byte at the end ends the string
+      s += 2;
+      continue;
+    }
+    if (*s == ch) return s;
+    ++s;
+  }
+  return nullptr;
+}
+
+char* findChar(const DbcsInfo& info, char* s, char ch) {
+  return const_cast<char*>(findChar(info, static_cast<const char*>(s), ch));
+}
+
+void appendBounded(const DbcsInfo& info, char* dest, const char* src, size_t n) {
+  char* out = dest + std::strlen(dest);
+  size_t written = 0;
+  while (written < n) {
+    if (IsLeadByte(info, Byte(src))) {
+      if (src[1] == '\0' || written + 2 > n) {
+        out[written] = '\0';  // never half a character
+        return;
+      }
+      out[written++] = *src++;
+      out[written++] = *src++;
+      continue;
+    }
+    out[written++] = *src;
+    if (*src++ == '\0') return;
+  }
+}
+
+const char* previousChar(const DbcsInfo& info, const char* start, const char* end) {
+  if (end <= start) return start;
+  if (!info.isDbcs) return end - 1;
+  const char* last = start;
+  for (const char* p = start; p < end && *p != '\0'; p += CharAt(info, p)) last = p;
+  return last;
+}
+
+int compareNoCase(const DbcsInfo& info, const char* a, const char* b) {
+  for (;;) {
+    if (IsLeadByte(info, Byte(a))) {
+      // Lead bytes first, then trail bytes, both unfolded.
+      if (*a != *b) return Byte(a) - Byte(b);
+      ++a, ++b;
+      if (*a != *b) return Byte(a) - Byte(b);
+      if (*a == '\0') return 0;
+      ++a, ++b;
+      continue;
+    }
+    const uint8_t fa = Fold(Byte(a)), fb = Fold(Byte(b));
+    if (fa != fb) return fa - fb;
+    if (fa == 0) return 0;
+    ++a, ++b;
+  }
+}
+
+namespace {
+
+std::atomic<uint16_t> gDecoderCodePage{kernel::kCodePageUtf8};
+
+gpi::Decoded DecodeInCodePage(std::string_view text) {
+  const uint16_t cp = gDecoderCodePage.load(std::memory_order_relaxed);
+  const size_t n = std::max<size_t>(1, kernel::CharLength(text, cp));
+  const std::u32string u = kernel::ToUnicode(text.substr(0, n), cp);
+  return {u.empty() ? U'\uFFFD' : u[0], static_cast<uint32_t>(n)};
+}
+
+}  // namespace
+
+void InstallTextDecoder(uint16_t codePage) {
+  gDecoderCodePage.store(codePage == 0 ? kernel::QueryCodePage() : codePage);
+  gpi::SetTextDecoder(&DecodeInCodePage);
+}
+
+}  // namespace pallaster

@@ -1,0 +1,258 @@
+// ItemRefresh on real windows over a real program list: what stays, what goes, and what is new.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "gpi/text.h"
+#include "starter_fixture.h"
+#include "startup/item_window.h"
+#include "vantry/tasklist.h"
+
+namespace {
+
+using pallaster::ItemRefresh;
+using pallaster::ItemTable;
+using pallaster::Starter;
+using pallaster_test::StarterTest;
+
+// Every program gets an icon, except those whose title begins with "bare"; counts the searches.
+std::map<std::string, int> gSearches;
+uint32_t CountingFinder(const pallaster::ItemEntry& e, std::span<uint8_t> scratch) {
+  EXPECT_EQ(scratch.size(), 64u * 1024u);
+  ++gSearches[e.title];
+  if (std::string_view(e.title).starts_with("bare")) return 0;
+  return pallaster::KeepIcon(pallaster::DefaultIconFor(e.type));
+}
+
+class Refresh : public StarterTest {
+ protected:
+  void SetUp() override {
+    StarterTest::SetUp();
+    gSearches.clear();
+    pallaster::SetIconFinder(&CountingFinder);
+    WithService([](programs::ProgramListService& s) {
+      const auto g = s.CreateGroup("Work", programs::kFlagOpenAtStartup);
+      ASSERT_TRUE(g);
+      for (const char* t : {"Editor", "Clock", "bare shell"}) ASSERT_TRUE(s.AddProgram(Program(t), g));
+      ASSERT_TRUE(s.CreateGroup("Empty", programs::kFlagOpenAtStartup));
+    });
+    ASSERT_TRUE(Start());
+    group_ = Service().FindGroup("Work");
+    frame_ = GroupList()->Entry(0).window;
+    ASSERT_TRUE(frame_);
+  }
+  ItemTable* Work() { return pallaster::TableOfFrame(frame_); }
+  int Index(const char* title) {
+    ItemTable* t = Work();
+    for (int i = 0; i < t->count; ++i)
+      if (std::string_view(t->Entry(i).title) == title) return i;
+    return -1;
+  }
+  std::vector<std::string> Order() {
+    std::vector<std::string> out;
+    ItemTable* t = Work();
+    for (int i = t->orderHead; i >= 0; i = t->Entry(i).next) out.push_back(t->Entry(i).title);
+    return out;
+  }
+  uint32_t group_ = 0;
+  vantry::Hwnd frame_ = 0;
+};
+
+TEST_F(Refresh, AChangedTitleKeepsIconPositionAndOrderAndEmptiesTheTitleRectangle) {
+  ItemTable* t = Work();
+  ASSERT_EQ(t->count, 3);
+  // Give the items places and an order of their own, as the Icon view would.
+  for (int i = 0; i < 3; ++i) {
+    t->Entry(i).iconRect = {10 * i, 100, 10 * i + 32, 132};
+    t->Entry(i).titleRect = {10 * i, 80, 10 * i + 50, 95};
+  }
+  t->orderHead = 2;
+  t->Entry(2).next = 0;
+  t->Entry(0).next = 1;
+  t->Entry(1).next = -1;
+  const uint32_t clockIcon = t->Entry(Index("Clock")).icon;
+  ASSERT_NE(clockIcon, 0u);
+  const uint32_t clock = Service().FindProgram(group_, "Clock");
+  ASSERT_TRUE(Service().ChangeProgram(clock, Program("Wall Clock")));
+
+  EXPECT_GT(ItemRefresh(frame_, group_, 0, 0), 0);
+  t = Work();
+  const int i = Index("Wall Clock");
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(t->Entry(i).icon, clockIcon);
+  EXPECT_EQ(t->Entry(i).iconRect, (gpi::Rect{10, 100, 42, 132}));
+  EXPECT_EQ(t->Entry(i).titleRect.xLeft, t->Entry(i).titleRect.xRight);
+  EXPECT_EQ(t->Entry(Index("Editor")).titleRect, (gpi::Rect{0, 80, 50, 95}));
+  EXPECT_EQ(Order(), (std::vector<std::string>{"bare shell", "Editor", "Wall Clock"}));
+  EXPECT_EQ(gSearches["Wall Clock"], 0);  // it kept its icon
+}
+
+TEST_F(Refresh, ARemovedItemTakesItsIconAndItsWindowWithIt) {
+  const uint32_t editorIcon = Work()->Entry(Index("Editor")).icon;
+  ASSERT_TRUE(pallaster::IconOf(editorIcon));
+  ASSERT_TRUE(Service().RemoveProgram(Service().FindProgram(group_, "Editor")));
+  ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(Work()->count, 2);
+  EXPECT_EQ(Work()->size, pallaster::ItemTableSize(2));
+  EXPECT_EQ(Index("Editor"), -1);
+  EXPECT_FALSE(pallaster::IconOf(editorIcon));
+
+  // A removed group's open window is closed.
+  ItemTable* groups = GroupList();
+  const int empty = pallaster::FindItemByHandle(*groups, Service().FindGroup("Empty"));
+  ASSERT_GE(empty, 0);
+  const vantry::Hwnd emptyWindow = groups->Entry(empty).window;
+  ASSERT_TRUE(vantry::IsWindow(emptyWindow));
+  ASSERT_TRUE(Service().DestroyGroup(Service().FindGroup("Empty")));
+  ItemRefresh(Starter().groupListFrame, programs::kGroupList, 0, 0);
+  EXPECT_FALSE(vantry::IsWindow(emptyWindow));
+  EXPECT_EQ(GroupList()->count, 1);
+}
+
+TEST_F(Refresh, AnEmptyGroupHasAHeaderOnly) {
+  const vantry::Hwnd frame = GroupList()->Entry(1).window;
+  ItemTable* t = pallaster::TableOfFrame(frame);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->count, 0);
+  EXPECT_EQ(t->size, 52);
+  EXPECT_EQ(t->orderHead, -1);
+  // Emptying a group comes back to the same.
+  for (const char* title : {"Editor", "Clock", "bare shell"})
+    ASSERT_TRUE(Service().RemoveProgram(Service().FindProgram(group_, title)));
+  ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(Work()->size, 52);
+  EXPECT_EQ(Work()->orderHead, -1);
+  EXPECT_EQ(Work()->current, 0);
+}
+
+TEST_F(Refresh, RetryIconsSearchesAgainOnlyForItemsWithoutOne) {
+  EXPECT_EQ(gSearches["bare shell"], 1);
+  EXPECT_EQ(gSearches["Editor"], 1);
+  ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(gSearches["bare shell"], 1);
+  ItemRefresh(frame_, group_, 0, 1);
+  EXPECT_EQ(gSearches["bare shell"], 2);
+  EXPECT_EQ(gSearches["Editor"], 1);
+  EXPECT_NE(Work()->Entry(Index("Editor")).icon, 0u);
+}
+
+TEST_F(Refresh, TheCursorFallsBackToTheFirstItemAndTheSelectionFollowsIt) {
+  Work()->current = 2;
+  ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(Work()->selected, 2);
+  ASSERT_TRUE(Service().RemoveProgram(Service().FindProgram(group_, "bare shell")));
+  ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(Work()->current, 0);
+  EXPECT_EQ(Work()->selected, 0);
+  EXPECT_EQ(Work()->topRow, 0);
+}
+
+TEST_F(Refresh, TheWindowOfANewGroupOpensOnceTheGroupListIsRefreshed) {
+  std::strcpy(pallaster::PendingGroupName(), "Games");
+  ASSERT_TRUE(Service().CreateGroup("Games", 0));
+  ItemRefresh(Starter().groupListFrame, programs::kGroupList, 0, 0);
+  ItemTable* groups = GroupList();
+  const int i = pallaster::FindItemByHandle(*groups, Service().FindGroup("Games"));
+  ASSERT_GE(i, 0);
+  ASSERT_TRUE(vantry::IsWindow(groups->Entry(i).window));
+  EXPECT_EQ(vantry::QueryWindowText(groups->Entry(i).window), "Group - Games");
+  // Refreshing again does not open a second one.
+  const uint32_t window = groups->Entry(i).window;
+  ItemRefresh(Starter().groupListFrame, programs::kGroupList, 0, 0);
+  EXPECT_EQ(GroupList()->Entry(i).window, window);
+}
+
+TEST_F(Refresh, RenamingAGroupRetitlesItsOpenWindow) {
+  std::vector<uint8_t> record(programs::kDetailsRecordSize + 16);
+  programs::ProgramDefinition def;
+  def.type = programs::kTypeGroup;
+  def.title = "Office";
+  record.resize(programs::DetailsSize(def));
+  programs::WriteDetails(def, record);
+  ASSERT_TRUE(Service().ChangeProgram(group_, record));
+  ItemRefresh(Starter().groupListFrame, programs::kGroupList, 0, 0);
+  EXPECT_EQ(vantry::QueryWindowText(frame_), "Group - Office");
+  // The notice of a changed group then refreshes the group's own window, which retitles its entry.
+  ItemRefresh(0, group_, 0, 0);
+  vantry::TaskEntry e;
+  ASSERT_TRUE(vantry::QueryTaskEntry(Work()->taskListEntry, e));
+  EXPECT_EQ(e.Title(), "Group - Office");
+  EXPECT_EQ(GroupList()->Entry(0).window, frame_);
+}
+
+TEST_F(Refresh, AProtectedGroupMarksItsWindow) {
+  ASSERT_TRUE(Service().SetFlags(group_, programs::kFlagProtected | programs::kFlagOpenAtStartup));
+  ItemRefresh(Starter().groupListFrame, programs::kGroupList, 0, 0);
+  ItemRefresh(0, group_, 0, 0);
+  EXPECT_TRUE(Work()->flags & pallaster::kTableProtected);
+  ASSERT_TRUE(Service().SetFlags(group_, 0));
+  ItemRefresh(Starter().groupListFrame, programs::kGroupList, 0, 0);
+  ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_FALSE(Work()->flags & pallaster::kTableProtected);
+  EXPECT_FALSE(GroupList()->flags & pallaster::kTableProtected);
+}
+
+TEST_F(Refresh, NoRoomForTheTitleListShows217AndKeepsTheTable) {
+  const uint16_t before = Work()->count;
+  pallaster::ClearShownMessages();
+  Starter().titleHeap->SetLimit(0);
+  ASSERT_TRUE(Service().AddProgram(Program("Calculator"), group_));
+  EXPECT_EQ(ItemRefresh(frame_, group_, 0, 0), 0);
+  auto shown = pallaster::ShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].id, 217);
+  EXPECT_EQ(shown[0].owner, vantry::FrameControl(frame_, vantry::FID_CLIENT));
+  EXPECT_EQ(Work()->count, before);
+  Starter().titleHeap->SetLimit(SIZE_MAX);
+  ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(Work()->count, before + 1);
+}
+
+TEST_F(Refresh, NoRoomForATitleEndsTheTableWithTheItemsSoFar) {
+  ItemTable* t = Work();
+  t->heap->SetLimit(t->heap->Used());  // not a byte more for this window
+  ItemRefresh(frame_, group_, 0, 0);
+  t = Work();
+  EXPECT_LT(t->count, 3);
+  EXPECT_EQ(t->size, pallaster::ItemTableSize(t->count));
+  t->heap->SetLimit(SIZE_MAX);
+  ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(Work()->count, 3);
+}
+
+TEST_F(Refresh, TheRowWidthIsTheWidestTitleWithIconAndMargins) {
+  auto& sc = Starter();
+  gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
+  const int32_t widest = std::max({gpi::TextWidth(ps, "Editor"), gpi::TextWidth(ps, "Clock"), gpi::TextWidth(ps, "bare shell")});
+  vantry::ReleasePS(ps);
+  EXPECT_EQ(ItemRefresh(frame_, group_, 0, 0), sc.charWidth / 2 + widest + sc.iconWidth + sc.charWidth + sc.borderWidth);
+  // No window open for the group: nothing is done.
+  ASSERT_TRUE(vantry::DestroyWindow(GroupList()->Entry(1).window));
+  GroupList()->Entry(1).window = 0;
+  EXPECT_EQ(ItemRefresh(0, Service().FindGroup("Empty"), 0, 0), 0);
+}
+
+TEST_F(Refresh, TheSizeOfALargeTableIsNotCutTo16Bits) {
+  ASSERT_TRUE(Service().Batch([&] {
+    for (int i = 0; i < 1300; ++i)
+      if (!Service().AddProgram(Program("Program " + std::to_string(i)), group_)) return false;
+    return true;
+  }));
+  ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(Work()->count, 1303);
+  EXPECT_EQ(Work()->size, 52u + 54u * 1303u);
+  EXPECT_EQ(Order().size(), 1303u);
+}
+
+TEST_F(Refresh, TheServicesNoticesRefreshTheWindowsConcerned) {
+  ASSERT_TRUE(Service().AddProgram(Program("Notes"), group_));
+  for (int i = 0; i < 300 && Index("Notes") < 0; ++i) {
+    Idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(Index("Notes"), 0);
+}
+
+}  // namespace
