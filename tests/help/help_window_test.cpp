@@ -461,6 +461,10 @@ TEST_F(HelpWindowTest, Screenshot) {
   std::string error;
   auto out = std::filesystem::path(::testing::TempDir()) / "help_window.png";
   ASSERT_TRUE(host::WritePng(ScreenSurface(), out.string(), error)) << error;
+  ASSERT_TRUE(help::ShowHelpIndex(hi_));
+  Pump();
+  out.replace_filename("help_index.png");
+  ASSERT_TRUE(host::WritePng(ScreenSurface(), out.string(), error)) << error;
 }
 
 }  // namespace
