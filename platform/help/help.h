@@ -128,7 +128,8 @@ struct HelpInit {
 };
 
 // Creates an instance on the calling thread (which must have a message queue); 0 when the table is
-// unknown or the help file cannot be found or read.
+// unknown or the help file cannot be found or read. An instance and its help window are used from
+// that thread only.
 Hhi CreateHelpInstance(const HelpInit& init);
 bool DestroyHelpInstance(Hhi hi);
 // Associates a frame with the instance; hi 0 ends the frame's association. Destroying the instance
@@ -142,8 +143,9 @@ bool DisplayPanel(Hhi hi, uint16_t panel);  // panel 0: help for help
 bool ShowExtendedHelp(Hhi hi);
 bool ShowKeysHelp(Hhi hi);
 bool ShowHelpIndex(Hhi hi);
-// Help for a window (dialog, message box or frame) and its identifier: the panel of the control with
-// the focus, or of the selected menu item, else the sub-item notice and the extended help.
+// Help for a window (dialog, message box or frame) and its identifier: the panel of the control that
+// holds the focus (of the window itself when the focus is elsewhere), else the sub-item notice and
+// the extended help. This is the dialog help hook; F1 on menu items goes through TranslateHelpKey.
 bool HelpForWindow(vantry::Hwnd window, uint16_t windowId);
 
 // For the message loop: when m is F1 going down in a window that has help, the help is shown and the
