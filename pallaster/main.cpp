@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     host::AddTaskListDumpSection();
     host::AddMenuDumpSection();
     host::AddDialogDumpSection();
+    host::AddHelpDumpSection();
   };
   // Pallaster runs for as long as the desktop does: the quit message ends the loop only when "/d"
   // allowed it. A failed start-up skips the loop.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gpi/icon.h"
+#include "help/help.h"
 #include "gpi/text.h"
 #include "model/programlist.h"
 #include "model/refresh.h"
@@ -106,6 +107,18 @@ vantry::MResult ListViewProc(ItemTable& table, vantry::Hwnd hwnd, vantry::Msg ms
   return vantry::DefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// The Help menu's commands; false for any other command.
+bool HelpCommand(uint16_t command) {
+  help::Hhi hi = Starter().helpInstance;
+  switch (command) {
+    case 501: if (hi) help::DisplayPanel(hi, 0); return true;
+    case 502: if (hi) help::ShowExtendedHelp(hi); return true;
+    case 503: if (hi) help::ShowKeysHelp(hi); return true;
+    case 504: if (hi) help::ShowHelpIndex(hi); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2) {
@@ -116,6 +129,14 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
       return 0;
     case vantry::VM_SUBSTITUTESTRING:
       return reinterpret_cast<vantry::MResult>(SubstitutionSlot(static_cast<uint32_t>(mp1)));
+    case help::HM_HELPSUBITEM_NOT_FOUND:
+      if (Starter().helpInstance) help::ShowExtendedHelp(Starter().helpInstance);
+      return 0;
+    case help::HM_QUERY_KEYS_HELP:
+      return 193;
+    case vantry::VM_COMMAND:
+      if (HelpCommand(vantry::ParamLo(mp1))) return 0;
+      break;
     case PM_WHOLELISTCHANGED:
       if (hwnd == Starter().groupListClient) ResetDesktop();
       return 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "help/help.h"
 #include "model/refresh.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
@@ -118,6 +119,7 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
   fc.clientClass = kStarterWindowClass;
   fc.title = title;
   fc.resourceId = groupList ? 1 : 2;
+  fc.frameId = fc.resourceId;  // the help table finds the window by it
   vantry::Hwnd client = 0;
   const vantry::Hwnd frame = vantry::CreateStdWindow(fc, &client);
   auto fail = [&]() -> vantry::Hwnd {
@@ -135,6 +137,11 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
     if (!sc.quitAllowed) RemoveCloseFromSystemMenu(frame);
   }
   sc.savedFrameProc = vantry::SubclassWindow(frame, &GROUPFRAMEWNDPROC);
+  // Without help for one window there is help for none: the instance goes, silently.
+  if (sc.helpInstance && !help::AssociateHelpInstance(sc.helpInstance, frame)) {
+    help::DestroyHelpInstance(sc.helpInstance);
+    sc.helpInstance = 0;
+  }
 
   auto* heap = reinterpret_cast<vantry::Heap*>(vantry::SendMsg(frame, vantry::FM_QUERYCONTROLHEAP));
   if (!heap) return fail();

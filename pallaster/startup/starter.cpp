@@ -1,4 +1,6 @@
 #include "startup/starter.h"
+#include "help/help.h"
+#include "resources/help/help_table.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -163,7 +165,9 @@ int StartUp(const StartupSettings& settings) {
   if (!vantry::RegisterClass(sc.anchor, kStarterWindowClass, &GROUPWNDPROC, vantry::CS_SYNCPAINT, 4) ||  // 13
       !vantry::RegisterClass(sc.anchor, kFakeDesktopClass, &FAKEDESKTOPWNDPROC, 0, 0))
     return CannotStart();
-  // 14: no help facility yet; the help instance stays none.
+  // 14: help is optional: without the instance the program runs on, and help commands do nothing.
+  help::RegisterHelpTable(850, PallasterHelpTable());
+  sc.helpInstance = help::CreateHelpInstance({nullptr, 850, sc.helpTitle, "C:\\ELVANE\\HELP\\TOLMARH.HLP"});
 
   sc.highlightText = vantry::QuerySysColor(vantry::SysColor::HighlightForeground);  // 15
   sc.highlightBackground = vantry::QuerySysColor(vantry::SysColor::HighlightBackground);
@@ -209,13 +213,15 @@ void MessageLoop() {
   StarterContext& sc = gStarter;
   for (;;) {
     vantry::QMsg m;
-    while (vantry::GetMsg(sc.anchor, m)) vantry::DispatchMsg(sc.anchor, m);
+    while (vantry::GetMsg(sc.anchor, m))
+      if (!help::TranslateHelpKey(m)) vantry::DispatchMsg(sc.anchor, m);
     if (sc.quitAllowed) return;
   }
 }
 
 void ExitSequence() {
   StarterContext& sc = gStarter;
+  if (sc.helpInstance) help::DestroyHelpInstance(sc.helpInstance);
   sc.helpInstance = 0;
   UnregisterStarter();
   if (sc.groupListFrame && vantry::IsWindow(sc.groupListFrame)) vantry::DestroyWindow(sc.groupListFrame);

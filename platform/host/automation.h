@@ -58,6 +58,8 @@ void AddTaskListDumpSection();
 // Adds the "menus" section: every menu window with its items (identifier, text, style, attributes,
 // submenu).
 void AddMenuDumpSection();
+// Adds the "help" section: each help window's panel, links, scroll position and history.
+void AddHelpDumpSection();
 // Adds the "dialogs" section: open dialogs and message boxes with their controls and states.
 void AddDialogDumpSection();
 

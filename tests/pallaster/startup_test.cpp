@@ -67,7 +67,7 @@ TEST_F(StarterTest, StartUpFillsTheContextAndRegistersBothClasses) {
     EXPECT_TRUE(*icon);
   EXPECT_EQ(pallaster::DefaultIconFor(programs::kTypeGroup), sc.groupIcon);
   EXPECT_EQ(pallaster::DefaultIconFor(programs::kTypeDosWindowed), sc.programIcon);
-  EXPECT_EQ(sc.helpInstance, 0u);
+  EXPECT_NE(sc.helpInstance, 0u);  // the help file is found in the build tree
   ASSERT_GE(sc.startupDirectory.size(), 3u);
   EXPECT_EQ(sc.startupDirectory.substr(1, 2), ":\\");
   EXPECT_LE(sc.startupDirectory.size(), 259u);

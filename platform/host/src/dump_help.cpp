@@ -34,9 +34,6 @@ nlohmann::json DescribeHelpWindow(vantry::Hwnd frame, vantry::Hwnd client) {
 
 }  // namespace
 
-// Declared for Pallaster's start-up next to the other dump sections.
-void AddHelpDumpSection();
-
 void AddHelpDumpSection() {
   AddDumpSection("help", [] {
     nlohmann::json out = nlohmann::json::array();
