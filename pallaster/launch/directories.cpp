@@ -35,12 +35,16 @@ int SelectDriveOf(const char* s, vantry::Hwnd owner) {
 
 // Changes to dir; while that fails the user decides: Yes starts anyway, No gives up, anything
 // else tries again.
-int ChangeTo(const char* dir) {
+int ChangeTo(const char* dir, bool* missing = nullptr) {
+  if (missing) *missing = false;
   while (!kernel::Ok(kernel::ChangeDirectory(dir))) {
     const uint16_t answer = ShowMessage(vantry::QueryActiveWindow(), 221, MessageBoxStyle::Confirm, dir);
     WaitPointerOn();
     if (answer == kBoxNo) return kCancelled;
-    if (answer == kBoxYes) return kGoOn;
+    if (answer == kBoxYes) {
+      if (missing) *missing = true;
+      return kGoOn;
+    }
   }
   return kGoOn;
 }
@@ -64,11 +68,12 @@ int SaveDirectory(const char* directory, char (&saveArea)[kSaveAreaBytes]) {
   return kGoOn;
 }
 
-int EnterDirectory(const char* directory) {
+int EnterDirectory(const char* directory, bool* missing) {
+  if (missing) *missing = false;
   if (!directory || !*directory) return kGoOn;
   const char* d = SkipBlanks(directory);
   if (d[0] && d[1] == ':' && SelectDriveOf(d, vantry::QueryActiveWindow()) == kCancelled) return kCancelled;
-  return ChangeTo(d);
+  return ChangeTo(d, missing);
 }
 
 int RestoreDirectory(char* saved) {

@@ -35,11 +35,11 @@ constexpr uint32_t kDialogFrame = vantry::FCF_DLGBORDER | vantry::FCF_TITLEBAR |
 DialogTemplate PromptTemplate() {
   const std::string button(vantry::kButtonClass), text(vantry::kStaticClass), entry(vantry::kEntryFieldClass);
   return DialogTemplate{
-      "Specify Parameters", 40, 60, 240, 96, kDialogFrame, vantry::WS_VISIBLE,
+      "Specify Parameters", 200, 180, 240, 110, kDialogFrame, vantry::WS_VISIBLE,
       {
-          DialogItem{kPromptExecutable, text, "", 8, 76, 224, 10, kText},
-          DialogItem{kPromptText, text, "This is the user's prompt text:", 8, 58, 224, 10, kText},
-          DialogItem{kPromptAnswer, entry, "", 10, 40, 220, 10, kEntry | vantry::WS_GROUP},
+          DialogItem{kPromptExecutable, text, "", 8, 74, 224, 10, kText},
+          DialogItem{kPromptText, text, "This is the user's prompt text:", 8, 56, 224, 10, kText},
+          DialogItem{kPromptAnswer, entry, "", 10, 36, 220, 10, kEntry | vantry::WS_GROUP},
           DialogItem{vantry::DID_OK, button, "~Open", 8, 8, 50, 14, kDefaultButton},
           DialogItem{vantry::DID_CANCEL, button, "Cancel", 64, 8, 50, 14, kButton},
           DialogItem{3, button, "Help", 120, 8, 50, 14, kHelpButton},
@@ -49,11 +49,11 @@ DialogTemplate PromptTemplate() {
 DialogTemplate ParamsTemplate() {
   const std::string button(vantry::kButtonClass), text(vantry::kStaticClass), entry(vantry::kEntryFieldClass);
   return DialogTemplate{
-      "Specify Parameters", 40, 60, 240, 84, kDialogFrame, vantry::WS_VISIBLE,
+      "Specify Parameters", 200, 180, 240, 98, kDialogFrame, vantry::WS_VISIBLE,
       {
           DialogItem{kParamsTitle, text, "", 8, 64, 224, 10, kText},
           DialogItem{0, text, "Parameters", 8, 46, 224, 10, kText},
-          DialogItem{kParamsEntry, entry, "", 10, 30, 220, 10, kEntry | vantry::WS_GROUP},
+          DialogItem{kParamsEntry, entry, "", 10, 32, 220, 10, kEntry | vantry::WS_GROUP},
           DialogItem{vantry::DID_OK, button, "~Start", 8, 8, 50, 14, kDefaultButton},
           DialogItem{vantry::DID_CANCEL, button, "Cancel", 64, 8, 50, 14, kButton},
           DialogItem{3, button, "Help", 120, 8, 50, 14, kHelpButton},

@@ -49,7 +49,8 @@ void LeadWithBlank(char* params) {
   params[n + 1] = '\0';
 }
 
-void Start(vantry::Hwnd window, vantry::Hwnd owner, DetailsBuffer& buffer, const char* params, const char* title) {
+void Start(vantry::Hwnd window, vantry::Hwnd owner, DetailsBuffer& buffer, const char* params, const char* title,
+           bool missingDirectory) {
   const uint8_t type = buffer.bytes[4];
   if (DosSupportMode() == kDosSessionInUse &&
       (type == programs::kTypeDosWindowed || type == programs::kTypeDosFullScreen)) {
@@ -58,6 +59,8 @@ void Start(vantry::Hwnd window, vantry::Hwnd owner, DetailsBuffer& buffer, const
     return;
   }
   session::StartRequest request = RequestOf(buffer);
+  // The user chose to go on without the missing directory: the program starts where we are.
+  if (missingDirectory) request.workingDirectory.clear();
   if (vantry::QueryPhysKeyState(vantry::VK_CTRL) & 0x8000)
     request.position.flags = static_cast<uint16_t>(request.position.flags + session::kPosMaximized);
   else if (vantry::QueryPhysKeyState(vantry::VK_SHIFT) & 0x8000)
@@ -86,7 +89,8 @@ void StartProgram(vantry::Hwnd window, std::string_view extra, DetailsBuffer& bu
 
   char saveArea[kSaveAreaBytes] = {};  // 3
   char* directory = buffer.Text(kFieldDirectory);
-  if (SaveDirectory(directory, saveArea) == kCancelled || EnterDirectory(directory) == kCancelled) {
+  bool missingDirectory = false;
+  if (SaveDirectory(directory, saveArea) == kCancelled || EnterDirectory(directory, &missingDirectory) == kCancelled) {
     WaitPointerOff();
     return;
   }
@@ -131,7 +135,7 @@ void StartProgram(vantry::Hwnd window, std::string_view extra, DetailsBuffer& bu
       params = slot;
     }
     buffer.SetReference(kFieldParameters, kParametersSlot);
-    Start(window, owner, buffer, params, title);  // 8
+    Start(window, owner, buffer, params, title, missingDirectory);  // 8
   }
 
   RestoreDirectory(saveArea);  // 9
