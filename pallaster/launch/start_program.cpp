@@ -90,7 +90,14 @@ void StartProgram(vantry::Hwnd window, std::string_view extra, DetailsBuffer& bu
   char saveArea[kSaveAreaBytes] = {};  // 3
   char* directory = buffer.Text(kFieldDirectory);
   bool missingDirectory = false;
-  if (SaveDirectory(directory, saveArea) == kCancelled || EnterDirectory(directory, &missingDirectory) == kCancelled) {
+  if (SaveDirectory(directory, saveArea) == kCancelled) {
+    WaitPointerOff();
+    return;
+  }
+  if (EnterDirectory(directory, &missingDirectory) == kCancelled) {
+    // The drive may already have changed; the process gets its own back all the same.
+    RestoreDirectory(saveArea);
+    EnterDirectory(Starter().startupDirectory.c_str());
     WaitPointerOff();
     return;
   }

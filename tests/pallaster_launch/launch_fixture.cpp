@@ -2,6 +2,7 @@
 
 #include "startup/item_window.h"
 #include "vantry/frame.h"
+#include "vantry/menu.h"
 
 namespace launch_test {
 
@@ -18,6 +19,10 @@ vantry::MResult AnswererProc(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
     if (id == 1008 || id == 1014) dlg = d;
   }
   if (!dlg) return 0;
+  LastDialogMenu().clear();
+  if (const vantry::Hwnd sys = vantry::FrameControl(dlg, vantry::FID_SYSMENU))
+    if (const vantry::Hwnd pull = vantry::SubmenuOf(sys, vantry::MenuItemIdAt(sys, 0), false))
+      for (int i = 0; i < vantry::QueryMenuItemCount(pull); ++i) LastDialogMenu().push_back(vantry::MenuItemIdAt(pull, i));
   if (!answer->screenshot.empty()) {
     vantry::UpdateWindow(vantry::kDesktop);
     std::string error;
@@ -35,6 +40,11 @@ vantry::MResult AnswererProc(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
 }
 
 }  // namespace
+
+std::vector<uint16_t>& LastDialogMenu() {
+  static std::vector<uint16_t> items;
+  return items;
+}
 
 BoxScript& Boxes() {
   static BoxScript script;

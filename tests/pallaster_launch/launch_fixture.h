@@ -28,6 +28,8 @@ struct BoxScript {
   std::function<void(const pallaster::ShownMessage&)> onShow;
 };
 BoxScript& Boxes();
+// The system-menu items of the last parameter dialog answered.
+std::vector<uint16_t>& LastDialogMenu();
 uint16_t ScriptedBox(const pallaster::ShownMessage& box);
 
 // What the next parameter dialog gets typed into it (cancel: Esc instead of the text and Enter).

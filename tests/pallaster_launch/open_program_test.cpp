@@ -76,6 +76,7 @@ TEST_F(LaunchTest, ACancelledDialogStartsNothingAndSaysNothing) {
   const vantry::Hwnd client = ToolsClient();
   AnswerNextDialog(launch_test::Cancelled((dir_.Path() / "params.png").string()));
   Open(client, "Ask");
+  EXPECT_EQ(launch_test::LastDialogMenu(), (std::vector<uint16_t>{vantry::SC_MOVE, vantry::SC_CLOSE}));
   AnswerNextDialog(launch_test::Cancelled((dir_.Path() / "prompt.png").string()));
   Open(client, "Prompt");
   Open(client, "Broken");  // a marker without its right bracket gives up at once
@@ -160,7 +161,7 @@ TEST_F(LaunchTest, AWorkingDirectoryOnADriveThatIsNotReady) {
     const uint32_t g = s.CreateGroup("Tools", 0);
     for (const char* t : {"Retried", "Cancelled"}) {
       programs::ProgramDefinition def = RecorderProgram(t, "");
-      def.directory = "D:\\";
+      def.directory = std::string(t) == "Retried" ? "D:\\" : "e:\\";  // not ready, and not mapped at all
       ASSERT_TRUE(AddProgram(s, g, def));
     }
   });
@@ -171,7 +172,7 @@ TEST_F(LaunchTest, AWorkingDirectoryOnADriveThatIsNotReady) {
   launch_test::Boxes().answers = {pallaster::kBoxCancel};
   Open(client, "Cancelled");
   EXPECT_EQ(ShownIds(), std::vector<uint16_t>{238});
-  EXPECT_EQ(launch_test::Boxes().shown[0].text.substr(0, 32), "D: is not a valid drive, or the ");
+  EXPECT_EQ(launch_test::Boxes().shown[0].text.substr(0, 32), "E: is not a valid drive, or the ");
   EXPECT_EQ(launch_test::Boxes().shown[0].owner, Starter().groupListFrame);
   EXPECT_FALSE(Recorded("Cancelled", std::chrono::milliseconds(200)));
 
@@ -197,10 +198,11 @@ TEST_F(LaunchTest, AMissingWorkingDirectoryAsksWhetherToGoOn) {
     const uint32_t g = s.CreateGroup("Tools", 0);
     for (const char* t : {"Yes", "No", "There"}) {
       programs::ProgramDefinition def = RecorderProgram(t, "");
-      def.directory = std::string(t) == "There" ? "C:\\WORK" : "C:\\Missing";
+      def.directory = std::string(t) == "There" ? "C:\\WORK" : std::string(t) == "No" ? "D:\\Missing" : "C:\\Missing";
       ASSERT_TRUE(AddProgram(s, g, def));
     }
   });
+  std::filesystem::create_directories(dir_.Path() / "absent");
   ASSERT_TRUE(StartWithDrives());
   const vantry::Hwnd client = ToolsClient();
 
@@ -212,9 +214,10 @@ TEST_F(LaunchTest, AMissingWorkingDirectoryAsksWhetherToGoOn) {
   Open(client, "No");
   EXPECT_EQ(ShownIds(), std::vector<uint16_t>{221});
   EXPECT_EQ(launch_test::Boxes().shown[0].text,
-            "Cannot find working directory C:\\Missing.  Do you want to continue?  WARNING: Data may be lost if you "
+            "Cannot find working directory D:\\Missing.  Do you want to continue?  WARNING: Data may be lost if you "
             "continue.");
   EXPECT_FALSE(Recorded("No", std::chrono::milliseconds(200)));
+  EXPECT_EQ(kernel::QueryCurrentDrive(), 3);  // the process's own drive is back
 
   launch_test::Boxes().answers = {pallaster::kBoxYes};
   Open(client, "Yes");
@@ -291,6 +294,31 @@ TEST_F(LaunchTest, AnEmptyTableOpensNothing) {
   pallaster::OpenItem(client, pallaster::TableOfClient(client), -1, {});
   EXPECT_EQ(vantry::QueryPointer(), Starter().arrowPointer);
   EXPECT_TRUE(launch_test::Boxes().shown.empty());
+}
+
+
+
+TEST_F(LaunchTest, AProgramWhoseDefinitionIsGoneIsReportedByTitle) {
+  WithService([&](programs::ProgramListService& s) {
+    const uint32_t g = s.CreateGroup("Tools", 0);
+    ASSERT_TRUE(AddProgram(s, g, RecorderProgram("Gone", "")));
+    programs::ProgramDefinition dos = RecorderProgram("Gone DOS", "", programs::kTypeDosFullScreen);
+    ASSERT_TRUE(AddProgram(s, g, dos));
+  });
+  ASSERT_TRUE(StartWithDrives());
+  const vantry::Hwnd client = ToolsClient();
+  const uint32_t g = Service().FindGroup("Tools");
+  // Removed behind the window's back: the item stays until the notice is handled.
+  ASSERT_TRUE(Service().RemoveProgram(Service().FindProgram(g, "Gone")));
+  ASSERT_TRUE(Service().RemoveProgram(Service().FindProgram(g, "Gone DOS")));
+  Open(client, "Gone");
+  Open(client, "Gone DOS");
+  ASSERT_EQ(ShownIds(), (std::vector<uint16_t>{231, 231}));
+  EXPECT_EQ(launch_test::Boxes().shown[0].text, "Cannot find program information for Gone.  The file INI is corrupted.  (VYV4021)");
+  EXPECT_EQ(launch_test::Boxes().shown[0].owner, vantry::QueryWindow(client, vantry::Relation::Parent));
+  EXPECT_EQ(launch_test::Boxes().shown[1].owner, Starter().groupListFrame);
+  EXPECT_FALSE(Recorded("Gone", std::chrono::milliseconds(200)));
+  EXPECT_EQ(Starter().pointerShown, 0);
 }
 
 }  // namespace
