@@ -1,5 +1,7 @@
 #include "launch/parameters.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -41,13 +43,55 @@ std::string EditedExtra(const char* extra, std::string_view pattern) {
   return dir + name;
 }
 
+// Whether the command processor gets these parameters as a command of its own ("/c ..." or
+// "/k ..."), which its shell reads.
+bool IsShellCommand(const char* executable, const char* params) {
+  if (executable && *executable) return false;
+  while (*params == ' ') ++params;
+  return params[0] == '/' && (params[1] == 'c' || params[1] == 'C' || params[1] == 'k' || params[1] == 'K') &&
+         (params[2] == ' ' || params[2] == '\t');
+}
+
+// A file name that goes into a shell command stays one word whatever it holds.
+std::string ShellQuoted(const std::string& text) {
+  bool plain = !text.empty();
+  for (unsigned char c : text)
+    if (!(std::isalnum(c) || std::strchr("_./:+,=@-", c))) plain = false;
+  if (plain) return text;
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+// The same for a name that the template already put between double quotes.
+std::string ShellEscapedInQuotes(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '$' || c == '`' || c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+bool OddQuotes(const std::string& a, const std::string& b) {
+  return (std::count(a.begin(), a.end(), '"') + std::count(b.begin(), b.end(), '"')) % 2 == 1;
+}
+
 }  // namespace
 
 void SubstituteParameters(const char* executable, char* params, const char* extra) {
   const DbcsInfo& info = Starter().dbcs;
   const bool hasExtra = extra && *extra;
+  const bool shell = IsShellCommand(executable, params);
+  // Dropped names go into a command the shell reads only as quoted words.
+  auto inserted = [shell](const std::string& text, bool inQuotes) {
+    return !shell ? text : inQuotes ? ShellEscapedInQuotes(text) : ShellQuoted(text);
+  };
   if (!findChar(info, params, '%')) {
-    if (hasExtra) StoreBounded(params, std::string(params) + " " + extra);
+    if (hasExtra) StoreBounded(params, std::string(params) + " " + inserted(extra, OddQuotes(params, "")));
   } else {
     std::string result;
     const char* scan = params;
@@ -56,7 +100,7 @@ void SubstituteParameters(const char* executable, char* params, const char* extr
       const char* after = pct + 1;
       std::string insertion;
       if (*after == ' ') {
-        if (hasExtra) insertion = extra;
+        if (hasExtra) insertion = inserted(extra, OddQuotes(result, leading));
         scan = after;
       } else {
         const char* quote = findChar(info, after, '"');
@@ -66,7 +110,7 @@ void SubstituteParameters(const char* executable, char* params, const char* extr
         const std::string_view pattern(after, static_cast<size_t>(end - after));
         scan = end;
         if (hasExtra) {
-          insertion = EditedExtra(extra, pattern);
+          insertion = inserted(EditedExtra(extra, pattern), OddQuotes(result, leading));
         } else if (quote) {
           // Neither the quotes nor the pattern stay when there is nothing to put between them.
           ++scan;

@@ -322,3 +322,24 @@ TEST_F(LaunchTest, AProgramWhoseDefinitionIsGoneIsReportedByTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LaunchTest, ADroppedNameReachesTheCommandProcessorAsOneWord) {
+  settings.shell = Link("shell").string();
+  WithService([&](programs::ProgramListService& s) {
+    const uint32_t g = s.CreateGroup("Tools", 0);
+    programs::ProgramDefinition def = RecorderProgram("Prompt", "/c cat %");
+    def.executable = "";
+    def.type = programs::kTypeWindowedText;
+    ASSERT_TRUE(AddProgram(s, g, def));
+  });
+  ASSERT_TRUE(StartWithDrives());
+  Open(ToolsClient(), "Prompt", "/tmp/a b;touch x");
+  const std::vector<std::string> args = WaitForArgs("Prompt");  // the terminal's, ending with the shell's
+  ASSERT_GE(args.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(args.end() - 3, args.end()),
+            (std::vector<std::string>{settings.shell, "-c", "cat '/tmp/a b;touch x'"}));
+}
+
+}  // namespace

@@ -40,6 +40,13 @@ TEST(SubstituteParameters, MarkersExtraTextAndTheCommandProcessorRule) {
       {"", "/k", nullptr, ""},
       {"", "/c dir", nullptr, "/c dir"},                           // with a command it stays
       {"X.EXE", "/c", nullptr, "/c"},                              // only for the command processor
+      // A dropped name in a shell command stays one word, whatever it holds.
+      {"", "/c type %", "C:\\D\\F.TXT", "/c type 'C:\\D\\F.TXT'"},
+      {"", "/K ls", "/tmp/a b;rm x", "/K ls '/tmp/a b;rm x'"},
+      {"", "/c cat % -n", "it's", "/c cat 'it'\\''s' -n"},
+      {"", "/c cat \"%*.BAK\"", "/t/$x`.txt", "/c cat \"/t/\\$x\\`.BAK\""},
+      {"", "/c cat %", "/t/plain-name.txt", "/c cat /t/plain-name.txt"},
+      {"", "script.sh %", "C:\\F.TXT", "script.sh C:\\F.TXT"},  // arguments, not a command: as it stands
   };
   for (const Row& r : rows)
     EXPECT_EQ(Substituted(r.exe, r.params, r.extra), r.expected) << r.params << " / " << (r.extra ? r.extra : "-");
