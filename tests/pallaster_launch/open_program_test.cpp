@@ -343,3 +343,32 @@ TEST_F(LaunchTest, ADroppedNameReachesTheCommandProcessorAsOneWord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LaunchTest, StartUpGroupsRunTheirProgramsAndMinimizeOnUseApplies) {
+  WithService([&](programs::ProgramListService& s) {
+    s.CreateGroup("Main", 0);
+    const uint32_t g = s.CreateGroup("Auto", 0);
+    ASSERT_TRUE(s.SetFlags(g, programs::kFlagOpenAtStartup | programs::kFlagRunOnOpen));
+    ASSERT_TRUE(AddProgram(s, g, RecorderProgram("Clock", "-t")));
+  });
+  {
+    auto opened = profile::ProfileStore::Open(profilePath_);
+    ASSERT_TRUE(opened.store);
+    const uint8_t on[2] = {8, 0};
+    ASSERT_TRUE(opened.store->WriteBinary("VY_ProgramStarter", "MinimizeOnRun", on));
+  }
+  ASSERT_TRUE(StartWithDrives());
+  EXPECT_EQ(WaitForArgs("Clock"), std::vector<std::string>{"-t"});
+  // Opening a group from the group list minimizes the group list window when it minimizes on use.
+  EXPECT_TRUE(Minimized(Starter().groupListClient));
+  vantry::SetWindowPos(Starter().groupListFrame, 0, 0, 0, 0, 0, vantry::SWP_RESTORE);
+  ASSERT_FALSE(Minimized(Starter().groupListClient));
+  pallaster::ItemTable* groups = GroupList();
+  pallaster::OpenItem(Starter().groupListClient, groups, 0, {});  // "Main"
+  EXPECT_TRUE(Minimized(Starter().groupListClient));
+  EXPECT_TRUE(launch_test::Boxes().shown.empty());
+}
+
+}  // namespace
