@@ -1,13 +1,90 @@
 #include "launch/open_item.h"
 
+#include <string>
+
+#include "launch/current_item.h"
+#include "launch/details_buffer.h"
+#include "launch/dos.h"
+#include "launch/minimize_on_use.h"
+#include "launch/start_program.h"
+#include "programs/programs.h"
+#include "startup/context.h"
 #include "startup/item_window.h"
+#include "startup/messages.h"
+#include "vantry/frame.h"
 
 namespace pallaster {
 
-// Groups open their window; starting programs comes with the launch part.
-void OpenItem(vantry::Hwnd window, ItemTable* table, int index, std::string_view) {
-  if (!table) return;
-  OpenGroupItem(window, index);
+namespace {
+
+// A group's window is brought back (restored when minimized) or made; a newly made window of a
+// group that runs its programs when opened then starts each of them once, in table order.
+void OpenGroup(vantry::Hwnd window, ItemTable* table, int index) {
+  ItemEntry& e = table->Entry(index);
+  if (e.window && vantry::IsWindow(e.window)) {
+    const bool minimized = vantry::QueryWindowStyle(e.window) & vantry::WS_MINIMIZED;
+    vantry::SetWindowPos(e.window, vantry::kTop, 0, 0, 0, 0,
+                         vantry::SWP_ZORDER | vantry::SWP_ACTIVATE | (minimized ? uint32_t{vantry::SWP_RESTORE} : 0u));
+  } else {
+    const std::string title = e.title ? e.title : "";
+    const uint32_t handle = e.handle;
+    const bool runPrograms = e.itemFlags & programs::kFlagRunOnOpen;
+    // The group list's table stays where it is while a group window is made.
+    const vantry::Hwnd frame = CreateItemWindow(handle, title.c_str(), &e.window);
+    if (frame && runPrograms) {
+      const vantry::Hwnd client = vantry::FrameControl(frame, vantry::FID_CLIENT);
+      // Each start may refresh the group's table, so it is looked up again every time.
+      for (int i = 0;; ++i) {
+        ItemTable* programs = TableOfClient(client);
+        if (!programs || i >= programs->count) break;
+        OpenItem(client, programs, i, {});
+      }
+    }
+  }
+  table = TableOfClient(window);
+  if (table && (table->flags & kTableMinimizeOnUse)) MinimizeFrame(Starter().groupListFrame);
+}
+
+void OpenProgram(vantry::Hwnd window, const ItemEntry& item, std::string_view extra, DetailsBuffer& buffer) {
+  // The entry may move while dialogs and boxes run; the open works on a copy.
+  const std::string title = item.title ? item.title : "";
+  ItemEntry entry = item;
+  entry.title = const_cast<char*>(title.c_str());
+  Current().program = entry.handle;
+  if (entry.type == programs::kTypeDosFullScreen && DosSupportMode() == kNoDosSession) {
+    if (!ReadDefinition(buffer, entry.handle)) {
+      ShowMessage(Starter().groupListFrame, 231, MessageBoxStyle::StopWithHelp, title.c_str());
+      return;
+    }
+    ReplaceAbsentExecutable(buffer);
+    RehomeTexts(buffer);
+    ShowMessage(window, 240, MessageBoxStyle::StopWithHelp, buffer.Text(kFieldExecutable));
+    return;
+  }
+  SetCurrentTitle(title.c_str());
+  StartProgram(window, extra, buffer, entry);
+}
+
+}  // namespace
+
+void OpenItem(vantry::Hwnd window, ItemTable* table, int index, std::string_view extra) {
+  if (!table || table->count == 0) return;
+  WaitPointerOn();
+  std::unique_ptr<DetailsBuffer> buffer = CreateDetailsBuffer();
+  if (!buffer) {
+    ShowMessage(0, 290, MessageBoxStyle::Stop, nullptr);
+    WaitPointerOff();
+    return;
+  }
+  if (index == -1) index = table->selected;
+  if (index >= 0 && index < table->count) {
+    if (table->Entry(index).type == programs::kTypeGroup)
+      OpenGroup(window, table, index);
+    else
+      OpenProgram(window, table->Entry(index), extra, *buffer);
+  }
+  buffer.reset();
+  WaitPointerOff();
 }
 
 }  // namespace pallaster

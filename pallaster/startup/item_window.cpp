@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "help/help.h"
+#include "launch/open_item.h"
 #include "model/refresh.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
@@ -300,10 +301,10 @@ int OpenStartupGroups() {
     if (!groups || i >= groups->count) continue;
     if (groups->Entry(i).itemFlags & programs::kFlagOpenAtStartup) {
       marked = true;
-      OpenGroupItem(sc.groupListClient, i);
+      OpenItem(sc.groupListClient, groups, i, {});
     }
   }
-  if (!marked) OpenGroupItem(sc.groupListClient, -1);
+  if (!marked) OpenItem(sc.groupListClient, TableOfClient(sc.groupListClient), -1, {});
   vantry::ShowWindow(sc.groupListFrame, true);
   // Showing a minimized window moves nothing here, so the corner is sought once it shows.
   ReminimizeGroupList(sc.groupListFrame);

@@ -12,6 +12,8 @@
 
 #include "gpi/font.h"
 #include "kernel/kernel.h"
+#include "launch/dos.h"
+#include "launch/parameter_dialogs.h"
 #include "model/programlist.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
@@ -115,6 +117,7 @@ int StartUp(const StartupSettings& settings) {
   SetReminimizePending(true);
   // The program's resources are data the window system looks up by identifier.
   RegisterProgramResources();
+  RegisterParameterDialogs();
 
   sc.anchor = vantry::Initialize();                        // 1
   if (!sc.anchor) return 0;
@@ -190,7 +193,9 @@ int StartUp(const StartupSettings& settings) {
 
   if (!CreateItemWindow(programs::kGroupList, sc.caption.c_str(), nullptr)) return CannotStart();  // 16
 
-  sc.systemVersion = kernel::QueryVersion();               // 17 (the DOS session support comes later)
+  sc.systemVersion = kernel::QueryVersion();               // 17
+  StartDosSessionEntry();
+  DetectDosSupport();
   if (ItemTable* t = TableOfClient(sc.groupListClient)) {
     if (ReadMinimizeOnRun()) t->flags |= kTableMinimizeOnUse;
     t->flags |= kTableMinimizeKnown;
@@ -224,6 +229,7 @@ void ExitSequence() {
   if (sc.helpInstance) help::DestroyHelpInstance(sc.helpInstance);
   sc.helpInstance = 0;
   UnregisterStarter();
+  EndDosSupport();
   if (sc.groupListFrame && vantry::IsWindow(sc.groupListFrame)) vantry::DestroyWindow(sc.groupListFrame);
   sc.groupListFrame = sc.groupListClient = 0;
   sc.scratchHeap.reset();

@@ -1,0 +1,153 @@
+#include "launch/start_program.h"
+
+#include <cstring>
+#include <string>
+
+#include "launch/directories.h"
+#include "launch/dos.h"
+#include "launch/minimize_on_use.h"
+#include "launch/parameter_dialogs.h"
+#include "launch/parameters.h"
+#include "programs/programs.h"
+#include "session/session.h"
+#include "startup/context.h"
+#include "startup/messages.h"
+#include "text/dbcs.h"
+#include "vantry/dialog.h"
+
+namespace pallaster {
+
+namespace {
+
+std::string TextOf(DetailsBuffer& buffer, DetailsField field) {
+  const char* t = buffer.Text(field);
+  return t ? t : "";
+}
+
+// The record as the SessionStarter takes it, with the completed parameters.
+session::StartRequest RequestOf(DetailsBuffer& buffer) {
+  session::StartRequest r;
+  r.programType = buffer.bytes[4];
+  r.flags = buffer.bytes[5];
+  r.title = TextOf(buffer, kFieldTitle);
+  r.executable = TextOf(buffer, kFieldExecutable);
+  r.workingDirectory = TextOf(buffer, kFieldDirectory);
+  r.iconFile = TextOf(buffer, kFieldIcon);
+  r.environment = TextOf(buffer, kFieldEnvironment);
+  r.position = session::PositionFromBytes(
+      std::span<const uint8_t>(buffer.bytes + programs::kDetailsPositionOffset, profile::WindowPos::kSize));
+  return r;
+}
+
+// Adds one place for a blank in front of non-empty parameters that do not begin with one.
+void LeadWithBlank(char* params) {
+  if (!params[0] || params[0] == ' ') return;
+  size_t n = std::strlen(params);
+  if (n >= kParametersBytes - 1) n = kParametersBytes - 2;  // the last character gives way
+  std::memmove(params + 1, params, n);
+  params[0] = ' ';
+  params[n + 1] = '\0';
+}
+
+void Start(vantry::Hwnd window, vantry::Hwnd owner, DetailsBuffer& buffer, const char* params, const char* title,
+           bool missingDirectory) {
+  const uint8_t type = buffer.bytes[4];
+  if (DosSupportMode() == kDosSessionInUse &&
+      (type == programs::kTypeDosWindowed || type == programs::kTypeDosFullScreen)) {
+    buffer.bytes[4] = programs::kTypeDosFullScreen;
+    StartDosProgram(owner, buffer);
+    return;
+  }
+  session::StartRequest request = RequestOf(buffer);
+  // The user chose to go on without the missing directory: the program starts where we are.
+  if (missingDirectory) request.workingDirectory.clear();
+  if (vantry::QueryPhysKeyState(vantry::VK_CTRL) & 0x8000)
+    request.position.flags = static_cast<uint16_t>(request.position.flags + session::kPosMaximized);
+  else if (vantry::QueryPhysKeyState(vantry::VK_SHIFT) & 0x8000)
+    request.position.flags = static_cast<uint16_t>(request.position.flags + session::kPosMinimized);
+  const uint16_t answer = session::StartSession(request, params, 0);
+  if (answer == 0 || answer == session::kStartedInBackground) {
+    if (ReadMinimizeOnUse(window)) MinimizeFrame(owner);
+    return;
+  }
+  ShowMessage(owner, 264, MessageBoxStyle::StopWithHelp, title);
+}
+
+}  // namespace
+
+void StartProgram(vantry::Hwnd window, std::string_view extra, DetailsBuffer& buffer, const ItemEntry& entry) {
+  const DbcsInfo& info = Starter().dbcs;
+  const vantry::Hwnd owner = vantry::QueryWindow(window, vantry::Relation::Parent);
+  const char* title = entry.title ? entry.title : "";
+  WaitPointerOn();
+  if (!ReadDefinition(buffer, entry.handle)) {  // 1
+    ShowMessage(owner, 231, MessageBoxStyle::StopWithHelp, title);
+    return;
+  }
+  ReplaceAbsentExecutable(buffer);  // 2
+  RehomeTexts(buffer);
+
+  char saveArea[kSaveAreaBytes] = {};  // 3
+  char* directory = buffer.Text(kFieldDirectory);
+  bool missingDirectory = false;
+  if (SaveDirectory(directory, saveArea) == kCancelled) {
+    WaitPointerOff();
+    return;
+  }
+  if (EnterDirectory(directory, &missingDirectory) == kCancelled) {
+    // The drive may already have changed; the process gets its own back all the same.
+    RestoreDirectory(saveArea);
+    EnterDirectory(Starter().startupDirectory.c_str());
+    WaitPointerOff();
+    return;
+  }
+
+  const std::string extraText(extra);
+  char* params = reinterpret_cast<char*>(buffer.bytes + kParametersSlot);
+  char prompted[kParametersBytes] = {};
+  bool go = true;
+  if (findChar(info, params, '[')) {  // 4
+    PromptRequest req{buffer.Text(kFieldExecutable), params, prompted};
+    if (vantry::DlgBox(vantry::kDesktop, owner, &PROMPTDLGPROC, kPromptDialog, reinterpret_cast<vantry::MParam>(&req)) ==
+        1)
+      params = prompted;
+    else
+      go = false;
+  }
+  if (go) {  // 5
+    char* p = params;
+    while (*p == ' ') ++p;
+    if (p[0] == '?') {
+      if (p[1] == '?') {
+        p[0] = ' ';
+      } else if (vantry::DlgBox(vantry::kDesktop, owner, &PARAMSDLGPROC, kParamsDialog,
+                                reinterpret_cast<vantry::MParam>(title)) == 1) {
+        WaitPointerOn();
+        params[0] = '\0';
+        appendBounded(info, params, ParamsResult(), kParametersBytes - 1);
+        params[kParametersBytes - 1] = '\0';
+      } else {
+        go = false;
+      }
+    }
+  }
+  if (go) {
+    SubstituteParameters(buffer.Text(kFieldExecutable), params, extraText.c_str());  // 6
+    WaitPointerOn();
+    LeadWithBlank(params);  // 7
+    // The record's parameters and the text handed on are one text, in the parameters slot.
+    char* slot = reinterpret_cast<char*>(buffer.bytes + kParametersSlot);
+    if (params != slot) {
+      std::memcpy(slot, params, kParametersBytes);
+      params = slot;
+    }
+    buffer.SetReference(kFieldParameters, kParametersSlot);
+    Start(window, owner, buffer, params, title, missingDirectory);  // 8
+  }
+
+  RestoreDirectory(saveArea);  // 9
+  EnterDirectory(Starter().startupDirectory.c_str());
+  WaitPointerOff();
+}
+
+}  // namespace pallaster
