@@ -234,7 +234,7 @@ void ListFocusLost(vantry::Hwnd window) {
   if (vantry::QueryCapture() == window) vantry::SetCapture(0);
   ItemTable* t = TableOfClient(window);
   if (!t) return;
-  t->flags &= static_cast<uint16_t>(~kTableDragging);
+  t->flags &= static_cast<uint16_t>(~(kTableDragging | kTableFocusFrame));
   if (gDrag.dragShown) {
     vantry::InvalidateRect(window, nullptr, false);
     gDrag.dragShown = false;

@@ -46,13 +46,16 @@ bool ScrollToRow(vantry::Hwnd window, int n, bool updateScrollBar) {
     t->flags &= static_cast<uint16_t>(~kTableFocusFrame);
   }
   if (n == t->topRow) return false;
-  const bool reshow = t->flags & kTableFocusFrame;
-  if (reshow) vantry::ShowCursor(window, false);
+  // The frame is an inversion of the pels under it: it goes while rows move and are drawn, and
+  // comes back over the selected title wherever that is now.
+  if (vantry::QueryCursor() == window) vantry::DestroyCursor(window);
+  t->flags &= static_cast<uint16_t>(~kTableFocusFrame);
 
   const int d = n - t->topRow;
   t->topRow = static_cast<int16_t>(n);
   const int32_t rowh = RowHeightOf(*t);
   const gpi::Rect client = ClientRect(window);
+  bool drawn = true;
   if (std::abs(d) < S - 1) {
     const gpi::Region uncovered = vantry::ScrollWindow(window, 0, d * rowh, &client, &client, false);
     const gpi::Rect strip = d > 0 ? gpi::Rect{client.xLeft, client.yBottom, client.xRight, client.yBottom + d * rowh}
@@ -60,6 +63,7 @@ bool ScrollToRow(vantry::Hwnd window, int n, bool updateScrollBar) {
     gpi::Region expected(gpi::Intersect(strip, client));
     if (!(uncovered == expected)) {
       // Part of the window was hidden or invalid: painting does the rest.
+      drawn = false;
       vantry::InvalidateRegion(window, uncovered, false);
     } else {
       list::WindowSpace ps(window);
@@ -73,10 +77,10 @@ bool ScrollToRow(vantry::Hwnd window, int n, bool updateScrollBar) {
     list::WindowSpace ps(window);
     DrawRows(window, *ps, n, S);
   }
-  DrawHighlight(window, SelectedOf(*TableOfClient(window)), true);
+  if (drawn) DrawHighlight(window, SelectedOf(*TableOfClient(window)), true);
 
   if (updateScrollBar) UpdateScrollBar(window);
-  if (reshow) ShowFocusFrame(window);
+  ShowFocusFrame(window);
   return true;
 }
 
