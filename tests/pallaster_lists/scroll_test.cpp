@@ -68,6 +68,26 @@ TEST_F(Scrolling, TheScrollBarCoversTheRowsThatDoNotFit) {
   EXPECT_FALSE(vantry::IsWindowEnabled(empty->verticalScrollBar));
 }
 
+TEST_F(Scrolling, DisablingTheListDisablesItsScrollBarAndEnablingBringsItBackOnlyWhenNeeded) {
+  Open(9);
+  const vantry::Hwnd bar = Table(client_)->verticalScrollBar;
+  vantry::EnableWindow(client_, false);
+  Idle();
+  EXPECT_FALSE(vantry::IsWindowEnabled(bar));
+  pallaster::UpdateScrollBar(client_);
+  EXPECT_FALSE(vantry::IsWindowEnabled(bar)) << "a disabled list keeps its bar disabled";
+  vantry::EnableWindow(client_, true);
+  Idle();
+  EXPECT_TRUE(vantry::IsWindowEnabled(bar));
+
+  const vantry::Hwnd empty = Client("Empty");
+  const vantry::Hwnd emptyBar = Table(empty)->verticalScrollBar;
+  vantry::EnableWindow(empty, false);
+  vantry::EnableWindow(empty, true);
+  Idle();
+  EXPECT_FALSE(vantry::IsWindowEnabled(emptyBar)) << "everything fits: the bar stays off";
+}
+
 TEST_F(Scrolling, AWindowMadeTallerThanItsListScrollsBackToShowTheLastItem) {
   Open(9);
   struct Case {
