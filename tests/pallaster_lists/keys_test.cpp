@@ -1,5 +1,6 @@
 // The keyboard: each navigation key's new selection and top row, Enter and Space, and the search
 // by first letter.
+#include "kernel/codepage.h"
 #include "list_fixture.h"
 
 namespace {
@@ -96,6 +97,19 @@ TEST_F(Keys, WithOneMatchingTitleTheLetterKeepsIt) {
   EXPECT_EQ(Table(client_)->selected, 1);
   Key(0, 'P');
   EXPECT_EQ(Table(client_)->selected, 1);
+}
+
+TEST_F(Keys, ADoubleByteFirstCharacterNeverMatchesATypedByte) {
+  const uint16_t before = kernel::QueryCodePage();
+  ASSERT_EQ(kernel::SetCodePage(kernel::kCodePage932), kernel::Error::None);
+  Open({"\x82\xa0", "\x82z", "Paint"});
+  ASSERT_EQ(Starter().dbcs.codePage, kernel::kCodePage932);
+  Put(-1, 0);
+  Key(0, 0x82);
+  EXPECT_EQ(Table(client_)->selected, -1);
+  Key(0, 'p');
+  EXPECT_EQ(Table(client_)->selected, 2);
+  kernel::SetCodePage(before);
 }
 
 TEST_F(Keys, TheLetterSearchBringsAnItemBelowTheWindowIntoTheMiddle) {
