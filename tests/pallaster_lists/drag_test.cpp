@@ -5,7 +5,7 @@
 
 namespace {
 
-using pallaster_test::GroupSpec;
+using pallaster_test::GroupSetup;
 using pallaster_test::ListTest;
 using vantry::MouseAction;
 

@@ -14,7 +14,7 @@
 
 namespace pallaster_test {
 
-struct GroupSpec {
+struct GroupSetup {
   std::string title;
   std::vector<std::string> programs;
   uint16_t view = pallaster::kViewName;
@@ -24,13 +24,13 @@ struct GroupSpec {
 class ListTest : public StarterTest {
  protected:
   // Makes the groups (each opened at start-up unless its flags say otherwise) and starts.
-  void StartWith(const std::vector<GroupSpec>& groups) {
+  void StartWith(const std::vector<GroupSetup>& groups) {
     {
       auto opened = profile::ProfileStore::Open(profilePath_);
       ASSERT_TRUE(opened.store) << opened.message;
       auto service = programs::ProgramListService::Open(*opened.store);
       ASSERT_TRUE(service);
-      for (const GroupSpec& g : groups) {
+      for (const GroupSetup& g : groups) {
         const uint32_t h = service->CreateGroup(g.title, 0);
         ASSERT_TRUE(h) << g.title;
         if (g.flags) {
