@@ -13,6 +13,7 @@
 #include "startup/messages.h"
 #include "vantry/dialog.h"
 #include "vantry/frame.h"
+#include "views/list/list_view.h"
 
 namespace pallaster {
 
@@ -97,8 +98,8 @@ void PaintRows(vantry::Hwnd hwnd, const ItemTable& table) {
   vantry::EndPaint(ps);
 }
 
-// The view procedures until the views of their own replace them: rows of icon and title.
-vantry::MResult ListViewProc(ItemTable& table, vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1,
+// The Icon view's procedure until the view of its own replaces it: rows of icon and title.
+vantry::MResult PlaceholderViewProc(ItemTable& table, vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1,
                              vantry::MParam mp2) {
   if (msg == vantry::VM_PAINT) {
     PaintRows(hwnd, table);
@@ -148,8 +149,9 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
   switch (table->viewMode) {
     case kViewName:
     case kViewText:
+      return ListViewProc(table, hwnd, msg, mp1, mp2);
     case kViewIcon:
-      return ListViewProc(*table, hwnd, msg, mp1, mp2);
+      return PlaceholderViewProc(*table, hwnd, msg, mp1, mp2);
     default:
       return 0;
   }

@@ -14,6 +14,7 @@
 #include "vantry/frame.h"
 #include "vantry/resources.h"
 #include "vantry/tasklist.h"
+#include "views/list/list_view.h"
 
 namespace pallaster {
 
@@ -73,6 +74,10 @@ void ApplySavedWindowPos(vantry::Hwnd frame, const char* name, int32_t x, int32_
     fl = (fl & ~(vantry::SWP_SHOW | vantry::SWP_ACTIVATE)) | vantry::SWP_HIDE;
   }
   vantry::SetWindowPos(frame, vantry::kTop, x, y, cx, cy, fl | vantry::SWP_ZORDER);
+}
+
+bool AcceptsDropWhenMinimized(vantry::Hwnd window) {
+  return vantry::IsWindow(window) && (vantry::QueryWindowStyle(window) & vantry::WS_MINIMIZED);
 }
 
 }  // namespace
@@ -257,6 +262,18 @@ vantry::MResult GROUPFRAMEWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MP
         return 0;
       }
       break;
+    case kMsgListDragOver:
+      // A minimized group window takes list-view items on its icon, at the end of its group.
+      if (AcceptsDropWhenMinimized(hwnd)) {
+        const ItemTable* t = TableOfFrame(hwnd);
+        ListDrag().lastIndex = t ? t->count : 0;
+        return 1;
+      }
+      return 0;
+    case kMsgListDrop: {
+      const vantry::Hwnd client = vantry::FrameControl(hwnd, vantry::FID_CLIENT);
+      return client ? vantry::SendMsg(client, msg, mp1, mp2) : 0;
+    }
     case vantry::VM_SYSCOLORCHANGE:
       sc.highlightText = vantry::QuerySysColor(vantry::SysColor::HighlightForeground);
       sc.highlightBackground = vantry::QuerySysColor(vantry::SysColor::HighlightBackground);

@@ -1,0 +1,244 @@
+// The mouse in the list views: selection with button 1 (tracking while it is held, with the list
+// scrolling towards a pointer outside the window), opening on the release after a double click,
+// and dragging an item with button 2 to another place or another window.
+#include "launch/open_item.h"
+#include "startup/context.h"
+#include "views/list/list_internal.h"
+#include "views/list/list_view.h"
+
+namespace pallaster {
+
+using list::ClientRect;
+using list::RowHeightOf;
+
+namespace {
+
+ListDragState gDrag;
+
+void ArrowPointer() { vantry::SetPointer(Starter().arrowPointer); }
+
+int FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The rectangle in which the pointer counts as inside while tracking.
+gpi::Rect TrackingRect(vantry::Hwnd window) {
+  const StarterContext& sc = Starter();
+  gpi::Rect r = ClientRect(window);
+  r.xLeft += sc.borderWidth;
+  r.xRight -= sc.borderWidth + sc.vScrollWidth;
+  r.yBottom += sc.borderHeight;
+  r.yTop -= sc.borderHeight;
+  return r;
+}
+
+// Marks the dragged item's place (a move leaves a gap) or restores it.
+void MarkDraggedItem(vantry::Hwnd window, bool mark) {
+  const ItemTable* t = TableOfClient(window);
+  if (!t || !list::ValidIndex(*t, t->pressed)) return;
+  const RowBox row = RowRect(window, t->pressed, false);
+  if (!row.visible) return;
+  const StarterContext& sc = Starter();
+  if (t->viewMode == kViewName) {
+    list::WindowSpace ps(window);
+    const gpi::Rect icon{sc.charWidth, row.rect.yBottom, sc.charWidth + sc.iconWidth, row.rect.yTop};
+    list::FillBackground(*ps, icon);
+    if (!mark)
+      if (gpi::IconPtr shape = ItemIcon(t->Entry(t->pressed))) gpi::DrawIcon(*ps, {sc.charWidth, row.rect.yBottom}, *shape);
+  } else if (mark) {
+    list::WindowSpace ps(window);
+    const gpi::Rect inner{row.rect.xLeft + sc.borderWidth, row.rect.yBottom + sc.borderHeight,
+                          row.rect.xRight - sc.borderWidth, row.rect.yTop - sc.borderHeight};
+    list::FillBackground(*ps, inner);
+    gpi::InvertRect(*ps, inner);
+  } else if (t->pressed == list::SelectedOf(*t)) {
+    DrawHighlight(window, t->pressed, true);
+  } else {
+    list::WindowSpace ps(window);
+    DrawRow(window, *ps, row.rect, t->Entry(t->pressed));
+  }
+}
+
+vantry::MParam DragParam(uint16_t extra = 0) {
+  return vantry::MakeParam(gDrag.dragKind, static_cast<uint16_t>(gDrag.moveFlag | extra));
+}
+
+void ButtonOneDown(vantry::Hwnd window, ItemTable& t, int row) {
+  if (t.flags & kTableDragging) return;
+  t.flags &= static_cast<uint16_t>(~kTableClickPending);
+  gDrag.tracking = true;
+  vantry::SetCapture(window);
+  gDrag.inside = true;
+  if (row != -1) SelectRow(window, row, true);
+}
+
+void ButtonOneUp(vantry::Hwnd window, gpi::Point p) {
+  gDrag.tracking = false;
+  ItemTable* t = TableOfClient(window);
+  if (!t || (t->flags & kTableDragging)) return;
+  if (t->flags & kTableClickPending) {
+    const int row = FloorDiv(ClientRect(window).yTop - p.y, RowHeightOf(*t)) + t->topRow;
+    t->flags &= static_cast<uint16_t>(~kTableClickPending);
+    if (row < t->count) OpenItem(window, t, -1, {});
+  }
+  vantry::StopTimer(Starter().anchor, window, kScrollTimer);
+  if (vantry::QueryCapture() == window) vantry::SetCapture(0);
+  ArrowPointer();
+}
+
+void ButtonTwoDown(vantry::Hwnd window, gpi::Point p, int row) {
+  vantry::SetFocus(window);
+  ItemTable* t = TableOfClient(window);
+  if (!t || !ClientRect(window).Contains(p) || row == -1) return;
+  const StarterContext& sc = Starter();
+  t->pressed = static_cast<int16_t>(row);
+  t->flags |= kTableDragging;
+  gDrag.dragShown = false;
+  gDrag.dragKind = t->Entry(row).type == 5 ? kDragGroup : kDragProgram;
+  vantry::SetCapture(window);
+  gpi::Rect r;
+  r.xLeft = p.x - sc.doubleClickX / 2;
+  r.xRight = r.xLeft + sc.doubleClickX;
+  r.yBottom = p.y - sc.doubleClickY / 2;
+  r.yTop = r.yBottom + sc.doubleClickY;
+  gDrag.dragThreshold = vantry::MapRect(window, vantry::kDesktop, r);
+}
+
+void ButtonTwoUp(vantry::Hwnd window, gpi::Point p) {
+  ArrowPointer();
+  ItemTable* t = TableOfClient(window);
+  if (!t || !(t->flags & kTableDragging)) return;
+  if (vantry::QueryCapture() == window) vantry::SetCapture(0);
+  t->flags &= static_cast<uint16_t>(~kTableDragging);
+  if (gDrag.dragShown) {
+    if (gDrag.moveFlag == 1) {
+      vantry::ShowCursor(window, false);
+      MarkDraggedItem(window, false);
+      vantry::ShowCursor(window, true);
+    }
+    gDrag.dragShown = false;
+  }
+  const gpi::Point at = vantry::MapPoint(window, vantry::kDesktop, p);
+  const vantry::Hwnd under = vantry::WindowFromPoint(vantry::kDesktop, at);
+  const vantry::MParam where = vantry::PointParam(at);
+  if (under && vantry::SendMsg(under, kMsgListDragOver, where, DragParam())) vantry::SendMsg(under, kMsgListDrop, where, DragParam());
+  // The target's insertion mark goes with the drag.
+  if (under && vantry::IsWindow(under)) vantry::SendMsg(under, kMsgListDragOver, where, DragParam(kDragLeave));
+  gDrag.lastTarget = 0;
+  ShowFocusFrame(window);
+  UpdateScrollBar(window);
+}
+
+void DragMove(vantry::Hwnd window, gpi::Point p) {
+  const gpi::Point at = vantry::MapPoint(window, vantry::kDesktop, p);
+  if (!gDrag.dragShown && ClientRect(window).Contains(p) && gDrag.dragThreshold.Contains(at)) {
+    ArrowPointer();
+    return;
+  }
+  if (!gDrag.dragShown) {
+    gDrag.dragShown = true;
+    gDrag.moveFlag = (vantry::QueryPhysKeyState(vantry::VK_CTRL) & 0x8000) ? 0 : 1;
+    gDrag.lastTarget = 0;
+    if (gDrag.moveFlag == 1) MarkDraggedItem(window, true);
+  }
+  const vantry::Hwnd under = vantry::WindowFromPoint(vantry::kDesktop, at);
+  const vantry::MParam where = vantry::PointParam(at);
+  if (under != gDrag.lastTarget && gDrag.lastTarget)
+    vantry::SendMsg(gDrag.lastTarget, kMsgListDragOver, where, DragParam(kDragLeave));
+  if (under && vantry::SendMsg(under, kMsgListDragOver, where, DragParam())) {
+    gDrag.lastTarget = under;
+    const ItemTable* t = TableOfClient(window);
+    gpi::IconPtr shape = t && list::ValidIndex(*t, t->pressed) ? ItemIcon(t->Entry(t->pressed)) : nullptr;
+    vantry::SetPointer(shape ? shape : Starter().arrowPointer);
+  } else {
+    gDrag.lastTarget = 0;
+    vantry::SetPointer(Starter().noDropPointer);
+  }
+}
+
+void TrackMove(vantry::Hwnd window, gpi::Point p, int row) {
+  const ItemTable* t = TableOfClient(window);
+  if (!t) return;
+  if (row == -1) row = t->count - 1;
+  const bool inside = TrackingRect(window).Contains(p);
+  if (inside != gDrag.inside) {
+    if (!inside)
+      vantry::StartTimer(Starter().anchor, window, kScrollTimer,
+                         static_cast<uint32_t>(vantry::QuerySysValue(vantry::SysValue::ScrollRate)));
+    else
+      vantry::StopTimer(Starter().anchor, window, kScrollTimer);
+    gDrag.inside = inside;
+  }
+  SelectRow(window, row, true);
+  ArrowPointer();
+}
+
+}  // namespace
+
+ListDragState& ListDrag() { return gDrag; }
+
+void HandleListMouse(vantry::Hwnd window, vantry::Msg msg, gpi::Point p) {
+  ItemTable* t = TableOfClient(window);
+  if (!t) return;
+  const int row = HitTestRow(window, p, false);
+  switch (msg) {
+    case vantry::VM_BUTTON1DOWN:
+      ButtonOneDown(window, *t, row);
+      break;
+    case vantry::VM_BUTTON1DBLCLK:
+      if (!(t->flags & kTableDragging)) t->flags |= kTableClickPending;
+      break;
+    case vantry::VM_BUTTON1UP:
+      ButtonOneUp(window, p);
+      break;
+    case vantry::VM_BUTTON2DOWN:
+      ButtonTwoDown(window, p, row);
+      break;
+    case vantry::VM_BUTTON2UP:
+      ButtonTwoUp(window, p);
+      break;
+    case vantry::VM_MOUSEMOVE:
+      if (t->flags & kTableDragging)
+        DragMove(window, p);
+      else if (gDrag.tracking)
+        TrackMove(window, p, row);
+      else
+        ArrowPointer();
+      break;
+    default:
+      break;
+  }
+}
+
+vantry::MResult ScrollTimerTick(vantry::Hwnd window, uint32_t timer) {
+  if (timer != kScrollTimer || !gDrag.tracking) return 0;
+  const ItemTable* t = TableOfClient(window);
+  if (!t) return 0;
+  const gpi::Point p = vantry::MapPoint(vantry::kDesktop, window, vantry::QueryMsgPos(Starter().anchor));
+  int row = HitTestRow(window, p, false);
+  if (row == -1) row = t->count - 1;
+  int top = t->topRow;
+  if (row < t->topRow)
+    top = row;
+  else if (row >= t->topRow + t->rowsVisible)
+    top = row - t->rowsVisible + 1;
+  SelectRow(window, row, true);
+  ScrollToRow(window, top, true);
+  ShowFocusFrame(window);
+  return 1;
+}
+
+void ListFocusLost(vantry::Hwnd window) {
+  vantry::DestroyCursor(window);
+  gDrag.tracking = false;
+  // A scroll timer left running would tick for nothing until the next tracking.
+  vantry::StopTimer(Starter().anchor, window, kScrollTimer);
+  if (vantry::QueryCapture() == window) vantry::SetCapture(0);
+  ItemTable* t = TableOfClient(window);
+  if (!t) return;
+  t->flags &= static_cast<uint16_t>(~(kTableDragging | kTableFocusFrame));
+  if (gDrag.dragShown) {
+    vantry::InvalidateRect(window, nullptr, false);
+    gDrag.dragShown = false;
+  }
+}
+
+}  // namespace pallaster
