@@ -14,6 +14,7 @@
 #include "startup/messages.h"
 #include "text/dbcs.h"
 #include "vantry/frame.h"
+#include "views/list/list_view.h"
 
 namespace pallaster {
 
@@ -200,6 +201,11 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
 
   if (table->viewMode == kViewIcon) table->iconFlags |= kIconLayoutNeeded;
   vantry::InvalidateRect(client, nullptr, false);
+  if (table->viewMode == kViewName || table->viewMode == kViewText) {
+    // The list's scroll range and focus frame follow the new items.
+    ShowFocusFrame(client);
+    UpdateScrollBar(client);
+  }
 
   // A group whose flags say protected makes its window's program menu refuse changes.
   if (ItemTable* groups = TableOfClient(sc.groupListClient)) {
