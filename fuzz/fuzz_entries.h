@@ -1,0 +1,21 @@
+// The entry functions of the fuzz targets. Each runs one input through a parser, checks the
+// promises the parser's header makes about what it answers, and answers whether the input was
+// accepted. A broken promise prints what broke and aborts, so that the fuzzer keeps the input; bad
+// input itself must only ever be refused.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace fuzz {
+
+bool Icon(std::span<const uint8_t> data);            // icon/: pointer format, PNG, ICO and CUR files
+bool ExecutableType(std::span<const uint8_t> data);  // exetype/: file contents
+bool ProgramRecords(std::span<const uint8_t> data);  // program_records/: ProgramTitle, ProgramDetails,
+                                                     //   order and WindowPos records
+bool Script(std::span<const uint8_t> data);          // script/: automation scripts
+
+// Aborts with a message when ok is false.
+void Require(bool ok, const char* what);
+
+}  // namespace fuzz
