@@ -13,6 +13,7 @@ bool Icon(std::span<const uint8_t> data);            // icon/: pointer format, P
 bool ExecutableType(std::span<const uint8_t> data);  // exetype/: file contents
 bool ProgramRecords(std::span<const uint8_t> data);  // program_records/: ProgramTitle, ProgramDetails,
                                                      //   order and WindowPos records
+bool ProgramStore(std::span<const uint8_t> data);    // program_store/: the same records through the service
 bool Script(std::span<const uint8_t> data);          // script/: automation scripts
 
 // Aborts with a message when ok is false.

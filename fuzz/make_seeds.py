@@ -190,11 +190,16 @@ def order(handles):
     return b"".join(struct.pack("<IBB", h, 3, 0) + ("Program %d" % h).encode().ljust(61, b"\x00") for h in handles)
 
 
-write("program_records", "details", details(3, 0x80, ["Editor", "/usr/bin/xedit", "%*", "/home", None, "A=1"]))
-write("program_records", "details-empty-texts", details(1, 0, ["T", "", "", None, "", None]))
+for target in ("program_records", "program_store"):  # the same records, read alone and through the service
+    write(target, "details", details(3, 0x80, ["Editor", "/usr/bin/xedit", "%*", "/home", None, "A=1"]))
+    write(target, "details-empty-texts", details(1, 0, ["T", "", "", None, "", None]))
+write("program_records", "order", order([0x10003, 0x10001, 0x10002]))
+# Through the service an order record is a sound order but no sound program definition.
+write("program_store", "bad-details-good-order", order([0x10003, 0x10001, 0x10002, 0x10003, 7]))
+write("program_store", "details-taken-title", details(2, 0xC3, ["Two", "/bin/sh", None, None, None, None]))
+write("program_store", "group-details", details(5, 0x40, ["Main", None, None, None, None, None]))
 write("program_records", "group-details", details(5, 0x40, ["Main", None, None, None, None, None]))
 write("program_records", "titles", titles([(0x10001, "Clock"), (0x10002, "Editor"), (0x10003, "")]))
-write("program_records", "order", order([0x10003, 0x10001, 0x10002]))
 write("program_records", "windowpos", window_pos(0x0400, -1, 32767, -32768, 5, 12, 700))
 
 # ---- script: automation scripts

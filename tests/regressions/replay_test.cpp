@@ -26,6 +26,7 @@ const Target kTargets[] = {
     {"icon", fuzz::Icon},
     {"exetype", fuzz::ExecutableType},
     {"program_records", fuzz::ProgramRecords},
+    {"program_store", fuzz::ProgramStore},
     {"script", fuzz::Script},
 };
 
