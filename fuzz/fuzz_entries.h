@@ -9,12 +9,14 @@
 
 namespace fuzz {
 
+bool CodePage(std::span<const uint8_t> data);        // codepage/: character stepping, upper case, names
 bool Icon(std::span<const uint8_t> data);            // icon/: pointer format, PNG, ICO and CUR files
 bool ExecutableType(std::span<const uint8_t> data);  // exetype/: file contents
 bool ProgramRecords(std::span<const uint8_t> data);  // program_records/: ProgramTitle, ProgramDetails,
                                                      //   order and WindowPos records
 bool ProgramStore(std::span<const uint8_t> data);    // program_store/: the same records through the service
 bool Script(std::span<const uint8_t> data);          // script/: automation scripts
+bool SplitParameters(std::span<const uint8_t> data); // split_parameters/: parameters text to arguments
 
 // Aborts with a message when ok is false.
 void Require(bool ok, const char* what);

@@ -209,3 +209,22 @@ write("script", "pointer", "click 10 20\ndclick 100 200 2\npress 5 5 3\nmove -3 
 write("script", "type", "type Hello, world\ntype \ttabbed  \r\n\ntype  two blanks\n")
 write("script", "files", "wait 250\ndump out.json\nscreenshot  shot.png \nwait 0\n")
 write("script", "bad", "click 1\n")
+
+# ---- codepage: code page (437, 850, 932, UTF-8 by the first byte % 4), longest name, split, text
+
+def text_seed(page, most, source, pattern):
+    return bytes([page, most, len(source)]) + source + pattern
+
+
+write("codepage", "437", text_seed(0, 12, b"readme.txt", b"*.bak"))
+write("codepage", "850-accents", text_seed(1, 20, "\u00e9t\u00e9.doc".encode("cp850"), b"?*.*"))
+write("codepage", "932-kana", text_seed(2, 30, "\u30d5\u30a1\u30a4\u30eb\uff41.txt".encode("cp932"), "A?\u30d5*.".encode("cp932")))
+write("codepage", "932-trail-letters", text_seed(2, 8, b"\x82\x61\x82\x81a\x81", b"???.?"))
+write("codepage", "utf8", text_seed(3, 40, "stra\u00dfe \u0444\u0430\u0439\u043b.txt".encode(), "*.\u00e9*".encode()))
+write("codepage", "utf8-broken", text_seed(3, 5, b"\xe2\x82a\xf0\x9f\x98\x80\xc0\x80", b"*"))
+
+# ---- split_parameters: parameters texts
+
+write("split_parameters", "plain", "-f file.txt  --verbose\t2")
+write("split_parameters", "quoted", '"C:\\Program Files\\x" "say ""hi""" "" tail"s" "unclosed')
+write("split_parameters", "bad-blank", " \t ")

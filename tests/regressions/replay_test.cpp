@@ -23,11 +23,13 @@ struct Target {
 };
 
 const Target kTargets[] = {
+    {"codepage", fuzz::CodePage},
     {"icon", fuzz::Icon},
     {"exetype", fuzz::ExecutableType},
     {"program_records", fuzz::ProgramRecords},
     {"program_store", fuzz::ProgramStore},
     {"script", fuzz::Script},
+    {"split_parameters", fuzz::SplitParameters},
 };
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
