@@ -26,6 +26,7 @@ const Target kTargets[] = {
     {"codepage", fuzz::CodePage},
     {"icon", fuzz::Icon},
     {"exetype", fuzz::ExecutableType},
+    {"profile_file", fuzz::ProfileFile},
     {"program_records", fuzz::ProgramRecords},
     {"program_store", fuzz::ProgramStore},
     {"script", fuzz::Script},
