@@ -11,8 +11,10 @@ namespace fuzz {
 
 bool CodePage(std::span<const uint8_t> data);        // codepage/: character stepping, upper case, names
 bool Icon(std::span<const uint8_t> data);            // icon/: pointer format, PNG, ICO and CUR files
+bool DesktopEntry(std::span<const uint8_t> data);    // desktop_entry/: .desktop files and Exec values
 bool ExecutableType(std::span<const uint8_t> data);  // exetype/: file contents
 bool ProfileFile(std::span<const uint8_t> data);     // profile_file/: the profile database file at start-up
+bool ProgramJson(std::span<const uint8_t> data);     // program_json/: the program list as JSON
 bool ProgramRecords(std::span<const uint8_t> data);  // program_records/: ProgramTitle, ProgramDetails,
                                                      //   order and WindowPos records
 bool ProgramStore(std::span<const uint8_t> data);    // program_store/: the same records through the service

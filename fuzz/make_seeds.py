@@ -228,3 +228,39 @@ write("codepage", "utf8-broken", text_seed(3, 5, b"\xe2\x82a\xf0\x9f\x98\x80\xc0
 write("split_parameters", "plain", "-f file.txt  --verbose\t2")
 write("split_parameters", "quoted", '"C:\\Program Files\\x" "say ""hi""" "" tail"s" "unclosed')
 write("split_parameters", "bad-blank", " \t ")
+
+# ---- desktop_entry: .desktop files
+
+write("desktop_entry", "editor.desktop", """[Desktop Entry]
+Type=Application
+Name=Text Editor
+Name[de]=Texteditor
+Exec=xedit -geometry 80x24 %F
+Path=/home/user
+Icon=accessories-text-editor
+Categories=Utility;TextEditor;
+Terminal=false
+""")
+write("desktop_entry", "quoted.desktop", """# comment
+[Other Group]
+Exec=not this
+[Desktop Entry]
+Name=Quoted\\sName
+Exec="/opt/my app/run" --title "A \\\\"B\\\\"" %u %i --name=%c
+Terminal=true
+NoDisplay=false
+""")
+write("desktop_entry", "bad-no-group.desktop", "Name=Nothing\nExec=true\n")
+
+# ---- program_json: the program list as JSON
+
+write("program_json", "list.json", """{"format": "pallaster-programs", "version": 1,
+ "groups": [{"title": "Main", "flags": 0,
+             "programs": [{"title": "Editor", "type": 3, "flags": 0,
+                           "executable": "/usr/bin/editor", "parameters": "%",
+                           "position": {"flags": 0, "height": 10, "width": 20, "y": -5, "x": 7,
+                                        "iconX": 1, "iconY": 2}}]},
+            {"title": "Hidden", "flags": 3, "programs": [{"title": {"hex": "e9e8"}, "type": 7, "flags": 128,
+                           "directory": "/tmp", "environment": "A=1"}]}]}""")
+write("program_json", "empty.json", '{"format": "pallaster-programs", "version": 1, "groups": []}')
+write("program_json", "bad-version.json", '{"format": "pallaster-programs", "version": 2, "groups": []}')

@@ -25,8 +25,10 @@ struct Target {
 const Target kTargets[] = {
     {"codepage", fuzz::CodePage},
     {"icon", fuzz::Icon},
+    {"desktop_entry", fuzz::DesktopEntry},
     {"exetype", fuzz::ExecutableType},
     {"profile_file", fuzz::ProfileFile},
+    {"program_json", fuzz::ProgramJson},
     {"program_records", fuzz::ProgramRecords},
     {"program_store", fuzz::ProgramStore},
     {"script", fuzz::Script},
