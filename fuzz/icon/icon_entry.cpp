@@ -58,6 +58,15 @@ bool Icon(std::span<const uint8_t> data) {
     gpi::DrawPointer(screen, {icon->hotspot.x - 3, 37 - icon->hotspot.y}, *icon);
   }
 
+  // An icon file holds several sizes; another wanted size takes another image and reduction.
+  if (data.size() >= 4 && data[0] == 0) {
+    constexpr gpi::Size kSmall{16, 16};
+    if (const gpi::IconPtr small = gpi::IconFromData(data, kSmall)) {
+      RequireWellFormed(*small, kSmall);
+      RequireRoundTrip(small);
+    }
+  }
+
   int32_t w = 0, h = 0;
   std::vector<uint32_t> argb;
   if (gpi::DecodePng(data, w, h, argb)) {
