@@ -264,3 +264,22 @@ write("program_json", "list.json", """{"format": "pallaster-programs", "version"
                            "directory": "/tmp", "environment": "A=1"}]}]}""")
 write("program_json", "empty.json", '{"format": "pallaster-programs", "version": 1, "groups": []}')
 write("program_json", "bad-version.json", '{"format": "pallaster-programs", "version": 2, "groups": []}')
+
+# ---- profile_file: profile databases
+#
+# profile.db is a real profile, made by the program-list tool and then shrunk to 512-byte pages so
+# that mutations reach every page:
+#   pallaster-programs --profile p.db group-create Main
+#   pallaster-programs --profile p.db add Main Editor /usr/bin/xedit --parameters "%*" --directory /home
+#   pallaster-programs --profile p.db group-create Games --hidden
+#   pallaster-programs --profile p.db add Games Chess /usr/games/chess
+#   sqlite3 p.db "INSERT INTO profile_records VALUES(CAST('VY_ProgramStarter' AS BLOB),
+#     CAST('AutoArrange' AS BLOB), CAST('1' AS BLOB)||x'00'); INSERT INTO profile_records
+#     VALUES(CAST('VY_ProgramStarter' AS BLOB), CAST('WindowPos' AS BLOB),
+#     x'0b00c8002c01280032000000000000000000000000000000'); PRAGMA journal_mode=DELETE;
+#     PRAGMA page_size=512; VACUUM;"
+# bad-not-a-profile.db is another program's database: sqlite3 o.db "PRAGMA page_size=512;
+#   CREATE TABLE t(x); INSERT INTO t VALUES(1);"
+
+write("profile_file", "empty", b"")  # an empty file becomes a new profile
+write("profile_file", "bad-text", "just some words\n")
