@@ -129,8 +129,9 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, ScriptE
       }
     } else if (verb == "type") {
       c.kind = Kind::Type;
-      // The rest of the line as it stands, after the one separating blank.
-      c.text = std::string(raw.substr(raw.find_first_not_of(" \t")).substr(4));
+      // The rest of the line as it stands, after the verb (wherever the leading white space ends)
+      // and the one separating blank.
+      c.text = std::string(raw.substr(static_cast<size_t>(line.data() - raw.data()) + 4));
       if (!c.text.empty() && (c.text.front() == ' ' || c.text.front() == '\t')) c.text.erase(0, 1);
       if (c.text.empty()) return fail("type needs text");
     } else if (verb == "click" || verb == "dclick" || verb == "press" || verb == "release" || verb == "move") {

@@ -31,6 +31,12 @@ std::optional<int64_t> PragmaInt(sqlite3* db, const char* sql, int* rcOut = null
   return st.Int(0);
 }
 
+// Whether the database passes SQLite's quick structural check (which only reads).
+bool Intact(sqlite3* db) {
+  Statement st(db, "PRAGMA quick_check");
+  return st.Step() == SQLITE_ROW && st.Text(0) == "ok";
+}
+
 }  // namespace
 
 std::string DefaultProfilePath() {
@@ -116,6 +122,12 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
     if (*appId != 0 || !objects || *objects != 0) {
       result.status = OpenStatus::NotAProfile;
       result.message = path + " is not a profile";
+      return result;
+    }
+    // A damaged file can look empty; making it a profile would write to it before failing.
+    if (!Intact(store->db_)) {
+      result.status = OpenStatus::NotAProfile;
+      result.message = path + " is a damaged database, not a profile";
       return result;
     }
     if (store->readOnly_) {
