@@ -5,6 +5,7 @@
 #include "desktop_entries.h"
 #include "json_io.h"
 #include "service_test_support.h"
+#include "session/session.h"
 
 using namespace testing_support;
 using programs_tool::SplitExec;
@@ -44,7 +45,7 @@ TEST(DesktopExec, FieldCodesAndQuoting) {
            {"app --icon %i %c %k", "app", "--icon"},
            {"app --file=%f", "app", "--file=%"},
            {"\"/opt/My App/run\" -x", "/opt/My App/run", "-x"},
-           {"sh -c \"echo \\\"hi\\\" \\$HOME\"", "sh", "-c \"echo \\\"hi\\\" $HOME\""},
+           {"sh -c \"echo \\\"hi\\\" \\$HOME\"", "sh", "-c \"echo \"\"hi\"\" $HOME\""},
            {"  spaced   out  ", "spaced", "out"},
            {"run \"two words\"", "run", "\"two words\""},
        }) {
@@ -58,6 +59,23 @@ TEST(DesktopExec, FieldCodesAndQuoting) {
     std::string error;
     EXPECT_FALSE(SplitExec(bad, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+TEST(DesktopExec, ParametersSplitBackIntoTheSameWords) {
+  // What the import stores must come apart, the session starter's way, into the Exec words.
+  struct Case {
+    const char* exec;
+    std::vector<std::string> words;
+  } cases[] = {
+      {R"(prog "say \"hi\"" "C:\\dir name")", {"say \"hi\"", "C:\\dir name"}},
+      {R"(prog plain "two words" "")", {"plain", "two words", ""}},
+  };
+  for (auto& c : cases) {
+    std::string error;
+    auto cmd = SplitExec(c.exec, &error);
+    ASSERT_TRUE(cmd) << c.exec << ": " << error;
+    EXPECT_EQ(session::SplitParameters(cmd->parameters), c.words) << c.exec << " stored as " << cmd->parameters;
   }
 }
 

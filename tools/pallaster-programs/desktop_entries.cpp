@@ -47,9 +47,11 @@ bool IsTrue(const std::string& v) { return v == "true"; }
 
 std::string Quote(const std::string& word) {
   if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) return word;
+  // Parameters are split the session starter's way: inside quotes two double quotes stand for one,
+  // and a backslash is an ordinary character.
   std::string out = "\"";
   for (char c : word) {
-    if (c == '"' || c == '\\') out += '\\';
+    if (c == '"') out += '"';
     out += c;
   }
   return out + "\"";
