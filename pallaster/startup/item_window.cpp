@@ -284,24 +284,6 @@ vantry::MResult GROUPFRAMEWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MP
   return base(hwnd, msg, mp1, mp2);
 }
 
-int OpenGroupItem(vantry::Hwnd client, int index) {
-  ItemTable* table = TableOfClient(client);
-  if (!table) return 0;
-  if (index < 0) index = table->selected;
-  if (index < 0 || index >= table->count) return 0;
-  ItemEntry& e = table->Entry(index);
-  if (e.type != programs::kTypeGroup) return 0;  // programs start through the launch part
-  if (e.window && vantry::IsWindow(e.window)) {
-    vantry::SetWindowPos(e.window, vantry::kTop, 0, 0, 0, 0,
-                         vantry::SWP_ZORDER | vantry::SWP_SHOW | vantry::SWP_ACTIVATE);
-    return 1;
-  }
-  const std::string title = e.title;
-  // The group list's table stays where it is while a group window is made, so the entry can
-  // receive its window directly.
-  return CreateItemWindow(e.handle, title.c_str(), &e.window) ? 1 : 0;
-}
-
 int OpenStartupGroups() {
   StarterContext& sc = Starter();
   ItemTable* groups = TableOfClient(sc.groupListClient);

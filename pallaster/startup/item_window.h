@@ -21,10 +21,6 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out);
 // Row height of the table's view: Name icon height + 2 x border height, Text the line height.
 uint16_t ViewRowHeight(const ItemTable& table);
 
-// Opens group item `index` of a window's table (-1: the selected item): its window is made or
-// activated. Non-zero on success. Programs are started by the launch part, not here.
-int OpenGroupItem(vantry::Hwnd client, int index);
-
 // Enters the frame in the task list (title cut to 60 bytes) and keeps the entry in the table; the
 // group list window is also announced to the task-list window as the program starter.
 void AddTaskListEntry(vantry::Hwnd frame, std::string_view title, bool isGroupList, ItemTable& table);
