@@ -104,6 +104,8 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
       OpenItem(window, table, -1, {});
       break;
     case 104:
+      // The Delete key reaches here even where the menu item is disabled.
+      if (table && (table->flags & kTableProtected)) break;
       if (PrepareCurrentItem(window)) DeleteCurrentProgram(frame);
       break;
     case 205:

@@ -167,8 +167,33 @@ TEST_F(Commands, TheProgramAndGroupMenusFollowTheWindowsState) {
   InitMenu(frame_, 100);
   for (uint16_t id : {101, 105}) EXPECT_TRUE(vantry::IsMenuItemEnabled(program, id, false)) << id;
   for (uint16_t id : {102, 103, 104}) EXPECT_FALSE(vantry::IsMenuItemEnabled(program, id, false)) << id;
+  // So does its Delete key, which would otherwise bypass the disabled menu item.
+  gAnswer = pallaster::kBoxYes;
+  Command(client_, 104);
+  EXPECT_TRUE(gBoxes.empty());
+  EXPECT_EQ(Work()->count, 2);
+  Work()->flags &= static_cast<uint16_t>(~pallaster::kTableProtected);
+
+  // An empty group keeps New only.
+  const int games = pallaster::FindItemByHandle(*GroupList(), Service().FindGroup("Games"));
+  ASSERT_TRUE(pallaster::OpenGroupItem(Starter().groupListClient, games));
+  const vantry::Hwnd empty = GroupList()->Entry(games).window;
+  ASSERT_TRUE(empty);
+  const vantry::Hwnd emptyMenu = InitMenu(empty, 100);
+  EXPECT_TRUE(vantry::IsMenuItemEnabled(emptyMenu, 102, false));
+  for (uint16_t id : {101, 103, 104, 105}) EXPECT_FALSE(vantry::IsMenuItemEnabled(emptyMenu, id, false)) << id;
+
+  // Delete group needs a second group to be left.
   const vantry::Hwnd group = InitMenu(Starter().groupListFrame, 200);
   EXPECT_TRUE(vantry::IsMenuItemEnabled(group, 202, false));
+  ASSERT_TRUE(Service().DestroyGroup(Service().FindGroup("Games")));
+  for (int i = 0; i < 300 && GroupList()->count != 1; ++i) {
+    Idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(GroupList()->count, 1);
+  InitMenu(Starter().groupListFrame, 200);
+  EXPECT_FALSE(vantry::IsMenuItemEnabled(group, 202, false));
 }
 
 TEST_F(Commands, TheSaveRequestStoresTheWindowPosition) {
@@ -183,6 +208,23 @@ TEST_F(Commands, TheSaveRequestStoresTheWindowPosition) {
   EXPECT_EQ(pos->cx, 300);
   EXPECT_EQ(pos->cy, 200);
   EXPECT_FALSE(pos->flags & profile::WindowPos::kFlagMinimized);
+  EXPECT_EQ(pos->xIcon, 0);
+  EXPECT_EQ(pos->yIcon, 0);
+
+  // Minimized: the rectangle it restores to, and where its icon is.
+  vantry::SetWindowPos(frame_, 0, 0, 0, 0, 0, vantry::SWP_MINIMIZE);
+  vantry::Swp now;
+  ASSERT_TRUE(vantry::QueryWindowPos(frame_, now));
+  vantry::SendMsg(frame_, vantry::VM_SAVEAPPLICATION, 0, 0);
+  pos = profile::ReadWindowPos(*Starter().profile->Read("Work", "WindowPos"));
+  ASSERT_TRUE(pos);
+  EXPECT_TRUE(pos->flags & profile::WindowPos::kFlagMinimized);
+  EXPECT_EQ(pos->x, 40);
+  EXPECT_EQ(pos->y, 50);
+  EXPECT_EQ(pos->cx, 300);
+  EXPECT_EQ(pos->cy, 200);
+  EXPECT_EQ(pos->xIcon, now.x);
+  EXPECT_EQ(pos->yIcon, now.y);
 }
 
 }  // namespace
