@@ -7,6 +7,7 @@
 #include "gpi/text.h"
 #include "model/programlist.h"
 #include "model/refresh.h"
+#include "model/settings.h"
 #include "programs/programs.h"
 #include "startup/context.h"
 #include "startup/item_window.h"
@@ -14,6 +15,7 @@
 #include "vantry/dialog.h"
 #include "vantry/frame.h"
 #include "views/list/list_view.h"
+#include "windows/commands.h"
 
 namespace pallaster {
 
@@ -135,9 +137,22 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
       return 0;
     case help::HM_QUERY_KEYS_HELP:
       return 193;
-    case vantry::VM_COMMAND:
-      if (HelpCommand(vantry::ParamLo(mp1))) return 0;
-      break;
+    case vantry::VM_COMMAND: {
+      const uint16_t command = vantry::ParamLo(mp1);
+      const vantry::Hwnd frame = vantry::QueryWindow(hwnd, vantry::Relation::Parent);
+      // A minimized window only takes the desktop's Tile and Cascade.
+      if ((vantry::QueryWindowStyle(frame) & vantry::WS_MINIMIZED) && !CommandAllowedWhenMinimized(command))
+        return 0;
+      if (HelpCommand(command)) return 0;
+      DispatchCommand(hwnd, TableOfClient(hwnd), command);
+      return 0;
+    }
+    case vantry::VM_INITMENU:
+      InitItemMenu(hwnd, vantry::ParamLo(mp1), static_cast<vantry::Hwnd>(mp2));
+      return 0;
+    case vantry::VM_SAVEAPPLICATION:
+      SaveWindowPos(vantry::QueryWindow(hwnd, vantry::Relation::Parent), nullptr);
+      return 0;
     case PM_WHOLELISTCHANGED:
       if (hwnd == Starter().groupListClient) ResetDesktop();
       return 0;

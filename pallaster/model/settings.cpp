@@ -1,0 +1,79 @@
+#include "model/settings.h"
+
+#include "model/itemtable.h"
+#include "startup/context.h"
+#include "startup/messages.h"
+#include "vantry/frame.h"
+
+namespace pallaster {
+
+namespace {
+
+constexpr std::string_view kStarterApp = "VY_ProgramStarter";
+
+bool IsGroupListClient(vantry::Hwnd client) { return client == Starter().groupListClient; }
+
+bool WriteU16(const std::string& app, std::string_view key, uint16_t value) {
+  if (app.empty() || !Starter().profile) return false;
+  const uint8_t b[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+  return Starter().profile->WriteBinary(app, key, b);
+}
+
+bool Report(vantry::Hwnd client, bool ok) {
+  if (!ok) ShowMessage(client, 222, MessageBoxStyle::StopWithHelp, nullptr);
+  return ok;
+}
+
+}  // namespace
+
+std::string GroupTitleOfFrame(vantry::Hwnd frame) {
+  ItemTable* groups = TableOfClient(Starter().groupListClient);
+  if (!groups || !frame) return {};
+  const int i = FindItemByWindow(*groups, frame);
+  return i >= 0 && groups->Entry(i).title ? std::string(groups->Entry(i).title) : std::string();
+}
+
+bool WriteView(vantry::Hwnd client, uint16_t view) {
+  const std::string app = IsGroupListClient(client)
+                              ? Starter().caption
+                              : GroupTitleOfFrame(vantry::QueryWindow(client, vantry::Relation::Parent));
+  return Report(client, WriteU16(app, "CurrentView", view));
+}
+
+bool WriteMinimizeOnUse(vantry::Hwnd client, uint16_t value) {
+  const bool list = IsGroupListClient(client);
+  const std::string app =
+      list ? std::string(kStarterApp) : GroupTitleOfFrame(vantry::QueryWindow(client, vantry::Relation::Parent));
+  return Report(client, WriteU16(app, list ? "MinimizeOnRun" : "MinOnUse", value));
+}
+
+void SaveWindowPos(vantry::Hwnd frame, const profile::WindowPos* record) {
+  if (!frame || !Starter().profile) return;
+  const std::string app =
+      frame == Starter().groupListFrame ? std::string(kStarterApp) : GroupTitleOfFrame(frame);
+  if (app.empty()) return;
+  profile::WindowPos pos;
+  if (record) {
+    pos = *record;
+  } else {
+    vantry::Swp swp;
+    if (!vantry::QueryWindowPos(frame, swp)) return;
+    pos.flags = static_cast<uint16_t>(swp.fl);
+    pos.x = static_cast<int16_t>(swp.x);
+    pos.y = static_cast<int16_t>(swp.y);
+    pos.cx = static_cast<int16_t>(swp.cx);
+    pos.cy = static_cast<int16_t>(swp.cy);
+    if (swp.fl & profile::WindowPos::kFlagMinimized) {
+      pos.xIcon = pos.x;
+      pos.yIcon = pos.y;
+      pos.x = static_cast<int16_t>(vantry::QueryWindowUShort(frame, vantry::QWS_XRESTORE));
+      pos.y = static_cast<int16_t>(vantry::QueryWindowUShort(frame, vantry::QWS_YRESTORE));
+      pos.cx = static_cast<int16_t>(vantry::QueryWindowUShort(frame, vantry::QWS_CXRESTORE));
+      pos.cy = static_cast<int16_t>(vantry::QueryWindowUShort(frame, vantry::QWS_CYRESTORE));
+    }
+  }
+  uint8_t bytes[profile::WindowPos::kSize];
+  if (profile::WriteWindowPos(pos, bytes)) (void)Starter().profile->WriteBinary(app, "WindowPos", bytes);
+}
+
+}  // namespace pallaster

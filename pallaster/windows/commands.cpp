@@ -1,0 +1,157 @@
+#include "windows/commands.h"
+
+#include "launch/current_item.h"
+#include "launch/minimize_on_use.h"
+#include "launch/open_item.h"
+#include "model/settings.h"
+#include "programs/programs.h"
+#include "startup/context.h"
+#include "startup/item_window.h"
+#include "startup/messages.h"
+#include "startup/system_menu.h"
+#include "vantry/frame.h"
+#include "vantry/menu.h"
+#include "views/list/list_view.h"
+
+namespace pallaster {
+
+namespace {
+
+void ToggleMinimizeOnUse(vantry::Hwnd window) {
+  ItemTable* table = TableOfClient(window);
+  if (!table) return;
+  if (!(table->flags & kTableMinimizeKnown)) ReadMinimizeOnUse(window);
+  table = TableOfClient(window);
+  if (!table) return;
+  table->flags ^= kTableMinimizeOnUse;
+  const uint16_t value = (table->flags & kTableMinimizeOnUse) ? 8 : 0;
+  // The flipped setting stays in memory even when it cannot be stored.
+  if (WriteMinimizeOnUse(window, value))
+    if (ItemTable* t = TableOfClient(window)) t->flags |= kTableMinimizeKnown;
+}
+
+bool MinimizeOnUseOn(vantry::Hwnd window) {
+  ItemTable* table = TableOfClient(window);
+  if (!table) return false;
+  if (!(table->flags & kTableMinimizeKnown)) return ReadMinimizeOnUse(window) != 0;
+  return (table->flags & kTableMinimizeOnUse) != 0;
+}
+
+// Leaving the Icon view: the list views scroll vertically only.
+void LeaveIconView(ItemTable& table, vantry::Hwnd frame) {
+  if (table.verticalScrollBar) {
+    vantry::EnableWindow(table.verticalScrollBar, true);
+    if (vantry::QueryWindow(table.verticalScrollBar, vantry::Relation::Parent) != frame)
+      vantry::SetParent(table.verticalScrollBar, frame, false);
+  }
+  if (table.horizontalScrollBar) {
+    vantry::ShowWindow(table.horizontalScrollBar, false);
+    vantry::SetParent(table.horizontalScrollBar, vantry::kObject, false);
+  }
+  table.iconFlags |= kIconScrollUpdateRunning;
+  vantry::SendMsg(frame, vantry::FM_UPDATEFRAME, vantry::FCF_VERTSCROLL | vantry::FCF_HORZSCROLL);
+  table.iconFlags &= static_cast<uint8_t>(~kIconScrollUpdateRunning);
+}
+
+}  // namespace
+
+bool CommandAllowedWhenMinimized(uint16_t command) { return command == 301 || command == 302; }
+
+bool PrepareCurrentItem(vantry::Hwnd window) {
+  const ItemTable* table = TableOfClient(window);
+  if (!table || table->count == 0) return false;
+  const int i = table->selected >= 0 && table->selected < table->count ? table->selected : 0;
+  Current().program = table->Entry(i).handle;
+  SetCurrentTitle(table->Entry(i).title);
+  return true;
+}
+
+void DeleteCurrentProgram(vantry::Hwnd frame) {
+  CurrentItem& c = Current();
+  if (ShowMessage(frame, 206, MessageBoxStyle::Confirm, c.title) != kBoxYes) return;
+  WaitPointerOn();
+  if (!Starter().programList || !Starter().programList->RemoveProgram(c.program))
+    ShowMessage(frame, 207, MessageBoxStyle::StopWithHelp, c.title);
+  WaitPointerOff();
+  c.program = 0;
+}
+
+void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame) {
+  ItemTable* table = TableOfClient(window);
+  if (!table || table->viewMode == view) return;
+  if (view != kViewName && view != kViewIcon && view != kViewText) return;
+  if (table->viewMode == kViewIcon) LeaveIconView(*table, frame);
+  CheckViewMenuItem(frame, table->viewMode, false);
+  CheckViewMenuItem(frame, view, true);
+  table->viewMode = view;
+  if (view == kViewIcon) {
+    // The Icon view lays itself out when it is next painted.
+    table->rowHeight = 0;
+    table->iconFlags |= kIconLayoutNeeded;
+    vantry::InvalidateRect(window, nullptr, false);
+  } else {
+    SetRowHeight(window, ViewRowHeight(*table));
+  }
+  WriteView(window, view);
+}
+
+void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
+  const vantry::Hwnd frame = vantry::QueryWindow(window, vantry::Relation::Parent);
+  Current().group = vantry::QueryWindowULong(frame, vantry::QWL_USER);
+  switch (command) {
+    case 101:
+    case 207:
+      OpenItem(window, table, -1, {});
+      break;
+    case 104:
+      // The Delete key reaches here even where the menu item is disabled.
+      if (table && (table->flags & kTableProtected)) break;
+      if (PrepareCurrentItem(window)) DeleteCurrentProgram(frame);
+      break;
+    case 205:
+    case 206:
+      ToggleMinimizeOnUse(window);
+      break;
+    case 401:
+    case 402:
+    case 403:
+      SwitchView(command, window, frame);
+      break;
+    // Not yet here: the program dialogs (102 new, 103 properties, 105 copy) and the group dialogs
+    // (201 new, 202 delete, 204 properties) belong to the dialogs; 301 to 307 to the desktop
+    // commands; 404 to 406 to the Icon view's arrangement; 506 to the About dialog.
+    case 102: case 103: case 105:
+    case 201: case 202: case 204:
+    case 301: case 302: case 303: case 304: case 305: case 307:
+    case 404: case 405: case 406:
+    case 506:
+    default:
+      break;
+  }
+}
+
+void InitItemMenu(vantry::Hwnd window, uint16_t submenuId, vantry::Hwnd submenu) {
+  const ItemTable* table = TableOfClient(window);
+  if (!table || !submenu) return;
+  if (submenuId == 100) {
+    const bool on = MinimizeOnUseOn(window);
+    table = TableOfClient(window);
+    if (!table) return;
+    const bool empty = table->count == 0;
+    const bool locked = (table->flags & kTableProtected) != 0;
+    vantry::CheckMenuItem(submenu, 206, false, on);
+    vantry::EnableMenuItem(submenu, 101, false, !empty);
+    vantry::EnableMenuItem(submenu, 102, false, !locked);
+    vantry::EnableMenuItem(submenu, 103, false, !empty && !locked);
+    vantry::EnableMenuItem(submenu, 104, false, !empty && !locked);
+    vantry::EnableMenuItem(submenu, 105, false, !empty);
+  } else if (submenuId == 200) {
+    const bool on = MinimizeOnUseOn(window);
+    table = TableOfClient(window);
+    if (!table) return;
+    vantry::CheckMenuItem(submenu, 205, false, on);
+    vantry::EnableMenuItem(submenu, 202, false, table->count > 1);
+  }
+}
+
+}  // namespace pallaster

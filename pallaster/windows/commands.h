@@ -1,0 +1,30 @@
+// The menu commands of an item window, its menu initialisation and the change of view.
+#pragma once
+
+#include <cstdint>
+
+#include "model/itemtable.h"
+#include "vantry/vantry.h"
+
+namespace pallaster {
+
+// Whether a command still acts while the window's frame is minimized (Cascade and Tile only).
+bool CommandAllowedWhenMinimized(uint16_t command);
+
+// Carries out a menu or accelerator command of the client window.
+void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command);
+
+// Shows the window's items in another view (401 Name, 402 Icon, 403 Text) and stores the choice.
+void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame);
+
+// Copies the selected item's handle and title into the current program slots; false when the
+// window has no items.
+bool PrepareCurrentItem(vantry::Hwnd window);
+
+// Asks, then removes the current program through the program list; the refresh follows its notice.
+void DeleteCurrentProgram(vantry::Hwnd frame);
+
+// Sets the disabled states and check marks of the Program (100) and Group (200) menus.
+void InitItemMenu(vantry::Hwnd window, uint16_t submenuId, vantry::Hwnd submenu);
+
+}  // namespace pallaster
