@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "launch/open_item.h"
 #include "starter_fixture.h"
 #include "launch/current_item.h"
 #include "startup/item_window.h"
@@ -176,7 +177,7 @@ TEST_F(Commands, TheProgramAndGroupMenusFollowTheWindowsState) {
 
   // An empty group keeps New only.
   const int games = pallaster::FindItemByHandle(*GroupList(), Service().FindGroup("Games"));
-  ASSERT_TRUE(pallaster::OpenGroupItem(Starter().groupListClient, games));
+  pallaster::OpenItem(Starter().groupListClient, GroupList(), games, {});
   const vantry::Hwnd empty = GroupList()->Entry(games).window;
   ASSERT_TRUE(empty);
   const vantry::Hwnd emptyMenu = InitMenu(empty, 100);
