@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "launch/current_item.h"
 #include "launch/open_item.h"
 #include "starter_fixture.h"
-#include "launch/current_item.h"
 #include "startup/item_window.h"
 #include "vantry/menu.h"
 #include "windows/commands.h"
