@@ -9,7 +9,7 @@
 #include "launch/start_program.h"
 #include "programs/programs.h"
 #include "startup/context.h"
-#include "startup/item_window.h"
+#include "windows/item_window.h"
 #include "startup/messages.h"
 #include "vantry/frame.h"
 

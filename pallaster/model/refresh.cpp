@@ -10,7 +10,7 @@
 #include "model/programlist.h"
 #include "programs/programs.h"
 #include "startup/context.h"
-#include "startup/item_window.h"
+#include "windows/item_window.h"
 #include "startup/messages.h"
 #include "text/dbcs.h"
 #include "vantry/frame.h"

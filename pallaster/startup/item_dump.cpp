@@ -2,7 +2,7 @@
 
 #include "host/automation.h"
 #include "startup/context.h"
-#include "startup/item_window.h"
+#include "windows/item_window.h"
 #include "vantry/frame.h"
 
 namespace pallaster {

@@ -20,7 +20,7 @@
 #include "resources/resources.h"
 #include "startup/context.h"
 #include "startup/item_dump.h"
-#include "startup/item_window.h"
+#include "windows/item_window.h"
 #include "startup/messages.h"
 #include "text/dbcs.h"
 #include "vantry/frame.h"

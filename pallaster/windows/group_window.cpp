@@ -10,7 +10,7 @@
 #include "model/settings.h"
 #include "programs/programs.h"
 #include "startup/context.h"
-#include "startup/item_window.h"
+#include "windows/item_window.h"
 #include "startup/messages.h"
 #include "vantry/dialog.h"
 #include "vantry/frame.h"
@@ -170,10 +170,6 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
     default:
       return 0;
   }
-}
-
-vantry::MResult FAKEDESKTOPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2) {
-  return vantry::DefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace pallaster

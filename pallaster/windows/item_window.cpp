@@ -1,5 +1,5 @@
 // CreateItemWindow and the frame subclass that releases a window's items when it goes.
-#include "startup/item_window.h"
+#include "windows/item_window.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "programs/programs.h"
 #include "startup/context.h"
 #include "startup/messages.h"
-#include "startup/system_menu.h"
+#include "windows/system_menu.h"
 #include "vantry/frame.h"
 #include "vantry/resources.h"
 #include "vantry/tasklist.h"

@@ -1,4 +1,4 @@
-#include "startup/system_menu.h"
+#include "windows/system_menu.h"
 
 #include "vantry/frame.h"
 #include "vantry/menu.h"
