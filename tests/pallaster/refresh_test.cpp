@@ -7,7 +7,7 @@
 
 #include "gpi/text.h"
 #include "starter_fixture.h"
-#include "startup/item_window.h"
+#include "windows/item_window.h"
 #include "vantry/tasklist.h"
 
 namespace {

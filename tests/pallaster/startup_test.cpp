@@ -9,7 +9,7 @@
 #include "kernel/kernel.h"
 #include "vantry/menu.h"
 #include "vantry/tasklist.h"
-#include "startup/item_window.h"
+#include "windows/item_window.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "launch/current_item.h"
 #include "launch/open_item.h"
 #include "starter_fixture.h"
-#include "startup/item_window.h"
+#include "windows/item_window.h"
 #include "vantry/menu.h"
 #include "windows/commands.h"
 

@@ -1,6 +1,6 @@
 #include "launch_fixture.h"
 
-#include "startup/item_window.h"
+#include "windows/item_window.h"
 #include "vantry/frame.h"
 #include "vantry/menu.h"
 

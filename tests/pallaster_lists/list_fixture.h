@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "starter_fixture.h"
-#include "startup/item_window.h"
+#include "windows/item_window.h"
 #include "views/list/list_view.h"
 
 namespace pallaster_test {
