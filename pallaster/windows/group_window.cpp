@@ -58,6 +58,7 @@ void ResetDesktop() {
     }
     groups->flags &= static_cast<uint16_t>(~kTableMinimizeKnown);
   }
+  SetReminimizePending(true);
   ItemRefresh(sc.groupListFrame, programs::kGroupList, 0, 0);
   OpenStartupGroups();
   if (ItemTable* groups = TableOfClient(sc.groupListClient); groups && groups->count > 0 && groups->Entry(0).window)
