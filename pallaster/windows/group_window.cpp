@@ -16,6 +16,8 @@
 #include "vantry/frame.h"
 #include "views/list/list_view.h"
 #include "windows/commands.h"
+#include "windows/cover_window.h"
+#include "desktop/shutdown.h"
 
 namespace pallaster {
 
@@ -153,6 +155,8 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
     case vantry::VM_SAVEAPPLICATION:
       SaveWindowPos(vantry::QueryWindow(hwnd, vantry::Relation::Parent), nullptr);
       return 0;
+    case PM_SHUTDOWNCOMPLETE:
+      return hwnd == Starter().groupListClient ? ShutdownFinished(mp1) : 0;
     case PM_WHOLELISTCHANGED:
       if (hwnd == Starter().groupListClient) ResetDesktop();
       return 0;
