@@ -205,4 +205,18 @@ TEST_F(Arranging, AScreenTooSmallGivesTheFailureNoticeAndMovesNothing) {
   EXPECT_EQ(vantry::QueryAlarms().size(), 3u);  // a screen with room tiles without a notice
 }
 
+TEST_F(Arranging, WithoutMemoryForTheWindowListNothingHappens) {
+  const gpi::Rect a = RectOf(a_), b = RectOf(b_);
+  vantry::Heap& scratch = *Starter().scratchHeap;
+  scratch.SetLimit(scratch.Used());
+  for (const uint16_t command : {302, 301, 303}) {
+    Command(command);
+    Idle();
+    EXPECT_EQ(RectOf(a_), a) << command;
+    EXPECT_EQ(RectOf(b_), b) << command;
+  }
+  EXPECT_TRUE(vantry::QueryAlarms().empty());
+  scratch.SetLimit(SIZE_MAX);
+}
+
 }  // namespace

@@ -167,6 +167,19 @@ TEST_F(Ending, CloseAllEndsEveryProgramAndPallasterKeepsRunning) {
   EXPECT_TRUE(EndingCommandsEnabled());
 }
 
+TEST_F(Ending, WithoutAWorkBlockNothingIsEndedAndTheCommandsStayUsable) {
+  ASSERT_TRUE(StartSleepers());
+  vantry::Heap& scratch = *Starter().scratchHeap;
+  scratch.SetLimit(scratch.Used() + pallaster::kWorkBlockBytes - 1);
+  Answer(pallaster::kCloseAllDialog, 1, false);
+  Command(307);
+  EXPECT_TRUE(EndingCommandsEnabled());
+  EXPECT_EQ(pallaster::CurrentShutdown().workBlock, nullptr);
+  Idle();
+  EXPECT_EQ(session::ListSessions().size(), 2u);
+  scratch.SetLimit(SIZE_MAX);
+}
+
 TEST_F(Ending, AShutdownThatAProgramRefusesLeavesTheDesktopUsable) {
   ASSERT_TRUE(StartSleepers());
   OtherProgram& stubborn = StartOtherProgram(true);
