@@ -32,7 +32,10 @@ void EndAllPrograms(vantry::Hwnd notify) {
     if (!vantry::ShutdownRunning() && vantry::ShutdownAllPrograms(0, kShutdownResult)) {
       vantry::QMsg m;
       for (;;) {
-        if (!vantry::GetMsg(hab, m)) continue;  // a stray quit: the answer is still to come
+        if (!vantry::GetMsg(hab, m)) {
+          if (!vantry::EngineRunning()) break;  // the window system itself has gone
+          continue;                             // a stray quit: the answer is still to come
+        }
         if (m.hwnd == 0 && m.msg == kShutdownResult) {
           result = m.mp1;
           break;

@@ -2,6 +2,7 @@
 // everything else by view. The list views here paint the items as rows (icon and title).
 #include <algorithm>
 
+#include "desktop/shutdown.h"
 #include "gpi/icon.h"
 #include "help/help.h"
 #include "gpi/text.h"
@@ -17,7 +18,6 @@
 #include "views/list/list_view.h"
 #include "windows/commands.h"
 #include "windows/cover_window.h"
-#include "desktop/shutdown.h"
 
 namespace pallaster {
 
