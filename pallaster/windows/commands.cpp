@@ -1,5 +1,8 @@
 #include "windows/commands.h"
 
+#include "desktop/arrange.h"
+#include "desktop/save.h"
+#include "desktop/shutdown.h"
 #include "launch/current_item.h"
 #include "launch/minimize_on_use.h"
 #include "launch/open_item.h"
@@ -117,12 +120,29 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
     case 403:
       SwitchView(command, window, frame);
       break;
+    case 301:
+      Arrange(kArrangeCascade);
+      break;
+    case 302:
+      Arrange(kArrangeTile);
+      break;
+    case 303:
+      Arrange(kArrangeIcons);
+      break;
+    case 304:
+      SaveCommand();
+      break;
+    case 305:
+      ShutdownCommand();
+      break;
+    case 307:
+      CloseAllCommand();
+      break;
     // Not yet here: the program dialogs (102 new, 103 properties, 105 copy) and the group dialogs
-    // (201 new, 202 delete, 204 properties) belong to the dialogs; 301 to 307 to the desktop
-    // commands; 404 to 406 to the Icon view's arrangement; 506 to the About dialog.
+    // (201 new, 202 delete, 204 properties) belong to the dialogs; 404 to 406 to the Icon view's
+    // arrangement; 506 to the About dialog.
     case 102: case 103: case 105:
     case 201: case 202: case 204:
-    case 301: case 302: case 303: case 304: case 305: case 307:
     case 404: case 405: case 406:
     case 506:
     default:

@@ -2,6 +2,7 @@
 // everything else by view. The list views here paint the items as rows (icon and title).
 #include <algorithm>
 
+#include "desktop/shutdown.h"
 #include "gpi/icon.h"
 #include "help/help.h"
 #include "gpi/text.h"
@@ -16,6 +17,7 @@
 #include "vantry/frame.h"
 #include "views/list/list_view.h"
 #include "windows/commands.h"
+#include "windows/cover_window.h"
 
 namespace pallaster {
 
@@ -154,6 +156,8 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
     case vantry::VM_SAVEAPPLICATION:
       SaveWindowPos(vantry::QueryWindow(hwnd, vantry::Relation::Parent), nullptr);
       return 0;
+    case PM_SHUTDOWNCOMPLETE:
+      return hwnd == Starter().groupListClient ? ShutdownFinished(mp1) : 0;
     case PM_WHOLELISTCHANGED:
       if (hwnd == Starter().groupListClient) ResetDesktop();
       return 0;
