@@ -10,7 +10,6 @@
 #include "model/order.h"
 #include "startup/context.h"
 #include "startup/messages.h"
-#include "text/dbcs.h"
 #include "vantry/dialog.h"
 #include "vantry/frame.h"
 #include "views/list/list_view.h"
@@ -29,11 +28,8 @@ uint16_t DropKind(uint16_t fileKind) { return fileKind == host::kFileKindProgram
 
 // Blanks and tabs separate arguments and a double quote begins a quoted part: a name holding one
 // of them goes in quotes, so that it stays one argument whatever other programs named their files.
-bool NeedsQuotes(std::string_view name) {
-  const std::string text(name);
-  const DbcsInfo& dbcs = Starter().dbcs;
-  return findChar(dbcs, text.c_str(), ' ') || findChar(dbcs, text.c_str(), '\t') || findChar(dbcs, text.c_str(), '"');
-}
+// The search is by byte, as the splitting is: no code page has these bytes inside a character.
+bool NeedsQuotes(std::string_view name) { return name.find_first_of(" \t\"") != std::string_view::npos; }
 
 void AppendName(std::string& out, std::string_view name) {
   if (!NeedsQuotes(name)) {
