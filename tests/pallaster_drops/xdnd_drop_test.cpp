@@ -33,7 +33,7 @@ class XdndDrop : public DropStart {
     o.display = xvfb_->Display();
     o.screen = {800, 600};
     o.scale = 1;
-    o.fileDropOneStart = 1;
+    o.fileDropOneStart = oneStart_;
     o.onNotice = [](std::string_view) {};
     std::string error;
     x11_ = host::X11Host::Open(o, error);
@@ -77,6 +77,7 @@ class XdndDrop : public DropStart {
 
   static std::unique_ptr<host_test::Xvfb> xvfb_;
   static std::string xvfbError_;
+  uint16_t oneStart_ = 1;  // what the host puts in the records of drops
   std::unique_ptr<host::X11Host> x11_;
   xcb_connection_t* xc_ = nullptr;
 };
@@ -93,6 +94,21 @@ TEST_F(XdndDrop, DataFilesDraggedOntoAProgramStartItOnceWithBothNames) {
   EXPECT_EQ(r.accepted, std::vector<bool>{true});
   EXPECT_TRUE(r.finished && r.finishedAccepted);
   EXPECT_EQ(Starts(1), (std::vector<std::string>{"[" + a + "]\n[" + b + "]\n"}));
+}
+
+class XdndDropPerFile : public XdndDrop {
+ public:
+  XdndDropPerFile() { oneStart_ = 0; }
+};
+
+TEST_F(XdndDropPerFile, DataFilesDraggedOntoAProgramStartItOncePerFile) {
+  StartWithViewer();
+  const std::string a = (dir_.Path() / "a.txt").string(), b = (dir_.Path() / "my notes.txt").string();
+  std::ofstream(a) << "a";
+  std::ofstream(b) << "b";
+  const auto r = Drag("file://" + a + "\r\nfile://" + dir_.Path().string() + "/my%20notes.txt\r\n", OnViewer());
+  EXPECT_TRUE(r.finished && r.finishedAccepted);
+  EXPECT_EQ(Starts(2), (std::vector<std::string>{"[" + a + "]\n", "[" + b + "]\n"}));
 }
 
 TEST_F(XdndDrop, DataFilesBetweenProgramsAreRefused) {
