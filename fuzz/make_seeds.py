@@ -283,3 +283,48 @@ write("program_json", "bad-version.json", '{"format": "pallaster-programs", "ver
 
 write("profile_file", "empty", b"")  # an empty file becomes a new profile
 write("profile_file", "bad-text", "just some words\n")
+
+# ---- exe_resources: segmented executables with pointer resources
+
+def segmented(resources, shift=4):
+    n = len(resources)
+    mz = bytearray(64)
+    mz[0:2] = b"MZ"
+    mz[0x18] = 0x40
+    struct.pack_into("<I", mz, 60, 64)
+    ne = bytearray(64)
+    ne[0:2] = b"NE"
+    struct.pack_into("<H", ne, 12, 0x0300)
+    struct.pack_into("<H", ne, 36, 64 + 8 * n)
+    ne[50] = shift
+    struct.pack_into("<H", ne, 52, n)
+    body = bytearray(mz + ne + bytes(12 * n))
+    for i, (rtype, rid, data) in enumerate(resources):
+        body += bytes(-len(body) % (1 << shift))
+        struct.pack_into("<HH", body, 128 + 8 * i, len(body) >> shift, len(data))
+        struct.pack_into("<HH", body, 128 + 8 * n + 4 * i, rtype, rid)
+        body += data
+    return bytes(body)
+
+
+small_icon = pointer_record(4, 4, 1, 1, True)
+write("exe_resources", "menu-match.exe", segmented([(1, 1, pointer_record(4, 4, 0, 0, False)), (1, 2, small_icon), (3, 2, b"\0")]))
+write("exe_resources", "fallback.exe", segmented([(8, 9, b"\0"), (1, 3, b"not an icon" * 4), (1, 5, pointer_array([small_icon]))]))
+write("exe_resources", "shift9.exe", segmented([(1, 1, small_icon)], shift=9))
+write("exe_resources", "bad-no-icon.exe", segmented([(3, 1, b"\0"), (1, 1, b"x" * 40)]))
+
+# ---- file_drop: FileDrop records
+
+def file_drop(x, y, kind, one_start, names):
+    return struct.pack("<hhHH", x, y, kind, one_start) + names + b"\0"
+
+
+write("file_drop", "programs", file_drop(100, 200, 2, 0, b"/usr/bin/one\n/usr/bin/two words\n"))
+write("file_drop", "one-start", file_drop(-5, 30000, 1, 1, b"/a.txt\n\n/b c.txt"))
+write("file_drop", "bad-no-terminator", struct.pack("<hhHH", 1, 2, 2, 0) + b"/no/end")
+
+# ---- drop_parameters: dropped names
+
+write("drop_parameters", "names", b"/d/a.txt\n/d/my notes.txt\n/d/c\n")
+write("drop_parameters", "quotes", b"say \"hi\"\n\"\ntab\there\n\n\"\"\n")
+write("drop_parameters", "bad-long-name", b"/" + b"x y" * 100)

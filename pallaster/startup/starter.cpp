@@ -12,8 +12,9 @@
 
 #include "gpi/font.h"
 #include "kernel/kernel.h"
-#include "launch/dos.h"
 #include "dialogs/shutdown_dialogs.h"
+#include "dialogs/templates.h"
+#include "launch/dos.h"
 #include "launch/parameter_dialogs.h"
 #include "model/programlist.h"
 #include "profile/profile.h"
@@ -120,6 +121,7 @@ int StartUp(const StartupSettings& settings) {
   RegisterProgramResources();
   RegisterParameterDialogs();
   RegisterShutdownDialogs();
+  RegisterDialogTemplates();
 
   sc.anchor = vantry::Initialize();                        // 1
   if (!sc.anchor) return 0;

@@ -3,6 +3,8 @@
 #include "desktop/arrange.h"
 #include "desktop/save.h"
 #include "desktop/shutdown.h"
+#include "dialogs/program_dialog.h"
+#include "dialogs/templates.h"
 #include "launch/current_item.h"
 #include "launch/minimize_on_use.h"
 #include "launch/open_item.h"
@@ -12,6 +14,7 @@
 #include "windows/item_window.h"
 #include "startup/messages.h"
 #include "windows/system_menu.h"
+#include "vantry/dialog.h"
 #include "vantry/frame.h"
 #include "vantry/menu.h"
 #include "views/list/list_view.h"
@@ -106,6 +109,21 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
     case 207:
       OpenItem(window, table, -1, {});
       break;
+    case 102: {
+      ProgramDialogRequest request{0, nullptr, "", 102};
+      vantry::DlgBox(vantry::kDesktop, frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
+                     reinterpret_cast<vantry::MParam>(&request));
+      // The added program comes at the end; it is the selected one after the next refresh.
+      if (ItemTable* t = TableOfClient(window)) t->current = static_cast<int16_t>(t->count);
+      break;
+    }
+    case 103:
+      if (PrepareCurrentItem(window)) {
+        ProgramDialogRequest request{0, TableOfClient(window), Current().title, 103};
+        vantry::DlgBox(vantry::kDesktop, frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
+                       reinterpret_cast<vantry::MParam>(&request));
+      }
+      break;
     case 104:
       // The Delete key reaches here even where the menu item is disabled.
       if (table && (table->flags & kTableProtected)) break;
@@ -141,7 +159,7 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
     // Not yet here: the program dialogs (102 new, 103 properties, 105 copy) and the group dialogs
     // (201 new, 202 delete, 204 properties) belong to the dialogs; 404 to 406 to the Icon view's
     // arrangement; 506 to the About dialog.
-    case 102: case 103: case 105:
+    case 105:
     case 201: case 202: case 204:
     case 404: case 405: case 406:
     case 506:

@@ -11,6 +11,7 @@
 #include "programs/programs.h"
 #include "startup/context.h"
 #include "startup/messages.h"
+#include "windows/file_drop.h"
 #include "windows/system_menu.h"
 #include "vantry/frame.h"
 #include "vantry/resources.h"
@@ -244,6 +245,10 @@ vantry::MResult GROUPFRAMEWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MP
         return 0;
       }
       break;
+    case vantry::kMsgFileDragOver:
+      return QueryFileDrop(hwnd, mp1, mp2);
+    case vantry::kMsgFileDrop:
+      return AcceptFileDrop(hwnd, mp1);
     case kMsgListDragOver:
       // A minimized group window takes list-view items on its icon, at the end of its group.
       if (AcceptsDropWhenMinimized(hwnd)) {

@@ -33,6 +33,9 @@ const Target kTargets[] = {
     {"program_store", fuzz::ProgramStore},
     {"script", fuzz::Script},
     {"split_parameters", fuzz::SplitParameters},
+    {"exe_resources", fuzz::ExeResources},
+    {"file_drop", fuzz::FileDropRecord},
+    {"drop_parameters", fuzz::DropParameters},
 };
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
