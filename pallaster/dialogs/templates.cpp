@@ -141,31 +141,31 @@ DialogTemplate AboutTemplate() {
 
 // Both Position dialogs; the group variant has the fields of the minimized position.
 DialogTemplate PositionTemplate(bool group) {
-  const int16_t lift = group ? 20 : 0;
+  // The group variant has one more row, for the minimized window's position.
+  const int16_t lift = group ? 16 : 0;
+  auto at = [lift](int y) { return static_cast<int16_t>(y + lift); };
   DialogTemplate t{
-      "Position", 180, 160, 260, static_cast<int16_t>(130 + lift), kDialogFrame, vantry::WS_VISIBLE,
+      "Position", 180, 160, 260, at(112), kDialogFrame, vantry::WS_VISIBLE,
       {
-          DialogItem{kPositionDefault, kButtonClass, "~Let system default", 8, static_cast<int16_t>(90 + lift), 120,
-                     10, kFirstRadio},
-          DialogItem{kPositionManual, kButtonClass, "Manually ~set position", 130, static_cast<int16_t>(90 + lift),
-                     122, 10, kRadio},
-          Text("X:", 8, static_cast<int16_t>(70 + lift), 20),
-          Entry(kPositionX, 30, static_cast<int16_t>(70 + lift), 40),
-          Text("Y:", 80, static_cast<int16_t>(70 + lift), 20),
-          Entry(kPositionY, 102, static_cast<int16_t>(70 + lift), 40),
-          Text("CX:", 8, static_cast<int16_t>(52 + lift), 20),
-          Entry(kPositionCx, 30, static_cast<int16_t>(52 + lift), 40),
-          Text("CY:", 80, static_cast<int16_t>(52 + lift), 20),
-          Entry(kPositionCy, 102, static_cast<int16_t>(52 + lift), 40),
+          DialogItem{kPositionDefault, kButtonClass, "~Let system default", 8, at(74), 120, 10, kFirstRadio},
+          DialogItem{kPositionManual, kButtonClass, "Manually ~set position", 130, at(74), 122, 10, kRadio},
+          Text("X:", 8, at(56), 20, 0, kText),
+          Entry(kPositionX, 34, at(56), 40),
+          Text("Y:", 84, at(56), 20, 0, kText),
+          Entry(kPositionY, 110, at(56), 40),
+          Text("CX:", 8, at(40), 24, 0, kText),
+          Entry(kPositionCx, 34, at(40), 40),
+          Text("CY:", 84, at(40), 24, 0, kText),
+          Entry(kPositionCy, 110, at(40), 40),
       }};
   if (group) {
-    t.items.push_back(Text("MinX:", 8, 52, 26));
-    t.items.push_back(Entry(kPositionMinX, 36, 52, 34));
-    t.items.push_back(Text("MinY:", 78, 52, 26));
-    t.items.push_back(Entry(kPositionMinY, 106, 52, 36));
+    t.items.push_back(Text("MinX:", 8, 40, 26, 0, kText));
+    t.items.push_back(Entry(kPositionMinX, 34, 40, 40));
+    t.items.push_back(Text("MinY:", 84, 40, 26, 0, kText));
+    t.items.push_back(Entry(kPositionMinY, 110, 40, 40));
   }
-  t.items.push_back(Check(kPositionMinimize, "Mi~nimize", 160, static_cast<int16_t>(70 + lift), 90));
-  t.items.push_back(Check(kPositionMaximize, "Ma~ximize", 160, static_cast<int16_t>(52 + lift), 90));
+  t.items.push_back(Check(kPositionMinimize, "Mi~nimize", 170, at(56), 80));
+  t.items.push_back(Check(kPositionMaximize, "Ma~ximize", 170, at(40), 80));
   t.items.push_back(Button(vantry::DID_OK, "OK", 8, 8, kDefaultButton));
   t.items.push_back(Button(kPositionMouseWindow, "Mouse ~Window", 64, 8, kButton, 62));
   t.items.push_back(Button(kPositionMouseXY, "~Mouse XY", 132, 8, kButton, 56));
