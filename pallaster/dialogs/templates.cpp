@@ -76,8 +76,9 @@ DialogTemplate CopyTemplate() {
   return DialogTemplate{
       "Copy Program", 160, 140, 240, 196, kDialogFrame, vantry::WS_VISIBLE,
       {
-          Text("", 8, 150, 224, kCopyHeading, kText | vantry::DT_WORDBREAK),
-          DialogItem{kCopyGroupList, std::string(vantry::kListBoxClass), "", 8, 70, 224, 76,
+          // Two lines: a long program title breaks the heading.
+          DialogItem{kCopyHeading, kStaticClass, "", 8, 148, 224, 18, kText | vantry::DT_WORDBREAK},
+          DialogItem{kCopyGroupList, std::string(vantry::kListBoxClass), "", 8, 70, 224, 74,
                      vantry::WS_VISIBLE | vantry::WS_TABSTOP | vantry::WS_GROUP | vantry::LS_SORTASCENDING},
           Group("Optional", 4, 28, 232, 36),
           Text("C~hange Title to:", 10, 40, 72, kCopyTitleLabel),
