@@ -63,6 +63,7 @@ TEST_F(GroupDialogs, NewGroupRefusesEmptyAndDuplicateNamesAndCreatesTheRest) {
   }
   // A name that differs in case only is no duplicate for the dialog's own check.
   Then(Type(pallaster::kNewGroupName, "  Games  "));
+  Then(Screenshot("new_group"));
   Then(Key(vantry::VK_NEWLINE, '\r'));
   Command(list_, 201);
   EXPECT_TRUE(boxes.empty());
@@ -83,6 +84,7 @@ TEST_F(GroupDialogs, DeleteGroupStartsOnCancelAndRefusesAGroupWithPrograms) {
     EXPECT_EQ(Control(d, pallaster::kGroupNameControl).text, "Tools");
     EXPECT_TRUE(Control(d, vantry::DID_CANCEL).focused);
   }));
+  Then(Screenshot("delete_group"));
   Then(Key(vantry::VK_NEWLINE, '\r'));  // Enter presses Cancel
   Command(list_, 202);
   EXPECT_TRUE(leftOpen.empty());

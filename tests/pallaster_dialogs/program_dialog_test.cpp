@@ -210,6 +210,7 @@ TEST_F(ProgramDialog, TheCommandPromptIsShownAsAnAsteriskAndNotAskedAboutAgain) 
     EXPECT_EQ(Control(d, pallaster::kProgramPathField).text, "*");
     EXPECT_EQ(Control(d, pallaster::kProgramTitleField).text, "Shell");
   }));
+  Then(Screenshot("program_change"));
   Then(Type(pallaster::kProgramParametersField, "/k ls"));
   Then(Press(kOk));
   Command(client_, 103);
@@ -241,6 +242,7 @@ TEST_F(ProgramDialog, TheCheckBoxesFollowTheChosenType) {
       EXPECT_EQ(Control(d, pallaster::kProgramStartMinimized).checked, 0) << r.type;
       EXPECT_EQ(Control(d, pallaster::kProgramCloseOnExit).checked, r.closable ? 1 : 0) << r.type;
     }));
+    Then(Screenshot(std::string("program_type_") + r.type));
   }
   Then(Key(vantry::VK_ESC));
   Command(client_, 102);
