@@ -8,6 +8,7 @@
 #include "dialogs/templates.h"
 #include "launch/current_item.h"
 #include "model/itemtable.h"
+#include "model/refresh.h"
 #include "startup/context.h"
 
 namespace {
@@ -311,6 +312,42 @@ TEST_F(ProgramDialog, ChangingToATitleTakenInTheGroupIsRefused) {
   EXPECT_EQ(BoxIds(), (std::vector<uint16_t>{214, 213}));
   EXPECT_EQ(leftOpen, std::vector<uint16_t>{pallaster::kProgramDialog});
   EXPECT_TRUE(Stored("Two"));
+}
+
+uint32_t OwnIcon(const pallaster::ItemEntry&, std::span<uint8_t>) { return pallaster::KeepIcon(Starter().programIcon); }
+
+TEST_F(ProgramDialog, ChangingDiscardsTheProgramsIconForTheViewsToBuildAgain) {
+  pallaster::SetIconFinder(&OwnIcon);
+  programs::ProgramDefinition d;
+  d.title = "Clock";
+  d.executable = "/bin/true";
+  ASSERT_TRUE(AddProgram(tools_, d));
+  Select(client_, "Clock");
+  const int i = WaitForItem(client_, "Clock");
+  const uint32_t icon = pallaster::TableOfClient(client_)->Entry(i).icon;
+  ASSERT_TRUE(icon);
+  ASSERT_TRUE(pallaster::IconOf(icon));
+  Then(Type(pallaster::kProgramParametersField, "-d"));
+  Then(Press(kOk));
+  Command(client_, 103);
+  EXPECT_TRUE(leftOpen.empty());
+  EXPECT_FALSE(pallaster::IconOf(icon));
+}
+
+TEST_F(ProgramDialog, AProgramThatIsGoneEndsTheDialogWithMessage231) {
+  programs::ProgramDefinition d;
+  d.title = "Gone";
+  d.executable = "/bin/true";
+  const uint32_t h = AddProgram(tools_, d);
+  ASSERT_TRUE(h);
+  Select(client_, "Gone");
+  // Removed behind the window's back: its table still shows the program when the command comes.
+  ASSERT_TRUE(Service().RemoveProgram(h));
+  Command(client_, 103);
+  EXPECT_EQ(BoxIds(), std::vector<uint16_t>{231});
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].text, "Cannot find program information for Gone.  The file INI is corrupted.  (VYV4021)");
+  EXPECT_TRUE(leftOpen.empty());
 }
 
 }  // namespace
