@@ -213,4 +213,34 @@ TEST_F(PositionDialog, MouseWindowTakesAMaximizedWindowsRestorePosition) {
   EXPECT_EQ(Area().cx, 320);
 }
 
+TEST_F(PositionDialog, MouseWindowOnAMinimizedWindowFillsTheMinimizedPositionInTheGroupVariant) {
+  const vantry::Hwnd frame = Starter().groupListFrame;
+  ASSERT_TRUE(vantry::SetWindowPos(frame, vantry::kTop, 30, 40, 320, 240,
+                                   vantry::SWP_MOVE | vantry::SWP_SIZE | vantry::SWP_SHOW | vantry::SWP_RESTORE));
+  ASSERT_TRUE(vantry::SetWindowPos(frame, 0, 0, 0, 0, 0, vantry::SWP_MINIMIZE));
+  Idle();
+  vantry::Swp icon;
+  ASSERT_TRUE(vantry::QueryWindowPos(frame, icon));
+  const vantry::Point on{static_cast<int16_t>(icon.x + icon.cx / 2), static_cast<int16_t>(icon.y + icon.cy / 2)};
+  for (uint16_t dialog : {pallaster::kGroupPositionDialog, pallaster::kProgramPositionDialog}) {
+    SetArea({});
+    Then(Press(pallaster::kPositionMouseWindow));
+    Then(Mouse(on, MouseAction::Down));
+    Then(Mouse(on, MouseAction::Up));
+    Then(Inspect([&](const vantry::DialogInfo& d) {
+      EXPECT_EQ(Numbers(d), (std::vector<std::string>{"30", "40", "320", "240"}));
+      EXPECT_EQ(Control(d, pallaster::kPositionMinimize).checked, 1);
+      EXPECT_EQ(Control(d, pallaster::kPositionMaximize).checked, 0);
+      if (dialog == pallaster::kGroupPositionDialog) {
+        EXPECT_EQ(Control(d, pallaster::kPositionMinX).text, std::to_string(icon.x));
+        EXPECT_EQ(Control(d, pallaster::kPositionMinY).text, std::to_string(icon.y));
+      }
+    }));
+    Then(Press(vantry::DID_OK));
+    Run(dialog);
+    EXPECT_TRUE(leftOpen.empty());
+  }
+  EXPECT_EQ(Area().flags, 0x8000 | 0x0004);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialog_fixture.h"
+#include "dialogs/program_dialog.h"
 #include "dialogs/templates.h"
 #include "launch/current_item.h"
 #include "model/itemtable.h"
@@ -312,6 +313,38 @@ TEST_F(ProgramDialog, ChangingToATitleTakenInTheGroupIsRefused) {
   EXPECT_EQ(BoxIds(), (std::vector<uint16_t>{214, 213}));
   EXPECT_EQ(leftOpen, std::vector<uint16_t>{pallaster::kProgramDialog});
   EXPECT_TRUE(Stored("Two"));
+}
+
+TEST_F(ProgramDialog, AProposedPathFillsThePathTheTitleAndThePreferredType) {
+  const std::string exe = WriteFile("bin/edit.sh", "#!/bin/sh\n");
+  struct Case {
+    std::string proposed, title;
+  } cases[] = {{exe, "edit.sh"}, {"/usr/bin/frob", "frob"}, {"plain", "plain"}};
+  const vantry::Hwnd frame = vantry::QueryWindow(client_, vantry::Relation::Parent);
+  for (const Case& c : cases) {
+    Then(Inspect([&](const vantry::DialogInfo& d) {
+      EXPECT_EQ(d.title, "Add Program");
+      EXPECT_EQ(Control(d, pallaster::kProgramPathField).text, c.proposed);
+      EXPECT_EQ(Control(d, pallaster::kProgramTitleField).text, c.title);
+    }));
+    Then(Press(kOk));
+    answers = {pallaster::kBoxYes};  // keep a path that does not exist
+    Current().program = 0;
+    pallaster::ProgramDialogRequest request{0, nullptr, c.proposed.c_str(), 102};
+    uint32_t result = 0;
+    RunModal([&] {
+      Current().group = tools_;
+      result = vantry::DlgBox(vantry::kDesktop, frame, pallaster::CHANGEPROGRAMDLGPROC, pallaster::kProgramDialog,
+                              reinterpret_cast<vantry::MParam>(&request));
+    });
+    EXPECT_EQ(result, 1u);
+    const uint32_t added = Service().FindProgram(tools_, c.title);
+    EXPECT_EQ(Current().program, added) << c.title;
+    ASSERT_TRUE(added);
+    // A script offers the windowed types and is preselected as one; a missing file gets Default.
+    EXPECT_EQ(Service().Definition(added)->type,
+              c.proposed == exe ? programs::kTypeWindowedText : programs::kTypeDefault);
+  }
 }
 
 uint32_t OwnIcon(const pallaster::ItemEntry&, std::span<uint8_t>) { return pallaster::KeepIcon(Starter().programIcon); }
