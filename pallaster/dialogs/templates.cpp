@@ -60,11 +60,11 @@ DialogTemplate ProgramTemplate() {
           Entry(kProgramParametersField, 100, 110, 188),
           Text("~Working directory:", 10, 88, 86),
           Entry(kProgramDirectoryField, 100, 88, 188),
-          Text("Program T~ype:", 10, 58, 86),
+          Text("Program Type:", 10, 58, 86),
           DialogItem{kProgramTypeBox, std::string(vantry::kComboBoxClass), "", 100, 2, 120, 66,
                      vantry::WS_VISIBLE | vantry::WS_TABSTOP | vantry::WS_GROUP | vantry::CBS_DROPDOWNLIST},
-          Check(kProgramStartMinimized, "Start program ~minimized", 10, 34, 130),
-          Check(kProgramCloseOnExit, "~Close window on exit", 150, 34, 130),
+          Check(kProgramStartMinimized, "Start program minimized", 10, 34, 130),
+          Check(kProgramCloseOnExit, "Close window on exit", 150, 34, 130),
           Button(vantry::DID_OK, "OK", 8, 6, kDefaultButton),
           Button(kPositionButton, "~Position...", 64, 6, kButton, 56),
           Button(vantry::DID_CANCEL, "Cancel", 126, 6),
@@ -81,7 +81,7 @@ DialogTemplate CopyTemplate() {
           DialogItem{kCopyGroupList, std::string(vantry::kListBoxClass), "", 8, 70, 224, 74,
                      vantry::WS_VISIBLE | vantry::WS_TABSTOP | vantry::WS_GROUP | vantry::LS_SORTASCENDING},
           Group("Optional", 4, 28, 232, 36),
-          Text("C~hange Title to:", 10, 40, 72, kCopyTitleLabel),
+          Text("Change Title to:", 10, 40, 72, kCopyTitleLabel),
           Entry(kCopyNewTitle, 86, 40, 142),
           Button(vantry::DID_OK, "~Copy", 8, 6, kDefaultButton),
           Button(vantry::DID_CANCEL, "Cancel", 64, 6),
@@ -93,7 +93,7 @@ DialogTemplate NewGroupTemplate() {
   return DialogTemplate{
       "New Group", 200, 200, 240, 86, kDialogFrame, vantry::WS_VISIBLE,
       {
-          Text("~New group name:", 8, 50, 224),
+          Text("New group name:", 8, 50, 224),
           Entry(kNewGroupName, 10, 34, 220),
           Button(vantry::DID_OK, "~Add", 8, 8, kDefaultButton),
           Button(vantry::DID_CANCEL, "Cancel", 64, 8),
@@ -117,10 +117,10 @@ DialogTemplate GroupPropertiesTemplate() {
   return DialogTemplate{
       "Properties", 200, 180, 250, 116, kDialogFrame, vantry::WS_VISIBLE,
       {
-          Text("~Group name:", 8, 80, 234),
+          Text("Group name:", 8, 80, 234),
           Entry(kGroupNameControl, 10, 66, 230),
-          Check(kGroupOpenAtStartup, "~Open group at system startup", 8, 46, 234),
-          Check(kGroupRunOnOpen, "~Run programs when group opened", 8, 32, 234),
+          Check(kGroupOpenAtStartup, "Open group at system startup", 8, 46, 234),
+          Check(kGroupRunOnOpen, "Run programs when group opened", 8, 32, 234),
           Button(vantry::DID_OK, "~Change", 8, 8, kDefaultButton),
           Button(kPositionButton, "~Position...", 64, 8, kButton, 56),
           Button(vantry::DID_CANCEL, "Cancel", 126, 8),
@@ -148,8 +148,8 @@ DialogTemplate PositionTemplate(bool group) {
   DialogTemplate t{
       "Position", 180, 160, 260, at(112), kDialogFrame, vantry::WS_VISIBLE,
       {
-          DialogItem{kPositionDefault, kButtonClass, "~Let system default", 8, at(74), 120, 10, kFirstRadio},
-          DialogItem{kPositionManual, kButtonClass, "Manually ~set position", 130, at(74), 122, 10, kRadio},
+          DialogItem{kPositionDefault, kButtonClass, "Let system default", 8, at(74), 120, 10, kFirstRadio},
+          DialogItem{kPositionManual, kButtonClass, "Manually set position", 130, at(74), 122, 10, kRadio},
           Text("X:", 8, at(56), 20, 0, kText),
           Entry(kPositionX, 34, at(56), 40),
           Text("Y:", 84, at(56), 20, 0, kText),
@@ -165,11 +165,11 @@ DialogTemplate PositionTemplate(bool group) {
     t.items.push_back(Text("MinY:", 84, 40, 26, 0, kText));
     t.items.push_back(Entry(kPositionMinY, 110, 40, 40));
   }
-  t.items.push_back(Check(kPositionMinimize, "Mi~nimize", 170, at(56), 80));
-  t.items.push_back(Check(kPositionMaximize, "Ma~ximize", 170, at(40), 80));
+  t.items.push_back(Check(kPositionMinimize, "Minimize", 170, at(56), 80));
+  t.items.push_back(Check(kPositionMaximize, "Maximize", 170, at(40), 80));
   t.items.push_back(Button(vantry::DID_OK, "OK", 8, 8, kDefaultButton));
-  t.items.push_back(Button(kPositionMouseWindow, "Mouse ~Window", 64, 8, kButton, 62));
-  t.items.push_back(Button(kPositionMouseXY, "~Mouse XY", 132, 8, kButton, 56));
+  t.items.push_back(Button(kPositionMouseWindow, "Mouse Window", 64, 8, kButton, 62));
+  t.items.push_back(Button(kPositionMouseXY, "Mouse XY", 132, 8, kButton, 56));
   t.items.push_back(Button(vantry::DID_CANCEL, "Cancel", 194, 8));
   return t;
 }
