@@ -194,6 +194,7 @@ void TrackPosition(vantry::Hwnd dlg, bool windowMode) {
     }
     switch (m.msg) {
       case vantry::VM_BUTTON1DOWN:
+      case vantry::VM_BUTTON1DBLCLK:  // a quick second press is a press too
         start = end = m.ptl;
         began = true;
         if (windowMode) tracking = false;
@@ -218,6 +219,11 @@ void TrackPosition(vantry::Hwnd dlg, bool windowMode) {
       }
       default:
         vantry::DispatchMsg(hab, m);
+        // A dialog that went away meanwhile has nothing left to track for.
+        if (!vantry::IsWindowVisible(dlg)) {
+          cancelled = true;
+          tracking = false;
+        }
         break;
     }
   }

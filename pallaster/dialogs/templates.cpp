@@ -60,11 +60,11 @@ DialogTemplate ProgramTemplate() {
           Entry(kProgramParametersField, 100, 110, 188),
           Text("~Working directory:", 10, 88, 86),
           Entry(kProgramDirectoryField, 100, 88, 188),
-          Text("Program T~ype:", 10, 58, 86),
+          Text("Program Type:", 10, 58, 86),
           DialogItem{kProgramTypeBox, std::string(vantry::kComboBoxClass), "", 100, 2, 120, 66,
                      vantry::WS_VISIBLE | vantry::WS_TABSTOP | vantry::WS_GROUP | vantry::CBS_DROPDOWNLIST},
-          Check(kProgramStartMinimized, "Start program ~minimized", 10, 34, 130),
-          Check(kProgramCloseOnExit, "~Close window on exit", 150, 34, 130),
+          Check(kProgramStartMinimized, "Start program minimized", 10, 34, 130),
+          Check(kProgramCloseOnExit, "Close window on exit", 150, 34, 130),
           Button(vantry::DID_OK, "OK", 8, 6, kDefaultButton),
           Button(kPositionButton, "~Position...", 64, 6, kButton, 56),
           Button(vantry::DID_CANCEL, "Cancel", 126, 6),
@@ -76,11 +76,12 @@ DialogTemplate CopyTemplate() {
   return DialogTemplate{
       "Copy Program", 160, 140, 240, 196, kDialogFrame, vantry::WS_VISIBLE,
       {
-          Text("", 8, 150, 224, kCopyHeading, kText | vantry::DT_WORDBREAK),
-          DialogItem{kCopyGroupList, std::string(vantry::kListBoxClass), "", 8, 70, 224, 76,
+          // Two lines: a long program title breaks the heading.
+          DialogItem{kCopyHeading, kStaticClass, "", 8, 148, 224, 18, kText | vantry::DT_WORDBREAK},
+          DialogItem{kCopyGroupList, std::string(vantry::kListBoxClass), "", 8, 70, 224, 74,
                      vantry::WS_VISIBLE | vantry::WS_TABSTOP | vantry::WS_GROUP | vantry::LS_SORTASCENDING},
           Group("Optional", 4, 28, 232, 36),
-          Text("C~hange Title to:", 10, 40, 72, kCopyTitleLabel),
+          Text("Change Title to:", 10, 40, 72, kCopyTitleLabel),
           Entry(kCopyNewTitle, 86, 40, 142),
           Button(vantry::DID_OK, "~Copy", 8, 6, kDefaultButton),
           Button(vantry::DID_CANCEL, "Cancel", 64, 6),
@@ -92,7 +93,7 @@ DialogTemplate NewGroupTemplate() {
   return DialogTemplate{
       "New Group", 200, 200, 240, 86, kDialogFrame, vantry::WS_VISIBLE,
       {
-          Text("~New group name:", 8, 50, 224),
+          Text("New group name:", 8, 50, 224),
           Entry(kNewGroupName, 10, 34, 220),
           Button(vantry::DID_OK, "~Add", 8, 8, kDefaultButton),
           Button(vantry::DID_CANCEL, "Cancel", 64, 8),
@@ -116,10 +117,10 @@ DialogTemplate GroupPropertiesTemplate() {
   return DialogTemplate{
       "Properties", 200, 180, 250, 116, kDialogFrame, vantry::WS_VISIBLE,
       {
-          Text("~Group name:", 8, 80, 234),
+          Text("Group name:", 8, 80, 234),
           Entry(kGroupNameControl, 10, 66, 230),
-          Check(kGroupOpenAtStartup, "~Open group at system startup", 8, 46, 234),
-          Check(kGroupRunOnOpen, "~Run programs when group opened", 8, 32, 234),
+          Check(kGroupOpenAtStartup, "Open group at system startup", 8, 46, 234),
+          Check(kGroupRunOnOpen, "Run programs when group opened", 8, 32, 234),
           Button(vantry::DID_OK, "~Change", 8, 8, kDefaultButton),
           Button(kPositionButton, "~Position...", 64, 8, kButton, 56),
           Button(vantry::DID_CANCEL, "Cancel", 126, 8),
@@ -141,34 +142,34 @@ DialogTemplate AboutTemplate() {
 
 // Both Position dialogs; the group variant has the fields of the minimized position.
 DialogTemplate PositionTemplate(bool group) {
-  const int16_t lift = group ? 20 : 0;
+  // The group variant has one more row, for the minimized window's position.
+  const int16_t lift = group ? 16 : 0;
+  auto at = [lift](int y) { return static_cast<int16_t>(y + lift); };
   DialogTemplate t{
-      "Position", 180, 160, 260, static_cast<int16_t>(130 + lift), kDialogFrame, vantry::WS_VISIBLE,
+      "Position", 180, 160, 260, at(112), kDialogFrame, vantry::WS_VISIBLE,
       {
-          DialogItem{kPositionDefault, kButtonClass, "~Let system default", 8, static_cast<int16_t>(90 + lift), 120,
-                     10, kFirstRadio},
-          DialogItem{kPositionManual, kButtonClass, "Manually ~set position", 130, static_cast<int16_t>(90 + lift),
-                     122, 10, kRadio},
-          Text("X:", 8, static_cast<int16_t>(70 + lift), 20),
-          Entry(kPositionX, 30, static_cast<int16_t>(70 + lift), 40),
-          Text("Y:", 80, static_cast<int16_t>(70 + lift), 20),
-          Entry(kPositionY, 102, static_cast<int16_t>(70 + lift), 40),
-          Text("CX:", 8, static_cast<int16_t>(52 + lift), 20),
-          Entry(kPositionCx, 30, static_cast<int16_t>(52 + lift), 40),
-          Text("CY:", 80, static_cast<int16_t>(52 + lift), 20),
-          Entry(kPositionCy, 102, static_cast<int16_t>(52 + lift), 40),
+          DialogItem{kPositionDefault, kButtonClass, "Let system default", 8, at(74), 120, 10, kFirstRadio},
+          DialogItem{kPositionManual, kButtonClass, "Manually set position", 130, at(74), 122, 10, kRadio},
+          Text("X:", 8, at(56), 20, 0, kText),
+          Entry(kPositionX, 34, at(56), 40),
+          Text("Y:", 84, at(56), 20, 0, kText),
+          Entry(kPositionY, 110, at(56), 40),
+          Text("CX:", 8, at(40), 24, 0, kText),
+          Entry(kPositionCx, 34, at(40), 40),
+          Text("CY:", 84, at(40), 24, 0, kText),
+          Entry(kPositionCy, 110, at(40), 40),
       }};
   if (group) {
-    t.items.push_back(Text("MinX:", 8, 52, 26));
-    t.items.push_back(Entry(kPositionMinX, 36, 52, 34));
-    t.items.push_back(Text("MinY:", 78, 52, 26));
-    t.items.push_back(Entry(kPositionMinY, 106, 52, 36));
+    t.items.push_back(Text("MinX:", 8, 40, 26, 0, kText));
+    t.items.push_back(Entry(kPositionMinX, 34, 40, 40));
+    t.items.push_back(Text("MinY:", 84, 40, 26, 0, kText));
+    t.items.push_back(Entry(kPositionMinY, 110, 40, 40));
   }
-  t.items.push_back(Check(kPositionMinimize, "Mi~nimize", 160, static_cast<int16_t>(70 + lift), 90));
-  t.items.push_back(Check(kPositionMaximize, "Ma~ximize", 160, static_cast<int16_t>(52 + lift), 90));
+  t.items.push_back(Check(kPositionMinimize, "Minimize", 170, at(56), 80));
+  t.items.push_back(Check(kPositionMaximize, "Maximize", 170, at(40), 80));
   t.items.push_back(Button(vantry::DID_OK, "OK", 8, 8, kDefaultButton));
-  t.items.push_back(Button(kPositionMouseWindow, "Mouse ~Window", 64, 8, kButton, 62));
-  t.items.push_back(Button(kPositionMouseXY, "~Mouse XY", 132, 8, kButton, 56));
+  t.items.push_back(Button(kPositionMouseWindow, "Mouse Window", 64, 8, kButton, 62));
+  t.items.push_back(Button(kPositionMouseXY, "Mouse XY", 132, 8, kButton, 56));
   t.items.push_back(Button(vantry::DID_CANCEL, "Cancel", 194, 8));
   return t;
 }

@@ -3,9 +3,13 @@
 #include "desktop/arrange.h"
 #include "desktop/save.h"
 #include "desktop/shutdown.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/copy_dialog.h"
+#include "dialogs/group_dialogs.h"
 #include "dialogs/program_dialog.h"
 #include "dialogs/templates.h"
 #include "launch/current_item.h"
+#include "launch/details_buffer.h"
 #include "launch/minimize_on_use.h"
 #include "launch/open_item.h"
 #include "model/settings.h"
@@ -57,6 +61,16 @@ void LeaveIconView(ItemTable& table, vantry::Hwnd frame) {
   table.iconFlags |= kIconScrollUpdateRunning;
   vantry::SendMsg(frame, vantry::FM_UPDATEFRAME, vantry::FCF_VERTSCROLL | vantry::FCF_HORZSCROLL);
   table.iconFlags &= static_cast<uint8_t>(~kIconScrollUpdateRunning);
+}
+
+// The dialogs that work in a DetailsBuffer of their own, allocated for the dialog's time.
+void RunWithDetailsBuffer(vantry::Hwnd frame, uint16_t dialog, vantry::WindowProc proc) {
+  std::unique_ptr<DetailsBuffer> buffer = CreateDetailsBuffer();
+  if (!buffer) {
+    ShowMessage(0, 290, MessageBoxStyle::Stop, nullptr);
+    return;
+  }
+  vantry::DlgBox(vantry::kDesktop, frame, proc, dialog, reinterpret_cast<vantry::MParam>(buffer.get()));
 }
 
 }  // namespace
@@ -124,10 +138,25 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
                        reinterpret_cast<vantry::MParam>(&request));
       }
       break;
+    case 105:
+      if (PrepareCurrentItem(window)) RunWithDetailsBuffer(frame, kCopyProgramDialog, COPYPROGRAMDLGPROC);
+      break;
     case 104:
       // The Delete key reaches here even where the menu item is disabled.
       if (table && (table->flags & kTableProtected)) break;
       if (PrepareCurrentItem(window)) DeleteCurrentProgram(frame);
+      break;
+    case 201:
+      RunWithDetailsBuffer(frame, kNewGroupDialog, ADDGROUPDLGPROC);
+      break;
+    case 202:
+      RunWithDetailsBuffer(frame, kDeleteGroupDialog, DELETEGROUPDLGPROC);
+      break;
+    case 204:
+      RunWithDetailsBuffer(frame, kGroupPropertiesDialog, RENAMEGROUPDLGPROC);
+      break;
+    case 506:
+      vantry::DlgBox(vantry::kDesktop, Starter().groupListFrame, ZELLOGODLGPROC, kAboutDialog);
       break;
     case 205:
     case 206:
@@ -156,13 +185,8 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
     case 307:
       CloseAllCommand();
       break;
-    // Not yet here: the program dialogs (102 new, 103 properties, 105 copy) and the group dialogs
-    // (201 new, 202 delete, 204 properties) belong to the dialogs; 404 to 406 to the Icon view's
-    // arrangement; 506 to the About dialog.
-    case 105:
-    case 201: case 202: case 204:
+    // Not yet here: 404 to 406 belong to the Icon view's arrangement.
     case 404: case 405: case 406:
-    case 506:
     default:
       break;
   }

@@ -6,6 +6,7 @@
 #include "host/automation.h"
 #include "launch/open_item.h"
 #include "vantry/frame.h"
+#include "vantry/menu.h"
 
 namespace dialogs_test {
 
@@ -99,10 +100,14 @@ void DialogTest::StartWithDrives() {
 void DialogTest::Then(Step step) { gSteps.push_back(std::move(step)); }
 
 void DialogTest::Command(vantry::Hwnd client, uint16_t command) {
+  RunModal([&] { vantry::SendMsg(client, vantry::VM_COMMAND, command, vantry::MakeParam(vantry::CMDSRC_MENU, 0)); });
+}
+
+void DialogTest::RunModal(const std::function<void()>& open) {
   leftOpen.clear();
   boxes.clear();
   vantry::PostMsg(stepper, gSteps.empty() ? kCleanUp : kRunStep);
-  vantry::SendMsg(client, vantry::VM_COMMAND, command, vantry::MakeParam(vantry::CMDSRC_MENU, 0));
+  open();
   Idle();
   gSteps.clear();
 }
@@ -119,16 +124,25 @@ vantry::Hwnd DialogTest::GroupClient(const std::string& group) {
   return 0;
 }
 
-int DialogTest::WaitForItem(vantry::Hwnd client, const std::string& title) {
+bool DialogTest::Eventually(const std::function<bool()>& condition) {
   // The program list's notices come from its watcher thread.
   for (int round = 0; round < 500; ++round) {
     Idle();
-    pallaster::ItemTable* t = pallaster::TableOfClient(client);
-    for (int i = 0; t && i < t->count; ++i)
-      if (title == t->Entry(i).title) return i;
+    if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return -1;
+  return false;
+}
+
+int DialogTest::WaitForItem(vantry::Hwnd client, const std::string& title) {
+  int found = -1;
+  Eventually([&] {
+    pallaster::ItemTable* t = pallaster::TableOfClient(client);
+    for (int i = 0; t && i < t->count; ++i)
+      if (title == t->Entry(i).title) found = i;
+    return found >= 0;
+  });
+  return found;
 }
 
 void DialogTest::Select(vantry::Hwnd client, const std::string& title) {
@@ -223,6 +237,18 @@ Step Screenshot(std::string name) {
     std::string error;
     host::WritePng(vantry::ScreenSurface(), std::string(DIALOGS_TEST_OUTPUT_DIR) + "/" + name + ".png", error);
   };
+}
+
+Step Mouse(vantry::Point at, vantry::MouseAction action) {
+  return [at, action](vantry::Hwnd) { vantry::InjectMouse(at, action, action == vantry::MouseAction::Move ? 0 : 1); };
+}
+
+std::vector<uint16_t> SystemMenuItems(vantry::Hwnd dlg) {
+  std::vector<uint16_t> items;
+  if (const vantry::Hwnd sys = vantry::FrameControl(dlg, vantry::FID_SYSMENU))
+    if (const vantry::Hwnd pull = vantry::SubmenuOf(sys, vantry::MenuItemIdAt(sys, 0), false))
+      for (int i = 0; i < vantry::QueryMenuItemCount(pull); ++i) items.push_back(vantry::MenuItemIdAt(pull, i));
+  return items;
 }
 
 const vantry::DialogControlInfo& Control(const vantry::DialogInfo& info, uint16_t id) {

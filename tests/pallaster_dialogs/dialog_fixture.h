@@ -39,9 +39,13 @@ class DialogTest : public pallaster_test::StarterTest {
   // Sends a menu command to a client and runs the steps inside the dialogs it opens. Afterwards
   // leftOpen names the dialogs that the steps did not end (the fixture closed them).
   void Command(vantry::Hwnd client, uint16_t command);
+  // The same around any call that runs a modal dialog.
+  void RunModal(const std::function<void()>& open);
 
   // The open group window of a group (its client), opened first when needed.
   vantry::Hwnd GroupClient(const std::string& group);
+  // Runs the queue until a condition holds (up to five seconds); false when it never did.
+  bool Eventually(const std::function<bool()>& condition);
   // Waits for an item to show in a window's table; its index, -1 when it did not come.
   int WaitForItem(vantry::Hwnd client, const std::string& title);
   // Selects an item of a window's table by title, waiting for it to come.
@@ -77,6 +81,10 @@ Step Click(uint16_t id);
 Step Choose(uint16_t id, std::string item);
 // Writes the screen as a PNG into the test's output folder.
 Step Screenshot(std::string name);
+// Pointer input at a screen point.
+Step Mouse(vantry::Point at, vantry::MouseAction action);
+// The items of the dialog's system menu.
+std::vector<uint16_t> SystemMenuItems(vantry::Hwnd dlg);
 
 // A control of a dialog's information by identifier (a default one when missing).
 const vantry::DialogControlInfo& Control(const vantry::DialogInfo& info, uint16_t id);

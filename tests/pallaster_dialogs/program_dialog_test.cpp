@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "dialog_fixture.h"
+#include "dialogs/program_dialog.h"
 #include "dialogs/templates.h"
 #include "launch/current_item.h"
 #include "model/itemtable.h"
+#include "model/refresh.h"
 #include "startup/context.h"
 
 namespace {
@@ -210,6 +212,7 @@ TEST_F(ProgramDialog, TheCommandPromptIsShownAsAnAsteriskAndNotAskedAboutAgain) 
     EXPECT_EQ(Control(d, pallaster::kProgramPathField).text, "*");
     EXPECT_EQ(Control(d, pallaster::kProgramTitleField).text, "Shell");
   }));
+  Then(Screenshot("program_change"));
   Then(Type(pallaster::kProgramParametersField, "/k ls"));
   Then(Press(kOk));
   Command(client_, 103);
@@ -241,6 +244,7 @@ TEST_F(ProgramDialog, TheCheckBoxesFollowTheChosenType) {
       EXPECT_EQ(Control(d, pallaster::kProgramStartMinimized).checked, 0) << r.type;
       EXPECT_EQ(Control(d, pallaster::kProgramCloseOnExit).checked, r.closable ? 1 : 0) << r.type;
     }));
+    Then(Screenshot(std::string("program_type_") + r.type));
   }
   Then(Key(vantry::VK_ESC));
   Command(client_, 102);
@@ -309,6 +313,74 @@ TEST_F(ProgramDialog, ChangingToATitleTakenInTheGroupIsRefused) {
   EXPECT_EQ(BoxIds(), (std::vector<uint16_t>{214, 213}));
   EXPECT_EQ(leftOpen, std::vector<uint16_t>{pallaster::kProgramDialog});
   EXPECT_TRUE(Stored("Two"));
+}
+
+TEST_F(ProgramDialog, AProposedPathFillsThePathTheTitleAndThePreferredType) {
+  const std::string exe = WriteFile("bin/edit.sh", "#!/bin/sh\n");
+  struct Case {
+    std::string proposed, title;
+  } cases[] = {{exe, "edit.sh"}, {"/usr/bin/frob", "frob"}, {"plain", "plain"}};
+  const vantry::Hwnd frame = vantry::QueryWindow(client_, vantry::Relation::Parent);
+  for (const Case& c : cases) {
+    Then(Inspect([&](const vantry::DialogInfo& d) {
+      EXPECT_EQ(d.title, "Add Program");
+      EXPECT_EQ(Control(d, pallaster::kProgramPathField).text, c.proposed);
+      EXPECT_EQ(Control(d, pallaster::kProgramTitleField).text, c.title);
+    }));
+    Then(Press(kOk));
+    answers = {pallaster::kBoxYes};  // keep a path that does not exist
+    Current().program = 0;
+    pallaster::ProgramDialogRequest request{0, nullptr, c.proposed.c_str(), 102};
+    uint32_t result = 0;
+    RunModal([&] {
+      Current().group = tools_;
+      result = vantry::DlgBox(vantry::kDesktop, frame, pallaster::CHANGEPROGRAMDLGPROC, pallaster::kProgramDialog,
+                              reinterpret_cast<vantry::MParam>(&request));
+    });
+    EXPECT_EQ(result, 1u);
+    const uint32_t added = Service().FindProgram(tools_, c.title);
+    EXPECT_EQ(Current().program, added) << c.title;
+    ASSERT_TRUE(added);
+    // A script offers the windowed types and is preselected as one; a missing file gets Default.
+    EXPECT_EQ(Service().Definition(added)->type,
+              c.proposed == exe ? programs::kTypeWindowedText : programs::kTypeDefault);
+  }
+}
+
+uint32_t OwnIcon(const pallaster::ItemEntry&, std::span<uint8_t>) { return pallaster::KeepIcon(Starter().programIcon); }
+
+TEST_F(ProgramDialog, ChangingDiscardsTheProgramsIconForTheViewsToBuildAgain) {
+  pallaster::SetIconFinder(&OwnIcon);
+  programs::ProgramDefinition d;
+  d.title = "Clock";
+  d.executable = "/bin/true";
+  ASSERT_TRUE(AddProgram(tools_, d));
+  Select(client_, "Clock");
+  const int i = WaitForItem(client_, "Clock");
+  const uint32_t icon = pallaster::TableOfClient(client_)->Entry(i).icon;
+  ASSERT_TRUE(icon);
+  ASSERT_TRUE(pallaster::IconOf(icon));
+  Then(Type(pallaster::kProgramParametersField, "-d"));
+  Then(Press(kOk));
+  Command(client_, 103);
+  EXPECT_TRUE(leftOpen.empty());
+  EXPECT_FALSE(pallaster::IconOf(icon));
+}
+
+TEST_F(ProgramDialog, AProgramThatIsGoneEndsTheDialogWithMessage231) {
+  programs::ProgramDefinition d;
+  d.title = "Gone";
+  d.executable = "/bin/true";
+  const uint32_t h = AddProgram(tools_, d);
+  ASSERT_TRUE(h);
+  Select(client_, "Gone");
+  // Removed behind the window's back: its table still shows the program when the command comes.
+  ASSERT_TRUE(Service().RemoveProgram(h));
+  Command(client_, 103);
+  EXPECT_EQ(BoxIds(), std::vector<uint16_t>{231});
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].text, "Cannot find program information for Gone.  The file INI is corrupted.  (VYV4021)");
+  EXPECT_TRUE(leftOpen.empty());
 }
 
 }  // namespace
