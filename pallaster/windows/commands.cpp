@@ -11,6 +11,7 @@
 #include "windows/system_menu.h"
 #include "vantry/frame.h"
 #include "vantry/menu.h"
+#include "views/icon/icon_view.h"
 #include "views/list/list_view.h"
 
 namespace pallaster {
@@ -85,10 +86,8 @@ void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame) {
   CheckViewMenuItem(frame, view, true);
   table->viewMode = view;
   if (view == kViewIcon) {
-    // The Icon view lays itself out when it is next painted.
     table->rowHeight = 0;
-    table->iconFlags |= kIconLayoutNeeded;
-    vantry::InvalidateRect(window, nullptr, false);
+    EnterIconView(window, *table);
   } else {
     SetRowHeight(window, ViewRowHeight(*table));
   }
@@ -117,13 +116,23 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
     case 403:
       SwitchView(command, window, frame);
       break;
+    case 404:
+      ToggleAutoArrange(frame, table);
+      if (!table || !(table->flags & kTableAutoArrange)) break;
+      [[fallthrough]];
+    case 405:
+      LayoutIcons(window, table, nullptr, true);
+      vantry::InvalidateRect(window, nullptr, false, true);
+      break;
+    case 406:
+      SaveIconPositions(window, table);
+      break;
     // Not yet here: the program dialogs (102 new, 103 properties, 105 copy) and the group dialogs
     // (201 new, 202 delete, 204 properties) belong to the dialogs; 301 to 307 to the desktop
-    // commands; 404 to 406 to the Icon view's arrangement; 506 to the About dialog.
+    // commands; 506 to the About dialog.
     case 102: case 103: case 105:
     case 201: case 202: case 204:
     case 301: case 302: case 303: case 304: case 305: case 307:
-    case 404: case 405: case 406:
     case 506:
     default:
       break;
