@@ -14,6 +14,7 @@
 #include "vantry/frame.h"
 #include "vantry/resources.h"
 #include "vantry/tasklist.h"
+#include "views/icon/icon_view.h"
 #include "views/list/list_view.h"
 
 namespace pallaster {
@@ -165,6 +166,7 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
   if (!table) return fail();
 
   table->viewMode = ReadView(name);
+  ReadAutoArrange(frame, table, name);
   table->rowHeight = ViewRowHeight(*table);
   CheckViewMenuItem(frame, table->viewMode, true);
 
