@@ -14,16 +14,17 @@ constexpr int32_t kCharsPerLine = 16;
 
 IconMetrics gMetrics;
 
-}  // namespace
-
-void SelectLabelFont(gpi::Ps& ps) {
-  const IconMetrics& m = gMetrics;
+void SelectFont(const IconMetrics& m, gpi::Ps& ps) {
   if (!m.labelFontAvailable) return;
   gpi::FontAttrs attrs;
   attrs.faceName = std::string(kLabelFace);
   attrs.match = m.labelFontMatch;
   if (gpi::CreateLogFont(ps, 1, attrs) == gpi::FontMatch::Exact) gpi::SetCharSet(ps, 1);
 }
+
+}  // namespace
+
+void SelectLabelFont(gpi::Ps& ps) { SelectFont(Metrics(), ps); }
 
 void ComputeIconMetrics() {
   const StarterContext& sc = Starter();
@@ -37,9 +38,8 @@ void ComputeIconMetrics() {
     m.labelFontMatch = f.match;
     break;
   }
-  gMetrics = m;
   gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
-  SelectLabelFont(ps);
+  SelectFont(m, ps);
   const gpi::FontMetrics fm = gpi::QueryFontMetrics(ps);
   vantry::ReleasePS(ps);
   const int32_t iconW = sc.iconWidth > 0 ? sc.iconWidth : gpi::kIconSize.cx;
