@@ -17,6 +17,7 @@
 #include "gpi/gpi.h"
 #include "gpi/icon.h"
 #include "model/itemtable.h"
+#include "views/icon/icon_records.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {
@@ -100,29 +101,7 @@ inline constexpr vantry::Msg kMsgIconDragOver = 12288;   // sent; answers lo 3 t
 inline constexpr vantry::Msg kMsgIconDrop = 12289;       // posted to the accepting window
 inline constexpr vantry::Msg kMsgIconDragLeave = 12290;  // sent to a window the pointer left
 inline constexpr uint16_t kDragTaken = 3;
-// Operations (Alt and Ctrl held, Alt held, no key) and element kinds of the record.
-inline constexpr uint16_t kDragOpMoveBoth = 0, kDragOpCopy = 1, kDragOpMove = 2;
-inline constexpr uint16_t kDragKindProgram = 1, kDragKindGroup = 2;
 
-// The IconDragRecord, little-endian: its header (18 bytes) and count elements of 10 bytes.
-inline constexpr size_t kDragHeaderBytes = 18;
-inline constexpr size_t kDragElementBytes = 10;
-struct IconDragElement {
-  uint32_t source = 0;
-  uint32_t handle = 0;
-  uint16_t kind = kDragKindProgram;
-};
-struct IconDragInfo {
-  uint16_t operation = kDragOpMove;
-  uint32_t source = 0;
-  int16_t x = 0;
-  int16_t y = 0;
-  std::vector<IconDragElement> elements;
-};
-// The record's bytes for the info (size 18 + 10 x count).
-std::vector<uint8_t> EncodeIconDragRecord(const IconDragInfo& info);
-// Reads a record; none when its sizes do not agree with each other or with the bytes there are.
-std::optional<IconDragInfo> ReadIconDragRecord(std::span<const uint8_t> bytes);
 // The bytes of a record in shared memory, as far as its size field says.
 std::span<uint8_t> DragRecordBytes(void* record);
 
@@ -148,18 +127,6 @@ void DrawDragPicture(gpi::Ps& screen, std::span<const DragLayer> layers, int32_t
 gpi::Rect LastPictureBox();
 
 // ---- Saved positions and auto arrange.
-
-inline constexpr size_t kIconPositionBytes = 8;
-struct IconPosition {
-  uint32_t handle = 0;
-  int16_t x = 0;
-  int16_t y = 0;
-};
-// size / 8 records (a shorter tail is ignored).
-std::vector<IconPosition> ReadIconPositions(std::span<const uint8_t> bytes);
-std::vector<uint8_t> EncodeIconPositions(std::span<const IconPosition> positions);
-// "Y" at the start means on; anything else (a missing record included) off.
-bool ReadAutoArrangeValue(std::span<const uint8_t> bytes);
 
 int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps);
 void SaveIconPositions(vantry::Hwnd window, ItemTable* table);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::string_view kPositionsKey = "IconPositions";
 constexpr std::string_view kAutoArrangeKey = "AutoArrange";
-constexpr size_t kAutoArrangeBytes = 80;
 
 // A block of TitleHeap, freed when it goes.
 class TitleBlock {
@@ -55,33 +54,6 @@ std::string AppNameOf(vantry::Hwnd frame) {
 }
 
 }  // namespace icon
-
-std::vector<IconPosition> ReadIconPositions(std::span<const uint8_t> bytes) {
-  std::vector<IconPosition> out(bytes.size() / kIconPositionBytes);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const std::span<const uint8_t> r = bytes.subspan(i * kIconPositionBytes, kIconPositionBytes);
-    out[i].handle = profile::GetU32(r, 0);
-    out[i].x = static_cast<int16_t>(r[4] | (r[5] << 8));
-    out[i].y = static_cast<int16_t>(r[6] | (r[7] << 8));
-  }
-  return out;
-}
-
-std::vector<uint8_t> EncodeIconPositions(std::span<const IconPosition> positions) {
-  std::vector<uint8_t> out(positions.size() * kIconPositionBytes);
-  for (size_t i = 0; i < positions.size(); ++i) {
-    uint8_t* r = out.data() + i * kIconPositionBytes;
-    const IconPosition& p = positions[i];
-    for (int b = 0; b < 4; ++b) r[b] = static_cast<uint8_t>(p.handle >> (8 * b));
-    r[4] = static_cast<uint8_t>(static_cast<uint16_t>(p.x) & 0xFF);
-    r[5] = static_cast<uint8_t>(static_cast<uint16_t>(p.x) >> 8);
-    r[6] = static_cast<uint8_t>(static_cast<uint16_t>(p.y) & 0xFF);
-    r[7] = static_cast<uint8_t>(static_cast<uint16_t>(p.y) >> 8);
-  }
-  return out;
-}
-
-bool ReadAutoArrangeValue(std::span<const uint8_t> bytes) { return !bytes.empty() && bytes[0] == 'Y'; }
 
 int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   const StarterContext& sc = Starter();
