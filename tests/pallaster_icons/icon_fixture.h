@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "list_fixture.h"
+#include "vantry/scrollbar.h"
 #include "views/icon/icon_view.h"
 
 namespace pallaster_test {
