@@ -13,7 +13,8 @@ namespace pallaster_test {
 
 class IconTest : public ListTest {
  protected:
-  // The groups in the Icon view (unless they say otherwise); the group list window in `listView`.
+  // The groups in the Icon view (a group that asks for the Text view keeps it); the group list
+  // window in `listView`.
   void StartIcons(std::vector<GroupSetup> groups, uint16_t listView = pallaster::kViewName) {
     for (GroupSetup& g : groups)
       if (g.view == pallaster::kViewName) g.view = pallaster::kViewIcon;
