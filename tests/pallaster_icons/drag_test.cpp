@@ -71,9 +71,11 @@ TEST_F(IconDrags, NoKeyMovesAltCopiesAndAltWithCtrlMovesBetweenGroups) {
     });
     if (c.ctrl) vantry::InjectKey(vantry::VK_CTRL, 0, 0, true);
     if (c.alt) vantry::InjectKey(vantry::VK_ALT, 0, 0, true);
-    vantry::InjectKey(vantry::VK_ESC, 0, 0, false);  // leaves the menu bar that a lone Alt may open
-    vantry::InjectKey(vantry::VK_ESC, 0, 0, true);
     Idle();
+    // A lone Alt going up brings the menu bar into menu mode; a click elsewhere ends it.
+    Mouse(In(b_, 2, 2), vantry::MouseAction::Move);
+    Mouse(In(b_, 2, 2), vantry::MouseAction::Down, 1);
+    Mouse(In(b_, 2, 2), vantry::MouseAction::Up, 1);
     if (c.moves) inA.erase(std::find(inA.begin(), inA.end(), c.title));
     inB.push_back(c.title);
     WaitShown(b_, inB);

@@ -84,3 +84,20 @@ TEST_F(Keys, PageDownStopsAtTheScrollBarsLastPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Keys, MenuKeysPassThroughToTheFrame) {
+  // Alt+V opens the View menu, N chooses the Name view: neither is taken as a letter search.
+  vantry::InjectKey(vantry::VK_ALT, 0, 0, false);
+  vantry::InjectKey(0, 'v', 0, false);
+  vantry::InjectKey(0, 'v', 0, true);
+  vantry::InjectKey(vantry::VK_ALT, 0, 0, true);
+  Idle();
+  vantry::InjectKey(0, 'n', 0, false);
+  vantry::InjectKey(0, 'n', 0, true);
+  Idle();
+  EXPECT_EQ(Table(a_)->viewMode, pallaster::kViewName);
+}
+
+}  // namespace

@@ -27,7 +27,8 @@ vantry::MResult IconDragQuery(vantry::Hwnd window, vantry::Msg msg, void* record
 }
 
 void IconDrop(vantry::Hwnd window, ItemTable* table, void* record) {
-  if (!record) return;
+  // Only a record that is still shared is read.
+  if (!record || kernel::SharedMemoryUsers(record) == 0) return;
   const std::optional<IconDragInfo> info = ReadIconDragRecord(DragRecordBytes(record));
   if (info && !info->elements.empty()) {
     const uint32_t handle = info->elements[0].handle;

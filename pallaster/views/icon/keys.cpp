@@ -165,8 +165,11 @@ int IconKeys(vantry::Hwnd window, ItemTable& table, uint16_t vk, uint16_t flags)
         vantry::PostMsg(0, vantry::VM_QUIT);
       }
       break;
-    default:
+    case vantry::VK_SPACE:
       break;
+    default:
+      // Menu keys (F10, Alt and its mnemonics) must reach the frame.
+      return 0;
   }
   return 1;
 }
@@ -176,17 +179,20 @@ vantry::MResult IconCharacter(vantry::Hwnd window, ItemTable& table, vantry::MPa
   const uint16_t ch = vantry::ParamLo(mp2);
   const uint16_t vk = vantry::ParamHi(mp2);
   const vantry::Hwnd frame = vantry::QueryWindow(window, vantry::Relation::Parent);
-  if ((flags & vantry::KC_KEYUP) || (vantry::QueryWindowStyle(frame) & vantry::WS_MINIMIZED)) return 0;
+  // Keys the view does not take go on to the frame (menu keys, the system's keys).
+  auto notProcessed = [&] { return vantry::DefWindowProc(window, vantry::VM_CHAR, mp1, mp2); };
+  if ((flags & vantry::KC_KEYUP) || (vantry::QueryWindowStyle(frame) & vantry::WS_MINIMIZED)) return notProcessed();
   if (flags & vantry::KC_VIRTUALKEY) {
     const bool isChar = flags & vantry::KC_CHAR;
     if (!isChar || vk == vantry::VK_NEWLINE || vk == vantry::VK_ENTER || vk == vantry::VK_SPACE)
       if (IconKeys(window, table, vk, flags) == 1) return 1;
   }
-  if (flags & vantry::KC_CHAR) {
+  // Alt and Ctrl with a letter are the menu's mnemonics and the frame's keys, not a search.
+  if ((flags & vantry::KC_CHAR) && !(flags & (vantry::KC_ALT | vantry::KC_CTRL))) {
     if (!StepRight(window, table, ch, false)) StepRight(window, table, ch, true);
     return 1;
   }
-  return 0;
+  return notProcessed();
 }
 
 }  // namespace pallaster
