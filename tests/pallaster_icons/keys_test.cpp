@@ -101,3 +101,19 @@ TEST_F(Keys, MenuKeysPassThroughToTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Keys, ShiftCtrlAltF4AllowsTheQuitAndPostsIt) {
+  ASSERT_EQ(Starter().quitAllowed, 0);
+  Key(vantry::VK_F4, 0, true);  // Ctrl alone does nothing
+  EXPECT_EQ(Starter().quitAllowed, 0);
+  for (uint16_t vk : {vantry::VK_SHIFT, vantry::VK_CTRL, vantry::VK_ALT}) vantry::InjectKey(vk, 0, 0, false);
+  vantry::InjectKey(vantry::VK_F4, 0, 0, false);
+  EXPECT_FALSE(vantry::RunUntilIdle(Starter().anchor));  // the quit message came
+  for (uint16_t vk : {vantry::VK_F4, vantry::VK_ALT, vantry::VK_CTRL, vantry::VK_SHIFT})
+    vantry::InjectKey(vk, 0, 0, true);
+  EXPECT_EQ(Starter().quitAllowed, 1);
+}
+
+}  // namespace
