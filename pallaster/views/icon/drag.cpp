@@ -46,15 +46,9 @@ DragLayer PointerLayer(const gpi::IconPtr& p) {
   return p ? LayerOf(p, -p->hotspot.x, -p->hotspot.y) : DragLayer{};
 }
 
-uint16_t U16At(const void* record, size_t at) {
-  const auto* b = static_cast<const uint8_t*>(record);
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-void PutU16At(void* record, size_t at, uint16_t v) {
-  auto* b = static_cast<uint8_t*>(record);
-  b[at] = static_cast<uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+// Fields of the record where it lies (offsets of the IconDragRecord).
+uint16_t U16At(void* record, size_t at) { return records::U16(DragRecordBytes(record), at); }
+void PutU16At(void* record, size_t at, uint16_t v) { records::PutU16(DragRecordBytes(record), at, v); }
 
 bool KeyDown(uint16_t vk) { return (vantry::QueryPhysKeyState(vk) & 0x8000) != 0; }
 
@@ -99,9 +93,7 @@ vantry::Hwnd DragItems(void* record, const gpi::IconPtr& icon, const gpi::IconPt
   if (!d.movePointer) d.movePointer = LoadPointer(9);
   if (!d.copyPointer) d.copyPointer = LoadPointer(10);
   const vantry::Hab hab = Starter().anchor ? Starter().anchor : vantry::CurrentAnchor();
-  const vantry::Hwnd source = static_cast<vantry::Hwnd>(
-      static_cast<const uint8_t*>(record)[8] | (static_cast<const uint8_t*>(record)[9] << 8) |
-      (static_cast<const uint8_t*>(record)[10] << 16) | (static_cast<uint32_t>(static_cast<const uint8_t*>(record)[11]) << 24));
+  const vantry::Hwnd source = records::U32(DragRecordBytes(record), 8);
 
   vantry::SetCapture(0);
   vantry::SetCapture(source);

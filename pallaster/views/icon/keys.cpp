@@ -27,7 +27,7 @@ bool StartsWith(const ItemEntry& e, const std::string& wanted) {
   return UpperChar(rest.substr(0, 1)) == wanted;
 }
 
-// The best candidate so far: `better(a, b)` says whether a beats b; ties keep the first found.
+// The best candidate so far by (major, minor); ties keep the first found in the chain.
 struct Choice {
   int index = -1;
   int32_t major = 0, minor = 0;

@@ -275,8 +275,8 @@ void EnterIconView(vantry::Hwnd window, ItemTable& table) {
     const int32_t dx = table.iconScrollX;
     for (int i = 0; i < table.count; ++i) {
       ItemEntry& e = table.Entry(i);
-      if (!icon::IsUnplaced(e)) e.iconRect = e.iconRect.Offset(dx, dy);
-      if (e.titleRect.xLeft != e.titleRect.xRight) e.titleRect = e.titleRect.Offset(dx, dy);
+      e.iconRect = e.iconRect.Offset(dx, dy);
+      e.titleRect = e.titleRect.Offset(dx, dy);
     }
     const icon::Extents ext = icon::MeasureExtents(table);
     table.iconRight = Clamp16(ext.right);

@@ -53,8 +53,7 @@ void SelectIcon(vantry::Hwnd window, ItemTable* table, int index, bool scrollInt
   if (icon::ValidIndex(*table, table->selected)) DrawTitle(*space, table->Entry(table->selected), false);
   table->selected = static_cast<int16_t>(index);
   if (table->orderHead != index) {
-    const int pred = icon::Unlink(*table, index);
-    (void)pred;
+    icon::Unlink(*table, index);
     icon::LinkAfter(*table, index, -1);
   }
   const ItemEntry& e = table->Entry(index);
