@@ -41,9 +41,6 @@ std::optional<profile::WindowPos> ReadSavedPos(std::string_view app) {
   return profile::ReadWindowPos(*bytes);
 }
 
-// The Icon view's grid cell width; the Icon view's own measures replace this when it lands.
-int32_t IconCellWidth() { return Starter().iconWidth + 2 * Starter().charWidth; }
-
 // A title cut to at most n bytes, never inside a double-byte character.
 std::string CutTitle(std::string_view title, size_t n) {
   size_t end = 0;
@@ -166,7 +163,6 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
   if (!table) return fail();
 
   table->viewMode = ReadView(name);
-  ReadAutoArrange(frame, table, name);
   table->rowHeight = ViewRowHeight(*table);
   CheckViewMenuItem(frame, table->viewMode, true);
 
@@ -175,12 +171,13 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
     vantry::SetParent(table->horizontalScrollBar, vantry::kObject, false);
     vantry::SendMsg(frame, vantry::FM_UPDATEFRAME, vantry::FCF_HORZSCROLL);
   }
+  ReadAutoArrange(frame, table, name);
 
   const int32_t screenW = vantry::QuerySysValue(vantry::SysValue::ScreenWidth);
   const int32_t screenH = vantry::QuerySysValue(vantry::SysValue::ScreenHeight);
   int32_t w;
   if (table->viewMode == kViewIcon) {
-    const int32_t c = std::max<int32_t>(1, IconCellWidth());
+    const int32_t c = std::max<int32_t>(1, Metrics().cellWidth);
     const int32_t wi = std::max(w0, 44 * sc.charWidth);
     w = 2 * sc.doubleClickX + (wi + c / 2) / c * c;
   } else {
