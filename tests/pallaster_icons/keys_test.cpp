@@ -81,6 +81,22 @@ TEST_F(Keys, PageDownStopsAtTheScrollBarsLastPosition) {
   const pallaster::ItemTable* t = Table(a_);
   EXPECT_EQ(t->iconScrollY, vantry::QueryScrollRange(t->verticalScrollBar).last);
   EXPECT_GT(t->iconScrollY, 0);
+  EXPECT_EQ(vantry::QueryScrollPos(t->verticalScrollBar), t->iconScrollY);
+  // Home and End bring the item they select into view, and the bar follows.
+  const gpi::Rect c = pallaster::icon::ClientRect(a_);
+  auto inView = [&](const std::string& title) {
+    const gpi::Rect u = pallaster::ItemArea(Item(a_, title));
+    return u.xLeft >= c.xLeft && u.xRight <= c.xRight && u.yBottom >= c.yBottom && u.yTop <= c.yTop;
+  };
+  pallaster::SelectIcon(a_, Table(a_), Index(a_, "Delta"), false);
+  Key(vantry::VK_HOME);
+  EXPECT_EQ(Selected(a_), "Alpha");
+  EXPECT_TRUE(inView("Alpha"));
+  EXPECT_EQ(vantry::QueryScrollPos(t->verticalScrollBar), Table(a_)->iconScrollY);
+  Key(vantry::VK_END);
+  EXPECT_EQ(Selected(a_), "Golf");
+  EXPECT_TRUE(inView("Golf"));
+  EXPECT_EQ(vantry::QueryScrollPos(t->verticalScrollBar), Table(a_)->iconScrollY);
 }
 
 }  // namespace
