@@ -11,6 +11,8 @@ namespace fuzz {
 
 bool CodePage(std::span<const uint8_t> data);        // codepage/: character stepping, upper case, names
 bool Icon(std::span<const uint8_t> data);            // icon/: pointer format, PNG, ICO and CUR files
+bool IconRecords(std::span<const uint8_t> data);     // icon_records/: "IconPositions", "AutoArrange" and
+                                                     //   the IconDragRecord
 bool DesktopEntry(std::span<const uint8_t> data);    // desktop_entry/: .desktop files and Exec values
 bool ExecutableType(std::span<const uint8_t> data);  // exetype/: file contents
 bool ProfileFile(std::span<const uint8_t> data);     // profile_file/: the profile database file at start-up

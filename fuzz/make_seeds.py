@@ -328,3 +328,19 @@ write("file_drop", "bad-no-terminator", struct.pack("<hhHH", 1, 2, 2, 0) + b"/no
 write("drop_parameters", "names", b"/d/a.txt\n/d/my notes.txt\n/d/c\n")
 write("drop_parameters", "quotes", b"say \"hi\"\n\"\ntab\there\n\n\"\"\n")
 write("drop_parameters", "bad-long-name", b"/" + b"x y" * 100)
+
+# ---- icon_records: "IconPositions", "AutoArrange" and the IconDragRecord
+
+def drag_record(op, source, x, y, elements):
+    body = b"".join(struct.pack("<IIH", s, h, k) for s, h, k in elements)
+    return struct.pack("<HHHHIhhH", 18 + 10 * len(elements), 0, 10, op, source, x, y, len(elements)) + body
+
+
+write("icon_records", "positions", struct.pack("<Ihh", 0x10001, 36, 40) + struct.pack("<Ihh", 0x10002, -5, 300))
+write("icon_records", "positions-tail", struct.pack("<Ihh", 0x10001, 36, 40) + b"\x01\x02\x03\x04")  # 12 bytes
+write("icon_records", "auto-arrange-on", "Y")
+write("icon_records", "bad-auto-arrange-lower", "yes")
+write("icon_records", "drag-one", drag_record(2, 0x1234, 10, 12, [(0x1234, 0x10003, 1)]))
+write("icon_records", "drag-group", drag_record(1, 0x99, -3, 40, [(0x99, 0x20000, 2), (0x99, 0x30000, 2)]))
+write("icon_records", "drag-size-disagrees", drag_record(0, 1, 0, 0, [(1, 2, 1)])[:-1])
+write("icon_records", "bad-short", b"N\0\0\0")

@@ -21,6 +21,7 @@
 #include "vantry/dialog.h"
 #include "vantry/frame.h"
 #include "vantry/menu.h"
+#include "views/icon/icon_view.h"
 #include "views/list/list_view.h"
 
 namespace pallaster {
@@ -105,10 +106,8 @@ void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame) {
   CheckViewMenuItem(frame, view, true);
   table->viewMode = view;
   if (view == kViewIcon) {
-    // The Icon view lays itself out when it is next painted.
     table->rowHeight = 0;
-    table->iconFlags |= kIconLayoutNeeded;
-    vantry::InvalidateRect(window, nullptr, false);
+    EnterIconView(window, *table);
   } else {
     SetRowHeight(window, ViewRowHeight(*table));
   }
@@ -185,8 +184,17 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
     case 307:
       CloseAllCommand();
       break;
-    // Not yet here: 404 to 406 belong to the Icon view's arrangement.
-    case 404: case 405: case 406:
+    case 404:
+      ToggleAutoArrange(frame, table);
+      if (!table || !(table->flags & kTableAutoArrange)) break;
+      [[fallthrough]];
+    case 405:
+      LayoutIcons(window, table, nullptr, true);
+      vantry::InvalidateRect(window, nullptr, false, true);
+      break;
+    case 406:
+      SaveIconPositions(window, table);
+      break;
     default:
       break;
   }

@@ -16,6 +16,7 @@
 #include "vantry/frame.h"
 #include "vantry/resources.h"
 #include "vantry/tasklist.h"
+#include "views/icon/icon_view.h"
 #include "views/list/list_view.h"
 
 namespace pallaster {
@@ -26,8 +27,6 @@ constexpr std::string_view kStarterApp = "VY_ProgramStarter";
 
 bool gReminimizePending = true;
 
-// The Icon view's grid cell width; the Icon view's own measures replace this when it lands.
-int32_t IconCellWidth() { return Starter().iconWidth + 2 * Starter().charWidth; }
 
 // A title cut to at most n bytes, never inside a double-byte character.
 std::string CutTitle(std::string_view title, size_t n) {
@@ -159,12 +158,13 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
     vantry::SetParent(table->horizontalScrollBar, vantry::kObject, false);
     vantry::SendMsg(frame, vantry::FM_UPDATEFRAME, vantry::FCF_HORZSCROLL);
   }
+  ReadAutoArrange(frame, table, name);
 
   const int32_t screenW = vantry::QuerySysValue(vantry::SysValue::ScreenWidth);
   const int32_t screenH = vantry::QuerySysValue(vantry::SysValue::ScreenHeight);
   int32_t w;
   if (table->viewMode == kViewIcon) {
-    const int32_t c = std::max<int32_t>(1, IconCellWidth());
+    const int32_t c = std::max<int32_t>(1, Metrics().cellWidth);
     const int32_t wi = std::max(w0, 44 * sc.charWidth);
     w = 2 * sc.doubleClickX + (wi + c / 2) / c * c;
   } else {

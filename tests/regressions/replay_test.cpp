@@ -25,6 +25,7 @@ struct Target {
 const Target kTargets[] = {
     {"codepage", fuzz::CodePage},
     {"icon", fuzz::Icon},
+    {"icon_records", fuzz::IconRecords},
     {"desktop_entry", fuzz::DesktopEntry},
     {"exetype", fuzz::ExecutableType},
     {"profile_file", fuzz::ProfileFile},
