@@ -12,8 +12,9 @@ namespace {
 nlohmann::json RectJson(const gpi::Rect& r) { return nlohmann::json::array({r.xLeft, r.yBottom, r.xRight, r.yTop}); }
 
 // A rectangle of the Icon view's workspace on the screen: the workspace scrolls under the client.
-gpi::Rect WorkspaceToScreen(vantry::Hwnd client, const ItemTable& t, const gpi::Rect& r) {
-  return vantry::MapRect(client, vantry::kDesktop, r.Offset(-t.iconScrollX, -t.iconScrollY));
+// Icon rectangles are window coordinates already: scrolling moves them.
+gpi::Rect WorkspaceToScreen(vantry::Hwnd client, const gpi::Rect& r) {
+  return vantry::MapRect(client, vantry::kDesktop, r);
 }
 
 nlohmann::json DumpWindow(vantry::Hwnd frame) {
@@ -52,8 +53,8 @@ nlohmann::json DumpWindow(vantry::Hwnd frame) {
     it["current"] = i == t->current;
     it["hasIcon"] = e.icon != 0;
     it["window"] = e.window;
-    it["iconRect"] = RectJson(WorkspaceToScreen(client, *t, e.iconRect));
-    it["titleRect"] = RectJson(WorkspaceToScreen(client, *t, e.titleRect));
+    it["iconRect"] = RectJson(WorkspaceToScreen(client, e.iconRect));
+    it["titleRect"] = RectJson(WorkspaceToScreen(client, e.titleRect));
     if (t->viewMode != kViewIcon) {
       const int32_t top = cr.yTop - (i - t->topRow) * row;
       it["rowRect"] = RectJson(vantry::MapRect(client, vantry::kDesktop, {0, top - row, cr.xRight, top}));

@@ -1,6 +1,4 @@
 #include "startup/starter.h"
-#include "help/help.h"
-#include "resources/help/help_table.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,23 +8,26 @@
 #include <memory>
 #include <system_error>
 
-#include "gpi/font.h"
-#include "kernel/kernel.h"
 #include "dialogs/shutdown_dialogs.h"
 #include "dialogs/templates.h"
+#include "gpi/font.h"
+#include "help/help.h"
+#include "kernel/kernel.h"
 #include "launch/dos.h"
 #include "launch/parameter_dialogs.h"
 #include "model/programlist.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
+#include "resources/help/help_table.h"
 #include "resources/resources.h"
 #include "startup/context.h"
 #include "startup/item_dump.h"
-#include "windows/item_window.h"
 #include "startup/messages.h"
 #include "text/dbcs.h"
 #include "vantry/frame.h"
 #include "vantry/resources.h"
+#include "views/icon/icon_view.h"
+#include "windows/item_window.h"
 
 namespace pallaster {
 
@@ -164,7 +165,7 @@ int StartUp(const StartupSettings& settings) {
     sc.lineHeight = fm.maxBaselineExt + fm.externalLeading;
     vantry::ReleasePS(ps);
   }
-  // 11: the Icon view computes its grid metrics when it lands.
+  ComputeIconMetrics();                                    // 11
 
   sc.scratchHeap = std::make_unique<vantry::Heap>();       // 12
   sc.titleHeap = std::make_unique<vantry::Heap>();
