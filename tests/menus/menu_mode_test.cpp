@@ -183,6 +183,15 @@ TEST_F(MenuModeTest, LoneAltEntersAndLeavesTheBar) {
   Idle();
   EXPECT_EQ(Selected(bar_), MID_NONE);
   EXPECT_EQ(QueryFocus(), owner_);
+  // Nor is Alt held during a click (a drag with Alt, say).
+  const Point inside = MapPoint(owner_, kDesktop, {5, 5});
+  InjectKey(VK_ALT, 0, 0, false);
+  InjectMouse(inside, MouseAction::Down, 1);
+  InjectMouse(inside, MouseAction::Up, 1);
+  InjectKey(VK_ALT, 0, 0, true);
+  Idle();
+  EXPECT_EQ(Selected(bar_), MID_NONE);
+  EXPECT_EQ(QueryFocus(), owner_);
 }
 
 TEST_F(MenuModeTest, MouseClickPullsDownAndClickChooses) {

@@ -44,6 +44,7 @@ void TranslateInput(QMsg& m) {
 }  // namespace
 
 bool AltPressedAlone() { return gAltAlone; }
+void ForgetAltAlone() { gAltAlone = false; }
 
 InputTranslator gInputTranslator = TranslateInput;
 

@@ -80,7 +80,10 @@ void RefitPullDown(Hwnd menu);
 // The menu is the root in menu mode or one of its pulled-down submenus.
 bool MenuIsOpen(Hwnd menu);
 
-// True when the last key that went down was Alt, with no other key since (a lone Alt press).
+// True when the last key that went down was Alt, with no other key or mouse button since (a lone
+// Alt press).
 bool AltPressedAlone();
+// A mouse button went down: Alt held with it was a modifier, not a lone press.
+void ForgetAltAlone();
 
 }  // namespace vantry::detail

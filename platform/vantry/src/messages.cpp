@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "engine.h"
+#include "menu_internal.h"
 
 namespace vantry {
 namespace detail {
@@ -137,6 +138,7 @@ void Deliver(std::unique_lock<std::mutex>& lk, Anchor* a, Queued& q) {
     lk.lock();
   }
   if (!q.input || !IsButtonDown(q.m.msg)) return;
+  ForgetAltAlone();
   // A click activates the window's top-level window before the click is seen.
   Window* w = W(q.m.hwnd);
   Hwnd top = TopLevelLocked(q.m.hwnd);
