@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,10 +13,58 @@
 
 namespace profile {
 
+// Statements kept prepared for reuse, one idle statement per SQL text: preparing is about half the
+// cost of a small query. Used under the store's mutex, like the connection itself.
+class StatementCache {
+ public:
+  explicit StatementCache(sqlite3* db) : db_(db) {}
+  ~StatementCache() { Clear(); }
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+
+  // The idle statement for the text, or a newly prepared one (null when it cannot be prepared).
+  sqlite3_stmt* Take(const char* sql) {
+    if (auto it = idle_.find(sql); it != idle_.end()) {
+      sqlite3_stmt* st = it->second;
+      idle_.erase(it);
+      return st;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(st);
+      return nullptr;
+    }
+    return st;
+  }
+  // Resets a statement and keeps it, unless one for the same text is already idle.
+  void Give(const char* sql, sqlite3_stmt* st) {
+    if (!st) return;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (!idle_.try_emplace(sql, st).second) sqlite3_finalize(st);
+  }
+  void Clear() {
+    for (auto& [sql, st] : idle_) sqlite3_finalize(st);
+    idle_.clear();
+  }
+
+ private:
+  sqlite3* db_;
+  std::map<std::string, sqlite3_stmt*, std::less<>> idle_;
+};
+
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK; }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  // A statement of the cache, given back to it (reset) at the end of its scope.
+  Statement(StatementCache& cache, const char* sql) : cache_(&cache), sql_(sql) {
+    stmt_ = cache.Take(sql);
+    ok_ = stmt_ != nullptr;
+  }
+  ~Statement() {
+    if (cache_) cache_->Give(sql_.c_str(), stmt_);
+    else sqlite3_finalize(stmt_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -70,6 +119,8 @@ class Statement {
   }
   sqlite3_stmt* stmt_ = nullptr;
   bool ok_ = false;
+  StatementCache* cache_ = nullptr;
+  std::string sql_;
 };
 
 }  // namespace profile
