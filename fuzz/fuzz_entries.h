@@ -11,6 +11,8 @@ namespace fuzz {
 
 bool CodePage(std::span<const uint8_t> data);        // codepage/: character stepping, upper case, names
 bool Icon(std::span<const uint8_t> data);            // icon/: pointer format, PNG, ICO and CUR files
+bool IconRecords(std::span<const uint8_t> data);     // icon_records/: "IconPositions", "AutoArrange" and
+                                                     //   the IconDragRecord
 bool DesktopEntry(std::span<const uint8_t> data);    // desktop_entry/: .desktop files and Exec values
 bool ExecutableType(std::span<const uint8_t> data);  // exetype/: file contents
 bool ProfileFile(std::span<const uint8_t> data);     // profile_file/: the profile database file at start-up
@@ -20,6 +22,9 @@ bool ProgramRecords(std::span<const uint8_t> data);  // program_records/: Progra
 bool ProgramStore(std::span<const uint8_t> data);    // program_store/: the same records through the service
 bool Script(std::span<const uint8_t> data);          // script/: automation scripts
 bool SplitParameters(std::span<const uint8_t> data); // split_parameters/: parameters text to arguments
+bool ExeResources(std::span<const uint8_t> data);    // exe_resources/: segmented executables' pointer resources
+bool FileDropRecord(std::span<const uint8_t> data);  // file_drop/: FileDrop records and their passes
+bool DropParameters(std::span<const uint8_t> data);  // drop_parameters/: dropped names as parameters
 
 // Aborts with a message when ok is false.
 void Require(bool ok, const char* what);

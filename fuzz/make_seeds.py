@@ -283,3 +283,64 @@ write("program_json", "bad-version.json", '{"format": "pallaster-programs", "ver
 
 write("profile_file", "empty", b"")  # an empty file becomes a new profile
 write("profile_file", "bad-text", "just some words\n")
+
+# ---- exe_resources: segmented executables with pointer resources
+
+def segmented(resources, shift=4):
+    n = len(resources)
+    mz = bytearray(64)
+    mz[0:2] = b"MZ"
+    mz[0x18] = 0x40
+    struct.pack_into("<I", mz, 60, 64)
+    ne = bytearray(64)
+    ne[0:2] = b"NE"
+    struct.pack_into("<H", ne, 12, 0x0300)
+    struct.pack_into("<H", ne, 36, 64 + 8 * n)
+    ne[50] = shift
+    struct.pack_into("<H", ne, 52, n)
+    body = bytearray(mz + ne + bytes(12 * n))
+    for i, (rtype, rid, data) in enumerate(resources):
+        body += bytes(-len(body) % (1 << shift))
+        struct.pack_into("<HH", body, 128 + 8 * i, len(body) >> shift, len(data))
+        struct.pack_into("<HH", body, 128 + 8 * n + 4 * i, rtype, rid)
+        body += data
+    return bytes(body)
+
+
+small_icon = pointer_record(4, 4, 1, 1, True)
+write("exe_resources", "menu-match.exe", segmented([(1, 1, pointer_record(4, 4, 0, 0, False)), (1, 2, small_icon), (3, 2, b"\0")]))
+write("exe_resources", "fallback.exe", segmented([(8, 9, b"\0"), (1, 3, b"not an icon" * 4), (1, 5, pointer_array([small_icon]))]))
+write("exe_resources", "shift9.exe", segmented([(1, 1, small_icon)], shift=9))
+write("exe_resources", "bad-no-icon.exe", segmented([(3, 1, b"\0"), (1, 1, b"x" * 40)]))
+
+# ---- file_drop: FileDrop records
+
+def file_drop(x, y, kind, one_start, names):
+    return struct.pack("<hhHH", x, y, kind, one_start) + names + b"\0"
+
+
+write("file_drop", "programs", file_drop(100, 200, 2, 0, b"/usr/bin/one\n/usr/bin/two words\n"))
+write("file_drop", "one-start", file_drop(-5, 30000, 1, 1, b"/a.txt\n\n/b c.txt"))
+write("file_drop", "bad-no-terminator", struct.pack("<hhHH", 1, 2, 2, 0) + b"/no/end")
+
+# ---- drop_parameters: dropped names
+
+write("drop_parameters", "names", b"/d/a.txt\n/d/my notes.txt\n/d/c\n")
+write("drop_parameters", "quotes", b"say \"hi\"\n\"\ntab\there\n\n\"\"\n")
+write("drop_parameters", "bad-long-name", b"/" + b"x y" * 100)
+
+# ---- icon_records: "IconPositions", "AutoArrange" and the IconDragRecord
+
+def drag_record(op, source, x, y, elements):
+    body = b"".join(struct.pack("<IIH", s, h, k) for s, h, k in elements)
+    return struct.pack("<HHHHIhhH", 18 + 10 * len(elements), 0, 10, op, source, x, y, len(elements)) + body
+
+
+write("icon_records", "positions", struct.pack("<Ihh", 0x10001, 36, 40) + struct.pack("<Ihh", 0x10002, -5, 300))
+write("icon_records", "positions-tail", struct.pack("<Ihh", 0x10001, 36, 40) + b"\x01\x02\x03\x04")  # 12 bytes
+write("icon_records", "auto-arrange-on", "Y")
+write("icon_records", "bad-auto-arrange-lower", "yes")
+write("icon_records", "drag-one", drag_record(2, 0x1234, 10, 12, [(0x1234, 0x10003, 1)]))
+write("icon_records", "drag-group", drag_record(1, 0x99, -3, 40, [(0x99, 0x20000, 2), (0x99, 0x30000, 2)]))
+write("icon_records", "drag-size-disagrees", drag_record(0, 1, 0, 0, [(1, 2, 1)])[:-1])
+write("icon_records", "bad-short", b"N\0\0\0")

@@ -14,6 +14,8 @@
 #include "vantry/desktop.h"
 #include "vantry/tasklist.h"
 #include "host/host.h"
+#include "launch/program_icon.h"
+#include "model/refresh.h"
 #include "startup/options.h"
 #include "startup/context.h"
 #include "startup/starter.h"
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
   };
   // Pallaster runs for as long as the desktop does: the quit message ends the loop only when "/d"
   // allowed it. A failed start-up skips the loop.
+  // Items find their own icons (tests leave them at their types' default icons).
+  pallaster::SetIconFinder(&pallaster::FindProgramIcon);
   if (pallaster::StartUp(settings)) pallaster::MessageLoop();
   pallaster::ExitSequence();
   vantry::StopEngine();

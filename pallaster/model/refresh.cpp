@@ -14,6 +14,7 @@
 #include "startup/messages.h"
 #include "text/dbcs.h"
 #include "vantry/frame.h"
+#include "views/icon/icon_view.h"
 #include "views/list/list_view.h"
 
 namespace pallaster {
@@ -199,7 +200,8 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   sc.scratchHeap->Free(old);
   ReleaseTitleList(titles);
 
-  if (table->viewMode == kViewIcon) table->iconFlags |= kIconLayoutNeeded;
+  // The Icon view keeps where its items are and places only the new ones.
+  if (table->viewMode == kViewIcon) LayoutIcons(client, table, nullptr, false);
   vantry::InvalidateRect(client, nullptr, false);
   if (table->viewMode == kViewName || table->viewMode == kViewText) {
     // The list's scroll range and focus frame follow the new items.

@@ -47,6 +47,26 @@ bool WriteMinimizeOnUse(vantry::Hwnd client, uint16_t value) {
   return Report(client, WriteU16(app, list ? "MinimizeOnRun" : "MinOnUse", value));
 }
 
+uint16_t ReadView(std::string_view app) {
+  uint8_t b[2] = {};
+  if (!Starter().profile) return kViewName;
+  auto n = Starter().profile->ReadBinary(app, "CurrentView", b);
+  if (!n || *n != 2) return kViewName;
+  const uint16_t v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return v == kViewName || v == kViewIcon || v == kViewText ? v : static_cast<uint16_t>(kViewName);
+}
+
+std::optional<profile::WindowPos> ReadWindowPos(std::string_view app) {
+  if (!Starter().profile) return std::nullopt;
+  auto bytes = Starter().profile->Read(app, "WindowPos");
+  if (!bytes || bytes->size() != profile::WindowPos::kSize) return std::nullopt;
+  return profile::ReadWindowPos(*bytes);
+}
+
+bool DeleteWindowPos(std::string_view app) {
+  return Starter().profile && Starter().profile->WriteBinary(app, "WindowPos", {});
+}
+
 void SaveWindowPos(vantry::Hwnd frame, const profile::WindowPos* record) {
   if (!frame || !Starter().profile) return;
   const std::string app =

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "profile/profile.h"
 #include "vantry/vantry.h"
@@ -21,6 +23,16 @@ bool WriteView(vantry::Hwnd client, uint16_t view);
 // Stores the minimize-on-use setting (8 or 0) as "MinimizeOnRun" for the group list window or as
 // the group's "MinOnUse". A failed write shows message 222 owned by the client; answers false then.
 bool WriteMinimizeOnUse(vantry::Hwnd client, uint16_t value);
+
+// The window's view stored as "CurrentView" under app; the Name view when it is missing or names
+// no view.
+uint16_t ReadView(std::string_view app);
+
+// The "WindowPos" record under app; none when it is missing or has another size.
+std::optional<profile::WindowPos> ReadWindowPos(std::string_view app);
+
+// Removes the "WindowPos" record under app (a renamed group takes its position along).
+bool DeleteWindowPos(std::string_view app);
 
 // Writes the frame's "WindowPos": the given record, or without one the frame's current position
 // (a minimized frame: its restore rectangle, with its corner as the icon position). Write

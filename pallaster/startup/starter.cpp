@@ -12,6 +12,8 @@
 
 #include "gpi/font.h"
 #include "kernel/kernel.h"
+#include "dialogs/shutdown_dialogs.h"
+#include "dialogs/templates.h"
 #include "launch/dos.h"
 #include "launch/parameter_dialogs.h"
 #include "model/programlist.h"
@@ -118,6 +120,8 @@ int StartUp(const StartupSettings& settings) {
   // The program's resources are data the window system looks up by identifier.
   RegisterProgramResources();
   RegisterParameterDialogs();
+  RegisterShutdownDialogs();
+  RegisterDialogTemplates();
 
   sc.anchor = vantry::Initialize();                        // 1
   if (!sc.anchor) return 0;

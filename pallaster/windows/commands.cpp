@@ -1,6 +1,15 @@
 #include "windows/commands.h"
 
+#include "desktop/arrange.h"
+#include "desktop/save.h"
+#include "desktop/shutdown.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/copy_dialog.h"
+#include "dialogs/group_dialogs.h"
+#include "dialogs/program_dialog.h"
+#include "dialogs/templates.h"
 #include "launch/current_item.h"
+#include "launch/details_buffer.h"
 #include "launch/minimize_on_use.h"
 #include "launch/open_item.h"
 #include "model/settings.h"
@@ -9,8 +18,10 @@
 #include "windows/item_window.h"
 #include "startup/messages.h"
 #include "windows/system_menu.h"
+#include "vantry/dialog.h"
 #include "vantry/frame.h"
 #include "vantry/menu.h"
+#include "views/icon/icon_view.h"
 #include "views/list/list_view.h"
 
 namespace pallaster {
@@ -53,6 +64,16 @@ void LeaveIconView(ItemTable& table, vantry::Hwnd frame) {
   table.iconFlags &= static_cast<uint8_t>(~kIconScrollUpdateRunning);
 }
 
+// The dialogs that work in a DetailsBuffer of their own, allocated for the dialog's time.
+void RunWithDetailsBuffer(vantry::Hwnd frame, uint16_t dialog, vantry::WindowProc proc) {
+  std::unique_ptr<DetailsBuffer> buffer = CreateDetailsBuffer();
+  if (!buffer) {
+    ShowMessage(0, 290, MessageBoxStyle::Stop, nullptr);
+    return;
+  }
+  vantry::DlgBox(vantry::kDesktop, frame, proc, dialog, reinterpret_cast<vantry::MParam>(buffer.get()));
+}
+
 }  // namespace
 
 bool CommandAllowedWhenMinimized(uint16_t command) { return command == 301 || command == 302; }
@@ -85,10 +106,8 @@ void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame) {
   CheckViewMenuItem(frame, view, true);
   table->viewMode = view;
   if (view == kViewIcon) {
-    // The Icon view lays itself out when it is next painted.
     table->rowHeight = 0;
-    table->iconFlags |= kIconLayoutNeeded;
-    vantry::InvalidateRect(window, nullptr, false);
+    EnterIconView(window, *table);
   } else {
     SetRowHeight(window, ViewRowHeight(*table));
   }
@@ -103,10 +122,40 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
     case 207:
       OpenItem(window, table, -1, {});
       break;
+    case 102: {
+      ProgramDialogRequest request{0, nullptr, "", 102};
+      vantry::DlgBox(vantry::kDesktop, frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
+                     reinterpret_cast<vantry::MParam>(&request));
+      // The added program comes at the end; it is the selected one after the next refresh.
+      if (ItemTable* t = TableOfClient(window)) t->current = static_cast<int16_t>(t->count);
+      break;
+    }
+    case 103:
+      if (PrepareCurrentItem(window)) {
+        ProgramDialogRequest request{0, TableOfClient(window), Current().title, 103};
+        vantry::DlgBox(vantry::kDesktop, frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
+                       reinterpret_cast<vantry::MParam>(&request));
+      }
+      break;
+    case 105:
+      if (PrepareCurrentItem(window)) RunWithDetailsBuffer(frame, kCopyProgramDialog, COPYPROGRAMDLGPROC);
+      break;
     case 104:
       // The Delete key reaches here even where the menu item is disabled.
       if (table && (table->flags & kTableProtected)) break;
       if (PrepareCurrentItem(window)) DeleteCurrentProgram(frame);
+      break;
+    case 201:
+      RunWithDetailsBuffer(frame, kNewGroupDialog, ADDGROUPDLGPROC);
+      break;
+    case 202:
+      RunWithDetailsBuffer(frame, kDeleteGroupDialog, DELETEGROUPDLGPROC);
+      break;
+    case 204:
+      RunWithDetailsBuffer(frame, kGroupPropertiesDialog, RENAMEGROUPDLGPROC);
+      break;
+    case 506:
+      vantry::DlgBox(vantry::kDesktop, Starter().groupListFrame, ZELLOGODLGPROC, kAboutDialog);
       break;
     case 205:
     case 206:
@@ -117,14 +166,35 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
     case 403:
       SwitchView(command, window, frame);
       break;
-    // Not yet here: the program dialogs (102 new, 103 properties, 105 copy) and the group dialogs
-    // (201 new, 202 delete, 204 properties) belong to the dialogs; 301 to 307 to the desktop
-    // commands; 404 to 406 to the Icon view's arrangement; 506 to the About dialog.
-    case 102: case 103: case 105:
-    case 201: case 202: case 204:
-    case 301: case 302: case 303: case 304: case 305: case 307:
-    case 404: case 405: case 406:
-    case 506:
+    case 301:
+      Arrange(kArrangeCascade);
+      break;
+    case 302:
+      Arrange(kArrangeTile);
+      break;
+    case 303:
+      Arrange(kArrangeIcons);
+      break;
+    case 304:
+      SaveCommand();
+      break;
+    case 305:
+      ShutdownCommand();
+      break;
+    case 307:
+      CloseAllCommand();
+      break;
+    case 404:
+      ToggleAutoArrange(frame, table);
+      if (!table || !(table->flags & kTableAutoArrange)) break;
+      [[fallthrough]];
+    case 405:
+      LayoutIcons(window, table, nullptr, true);
+      vantry::InvalidateRect(window, nullptr, false, true);
+      break;
+    case 406:
+      SaveIconPositions(window, table);
+      break;
     default:
       break;
   }

@@ -1,10 +1,52 @@
 // The "Fake Desktop" window that covers the screen once a shutdown has gone through.
+#include "windows/cover_window.h"
+
+#include "desktop/shutdown.h"
+#include "dialogs/shutdown_dialogs.h"
+#include "launch/dos.h"
+#include "startup/messages.h"
+#include "vantry/dialog.h"
 #include "windows/item_window.h"
 
 namespace pallaster {
 
+vantry::MResult ShutdownFinished(vantry::MParam result) {
+  ReleaseWorkBlock();
+  if (!CurrentShutdown().isShutdown || result != 0) {
+    EnableEndingCommands(true);
+    return 1;
+  }
+  // From here on the desktop is gone: the busy pointer stays and only the notice is left.
+  WaitPointerOn();
+  if (DosSupportMode() == kDosSessionInUse) EndDosSupport();
+  vantry::CreateStruct cs;
+  cs.parent = vantry::kDesktop;
+  cs.className = kFakeDesktopClass;
+  cs.style = vantry::WS_VISIBLE | vantry::WS_SYNCPAINT;
+  cs.cx = vantry::QuerySysValue(vantry::SysValue::ScreenWidth);
+  cs.cy = vantry::QuerySysValue(vantry::SysValue::ScreenHeight);
+  cs.insertBehind = vantry::kTop;
+  vantry::CreateWindow(cs);
+  vantry::DlgBox(vantry::kDesktop, 0, &SYSLOCKEDDLGPROC, kSysLockedDialog);
+  return 1;
+}
+
 vantry::MResult FAKEDESKTOPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2) {
-  return vantry::DefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+    case vantry::VM_PAINT: {
+      gpi::Rect update;
+      gpi::Ps ps = vantry::BeginPaint(hwnd, &update);
+      gpi::FillRect(ps, update, vantry::SysColorValue(vantry::SysColor::Background));
+      vantry::EndPaint(ps);
+      return 0;
+    }
+    case vantry::VM_BUTTON1DOWN:
+    case vantry::VM_BUTTON2DOWN:
+    case vantry::VM_BUTTON3DOWN:
+      return 0;
+    default:
+      return vantry::DefWindowProc(hwnd, msg, mp1, mp2);
+  }
 }
 
 }  // namespace pallaster

@@ -1,7 +1,8 @@
 // GROUPWNDPROC, the client procedure of every item window: the program list's notices, and
-// everything else by view. The list views here paint the items as rows (icon and title).
+// everything else by view.
 #include <algorithm>
 
+#include "desktop/shutdown.h"
 #include "gpi/icon.h"
 #include "help/help.h"
 #include "gpi/text.h"
@@ -14,8 +15,10 @@
 #include "startup/messages.h"
 #include "vantry/dialog.h"
 #include "vantry/frame.h"
+#include "views/icon/icon_view.h"
 #include "views/list/list_view.h"
 #include "windows/commands.h"
+#include "windows/cover_window.h"
 
 namespace pallaster {
 
@@ -58,56 +61,11 @@ void ResetDesktop() {
     }
     groups->flags &= static_cast<uint16_t>(~kTableMinimizeKnown);
   }
+  SetReminimizePending(true);
   ItemRefresh(sc.groupListFrame, programs::kGroupList, 0, 0);
   OpenStartupGroups();
   if (ItemTable* groups = TableOfClient(sc.groupListClient); groups && groups->count > 0 && groups->Entry(0).window)
     vantry::SetFocus(vantry::FrameControl(groups->Entry(0).window, vantry::FID_CLIENT));
-}
-
-void PaintRows(vantry::Hwnd hwnd, const ItemTable& table) {
-  const StarterContext& sc = Starter();
-  gpi::Rect update;
-  gpi::Ps ps = vantry::BeginPaint(hwnd, &update);
-  gpi::Rect client;
-  vantry::QueryWindowRect(hwnd, client);
-  gpi::FillRect(ps, client, vantry::SysColorValue(vantry::SysColor::Window));
-  const int32_t row = std::max<int32_t>(1, table.viewMode == kViewIcon ? sc.iconHeight + 2 * sc.borderHeight
-                                                                      : table.rowHeight);
-  const bool withIcons = table.viewMode != kViewText;
-  for (int i = std::max<int>(0, table.topRow); i < table.count; ++i) {
-    const int32_t top = client.yTop - (i - std::max<int>(0, table.topRow)) * row;
-    if (top <= 0) break;
-    const ItemEntry& e = table.Entry(i);
-    const gpi::Rect r{0, top - row, client.xRight, top};
-    int32_t x = sc.charWidth / 2;
-    if (withIcons) {
-      gpi::IconPtr icon = e.icon ? IconOf(e.icon) : nullptr;
-      const gpi::IconPtr& shown = icon ? icon : DefaultIconFor(e.type);
-      if (shown) gpi::DrawIcon(ps, {x, r.yBottom + sc.borderHeight}, *shown);
-      x += sc.iconWidth + sc.charWidth / 2;
-    }
-    const bool selected = i == table.selected;
-    const int32_t textWidth = gpi::TextWidth(ps, e.title ? e.title : "");
-    const gpi::Rect tr{x, r.yBottom, x + textWidth + sc.charWidth, r.yTop};
-    if (selected)
-      gpi::DrawText(ps, e.title ? e.title : "", tr, vantry::SysColorValue(vantry::SysColor::HighlightForeground),
-                    vantry::SysColorValue(vantry::SysColor::HighlightBackground),
-                    gpi::kTextVCenter | gpi::kTextEraseRect | gpi::kTextCenter);
-    else
-      gpi::DrawText(ps, e.title ? e.title : "", tr, vantry::SysColorValue(vantry::SysColor::WindowText),
-                    vantry::SysColorValue(vantry::SysColor::Window), gpi::kTextVCenter | gpi::kTextCenter);
-  }
-  vantry::EndPaint(ps);
-}
-
-// The Icon view's procedure until the view of its own replaces it: rows of icon and title.
-vantry::MResult PlaceholderViewProc(ItemTable& table, vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1,
-                             vantry::MParam mp2) {
-  if (msg == vantry::VM_PAINT) {
-    PaintRows(hwnd, table);
-    return 0;
-  }
-  return vantry::DefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 // The Help menu's commands; false for any other command.
@@ -153,6 +111,8 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
     case vantry::VM_SAVEAPPLICATION:
       SaveWindowPos(vantry::QueryWindow(hwnd, vantry::Relation::Parent), nullptr);
       return 0;
+    case PM_SHUTDOWNCOMPLETE:
+      return hwnd == Starter().groupListClient ? ShutdownFinished(mp1) : 0;
     case PM_WHOLELISTCHANGED:
       if (hwnd == Starter().groupListClient) ResetDesktop();
       return 0;
@@ -166,7 +126,7 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
     case kViewText:
       return ListViewProc(table, hwnd, msg, mp1, mp2);
     case kViewIcon:
-      return PlaceholderViewProc(*table, hwnd, msg, mp1, mp2);
+      return IconViewProc(table, hwnd, msg, mp1, mp2);
     default:
       return 0;
   }

@@ -6,14 +6,17 @@
 #include "help/help.h"
 #include "launch/open_item.h"
 #include "model/refresh.h"
+#include "model/settings.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
 #include "startup/context.h"
 #include "startup/messages.h"
+#include "windows/file_drop.h"
 #include "windows/system_menu.h"
 #include "vantry/frame.h"
 #include "vantry/resources.h"
 #include "vantry/tasklist.h"
+#include "views/icon/icon_view.h"
 #include "views/list/list_view.h"
 
 namespace pallaster {
@@ -24,24 +27,6 @@ constexpr std::string_view kStarterApp = "VY_ProgramStarter";
 
 bool gReminimizePending = true;
 
-uint16_t ReadView(std::string_view app) {
-  uint8_t b[2] = {};
-  if (!Starter().profile) return kViewName;
-  auto n = Starter().profile->ReadBinary(app, "CurrentView", b);
-  if (!n || *n != 2) return kViewName;
-  const uint16_t v = static_cast<uint16_t>(b[0] | (b[1] << 8));
-  return v == kViewName || v == kViewIcon || v == kViewText ? v : static_cast<uint16_t>(kViewName);
-}
-
-std::optional<profile::WindowPos> ReadSavedPos(std::string_view app) {
-  if (!Starter().profile) return std::nullopt;
-  auto bytes = Starter().profile->Read(app, "WindowPos");
-  if (!bytes || bytes->size() != profile::WindowPos::kSize) return std::nullopt;
-  return profile::ReadWindowPos(*bytes);
-}
-
-// The Icon view's grid cell width; the Icon view's own measures replace this when it lands.
-int32_t IconCellWidth() { return Starter().iconWidth + 2 * Starter().charWidth; }
 
 // A title cut to at most n bytes, never inside a double-byte character.
 std::string CutTitle(std::string_view title, size_t n) {
@@ -54,11 +39,13 @@ std::string CutTitle(std::string_view title, size_t n) {
   return std::string(title.substr(0, end));
 }
 
+}  // namespace
+
 void ApplySavedWindowPos(vantry::Hwnd frame, const char* name, int32_t x, int32_t y, int32_t cx, int32_t cy,
                          uint32_t fl) {
   const bool groupList = frame == Starter().groupListFrame;
   const std::string_view app = groupList ? kStarterApp : std::string_view(name);
-  if (auto pos = ReadSavedPos(app)) {
+  if (auto pos = ReadWindowPos(app)) {
     vantry::SetWindowUShort(frame, vantry::QWS_XMINIMIZE, static_cast<uint16_t>(pos->xIcon));
     vantry::SetWindowUShort(frame, vantry::QWS_YMINIMIZE, static_cast<uint16_t>(pos->yIcon));
     fl = pos->flags;
@@ -79,8 +66,6 @@ void ApplySavedWindowPos(vantry::Hwnd frame, const char* name, int32_t x, int32_
 bool AcceptsDropWhenMinimized(vantry::Hwnd window) {
   return vantry::IsWindow(window) && (vantry::QueryWindowStyle(window) & vantry::WS_MINIMIZED);
 }
-
-}  // namespace
 
 uint16_t ViewRowHeight(const ItemTable& table) {
   const StarterContext& sc = Starter();
@@ -173,12 +158,13 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
     vantry::SetParent(table->horizontalScrollBar, vantry::kObject, false);
     vantry::SendMsg(frame, vantry::FM_UPDATEFRAME, vantry::FCF_HORZSCROLL);
   }
+  ReadAutoArrange(frame, table, name);
 
   const int32_t screenW = vantry::QuerySysValue(vantry::SysValue::ScreenWidth);
   const int32_t screenH = vantry::QuerySysValue(vantry::SysValue::ScreenHeight);
   int32_t w;
   if (table->viewMode == kViewIcon) {
-    const int32_t c = std::max<int32_t>(1, IconCellWidth());
+    const int32_t c = std::max<int32_t>(1, Metrics().cellWidth);
     const int32_t wi = std::max(w0, 44 * sc.charWidth);
     w = 2 * sc.doubleClickX + (wi + c / 2) / c * c;
   } else {
@@ -213,8 +199,9 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
 void SetReminimizePending(bool pending) { gReminimizePending = pending; }
 
 void ReminimizeGroupList(vantry::Hwnd frame) {
+  // A hidden group list window waits: start-up shows it last, and the corner is sought then.
   if (!gReminimizePending || frame != Starter().groupListFrame ||
-      !(vantry::QueryWindowStyle(frame) & vantry::WS_MINIMIZED))
+      !(vantry::QueryWindowStyle(frame) & vantry::WS_MINIMIZED) || !vantry::IsWindowVisible(frame))
     return;
   gReminimizePending = false;  // before the move, which comes back here
   const gpi::Point p = vantry::MinimizedPositionNear({vantry::QuerySysValue(vantry::SysValue::ScreenWidth), 0});
@@ -253,15 +240,15 @@ vantry::MResult GROUPFRAMEWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MP
       break;
     case vantry::VM_SYSCOMMAND:
       if (vantry::ParamLo(mp1) == vantry::SC_CLOSE && hwnd != sc.groupListFrame) {
-        // A group window closes itself; its group item forgets it.
         vantry::DestroyWindow(hwnd);
-        if (ItemTable* groups = TableOfClient(sc.groupListClient)) {
-          const int i = FindItemByWindow(*groups, hwnd);
-          if (i >= 0) groups->Entry(i).window = 0;
-        }
+        ForgetGroupWindow(hwnd);
         return 0;
       }
       break;
+    case vantry::kMsgFileDragOver:
+      return QueryFileDrop(hwnd, mp1, mp2);
+    case vantry::kMsgFileDrop:
+      return AcceptFileDrop(hwnd, mp1);
     case kMsgListDragOver:
       // A minimized group window takes list-view items on its icon, at the end of its group.
       if (AcceptsDropWhenMinimized(hwnd)) {
@@ -282,6 +269,18 @@ vantry::MResult GROUPFRAMEWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MP
       break;
   }
   return base(hwnd, msg, mp1, mp2);
+}
+
+void ForgetGroupWindow(vantry::Hwnd frame) {
+  StarterContext& sc = Starter();
+  if (ItemTable* groups = TableOfClient(sc.groupListClient)) {
+    const int i = FindItemByWindow(*groups, frame);
+    if (i >= 0) groups->Entry(i).window = 0;
+    // The group list window was put away when a group was opened; closing a group brings it back.
+    if ((vantry::QueryWindowStyle(sc.groupListFrame) & vantry::WS_MINIMIZED) &&
+        (groups->flags & kTableMinimizeOnUse))
+      if (const vantry::Hswitch task = vantry::QueryTaskHandle(sc.groupListFrame)) vantry::SwitchToTask(task);
+  }
 }
 
 int OpenStartupGroups() {

@@ -18,6 +18,12 @@ inline constexpr std::string_view kFakeDesktopClass = "Fake Desktop";
 // stores the frame in *out before the items are filled. Answers the frame, 0 on failure.
 vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out);
 
+// Places a new frame from its stored "WindowPos" (under "VY_ProgramStarter" for the group list
+// window, else under name), or at x, y, cx, cy with fl when there is none. The group list window
+// stays hidden: start-up shows it last.
+void ApplySavedWindowPos(vantry::Hwnd frame, const char* name, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                         uint32_t fl);
+
 // Row height of the table's view: Name icon height + 2 x border height, Text the line height.
 uint16_t ViewRowHeight(const ItemTable& table);
 
@@ -38,6 +44,13 @@ void ReminimizeGroupList(vantry::Hwnd frame);
 
 // Releases what a window's items own (icons, titles, the parked horizontal scroll bar).
 void ReleaseWindowItems(vantry::Hwnd frame);
+
+// A minimized window takes list-view items dropped on its icon.
+bool AcceptsDropWhenMinimized(vantry::Hwnd window);
+
+// After a group window closed: its group item forgets it, and a group list window that was
+// minimized on use is restored.
+void ForgetGroupWindow(vantry::Hwnd frame);
 
 // Opens the groups marked to open at start-up, last to first, or the selected group when none is
 // marked; creates "Main Group" when the list is empty. Non-zero on success.

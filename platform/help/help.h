@@ -112,8 +112,9 @@ std::string SerializeHelpFile(const HelpFile& file);
 std::optional<HelpFile> CompileHelpSource(std::string_view source, std::string* error = nullptr);
 
 // Where a help file named by a drive path lives on the host: the path through the drive map when the
-// file is there; else a file of the same name (any case) in $PALLASTER_HELP_DIR, the build tree's
-// share/pallaster/help, <executable>/../share/pallaster/help and the installed prefix's one.
+// file is there; else a file of the same name (any case) in $PALLASTER_HELP_DIR,
+// <executable>/../share/pallaster/help, the build tree's share/pallaster/help and the configured
+// installation prefix's one.
 std::optional<std::filesystem::path> LocateHelpFile(std::string_view drivePath);
 
 // ---------------------------------------------------------------------------------------------------

@@ -102,9 +102,12 @@ MResult FrameWndProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2);
 bool CalcFrameRect(Hwnd frame, Rect& r, bool clientToFrame);
 // The frame's control with that identifier, or 0.
 inline Hwnd FrameControl(Hwnd frame, uint16_t id) { return WindowFromID(frame, id); }
+// The FCF_* flags the frame was created with (a sizing border, say); 0 when hwnd is not a frame.
+uint32_t QueryFrameFlags(Hwnd frame);
 
 // Where minimized windows go: icon slots along the bottom of the desktop, from the left, rows upward.
-// The slot nearest to a point (desktop coordinates), and the first free slot.
+// The slot nearest to a point (desktop coordinates), and the first free slot. SWP_MINIMIZE | SWP_MOVE
+// to (0, 0) on a window that is already minimized minimizes it again into the first free slot.
 Point MinimizedPositionNear(Point p);
 Point NextFreeIconSlot(Hwnd exclude);
 

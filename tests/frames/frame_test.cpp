@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "host/automation.h"
@@ -170,6 +171,36 @@ TEST_F(FrameTest, TheControlHeapCanRunOut) {
   EXPECT_EQ(heap->Reallocate(a, 120), nullptr);
   EXPECT_TRUE(heap->Free(a));
   EXPECT_NE(heap->Allocate(100), nullptr);
+}
+
+TEST_F(FrameTest, MinimizedAgainAtTheOriginTheIconsLineUpInTheFreeSlots) {
+  const int32_t mw = QuerySysValue(SysValue::MinimizedWidth), mh = QuerySysValue(SysValue::MinimizedHeight);
+  std::vector<Hwnd> icons;
+  for (Point at : {Point{2 * mw, 0}, Point{5 * mw, 0}, Point{3 * mw, mh}}) {
+    Hwnd f = MakeFrame(kAll, nullptr, {0, 200, 300, 400});
+    SetWindowPos(f, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+    SetWindowPos(f, 0, at.x, at.y, 0, 0, SWP_MOVE);
+    icons.push_back(f);
+  }
+  std::vector<Swp> again;
+  for (Hwnd f : icons) again.push_back(Swp{SWP_MINIMIZE | SWP_MOVE, 0, 0, 0, 0, kTop, f});
+  ASSERT_TRUE(SetMultWindowPos(again));
+  for (size_t i = 0; i < icons.size(); ++i) {
+    Swp swp;
+    QueryWindowPos(icons[i], swp);
+    EXPECT_TRUE(swp.fl & SWP_MINIMIZE);
+    EXPECT_EQ((Point{swp.x, swp.y}), (Point{static_cast<int32_t>(i) * mw, 0})) << i;
+  }
+  // Anywhere else, the icon goes where it is told.
+  SetWindowPos(icons[0], 0, 7 * mw, mh, 0, 0, SWP_MINIMIZE | SWP_MOVE);
+  EXPECT_EQ(ScreenRect(icons[0]).xLeft, 7 * mw);
+  EXPECT_EQ(ScreenRect(icons[0]).yBottom, mh);
+}
+
+TEST_F(FrameTest, FrameFlagsAreThoseOfCreation) {
+  EXPECT_EQ(QueryFrameFlags(MakeFrame(kAll, nullptr)), kAll);
+  EXPECT_EQ(QueryFrameFlags(MakeFrame(FCF_TITLEBAR | FCF_DLGBORDER, nullptr)), FCF_TITLEBAR | FCF_DLGBORDER);
+  EXPECT_EQ(QueryFrameFlags(kDesktop), 0u);
 }
 
 TEST_F(FrameTest, ActiveAndInactiveFramesOnScreen) {

@@ -25,6 +25,7 @@ struct Target {
 const Target kTargets[] = {
     {"codepage", fuzz::CodePage},
     {"icon", fuzz::Icon},
+    {"icon_records", fuzz::IconRecords},
     {"desktop_entry", fuzz::DesktopEntry},
     {"exetype", fuzz::ExecutableType},
     {"profile_file", fuzz::ProfileFile},
@@ -33,6 +34,9 @@ const Target kTargets[] = {
     {"program_store", fuzz::ProgramStore},
     {"script", fuzz::Script},
     {"split_parameters", fuzz::SplitParameters},
+    {"exe_resources", fuzz::ExeResources},
+    {"file_drop", fuzz::FileDropRecord},
+    {"drop_parameters", fuzz::DropParameters},
 };
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {

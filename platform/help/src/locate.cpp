@@ -52,8 +52,10 @@ std::optional<std::filesystem::path> LocateHelpFile(std::string_view drivePath) 
   if (name.empty()) return std::nullopt;
   std::vector<std::filesystem::path> folders;
   if (const char* dir = std::getenv("PALLASTER_HELP_DIR")) folders.emplace_back(dir);
-  folders.emplace_back(PALLASTER_BUILD_HELP_DIR);
+  // Beside the executable first, so that an installed tree uses its own file even while the build
+  // tree that made it still exists (build/bin/pallaster finds build/share the same way).
   if (auto exe = ExecutableFolder(); !exe.empty()) folders.push_back(exe.parent_path() / "share/pallaster/help");
+  folders.emplace_back(PALLASTER_BUILD_HELP_DIR);
   folders.emplace_back(PALLASTER_INSTALL_HELP_DIR);
   for (const auto& folder : folders)
     if (auto found = FindIn(folder, name)) return found;

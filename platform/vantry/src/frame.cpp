@@ -569,6 +569,11 @@ Point MinimizedPositionNear(Point p) {
   return {col * mw, row * mh};
 }
 
+uint32_t QueryFrameFlags(Hwnd frame) {
+  const FrameData* d = FrameDataOf(frame);
+  return d ? d->fcf : 0;
+}
+
 Point NextFreeIconSlot(Hwnd exclude) {
   if (!Running()) return {};
   std::lock_guard lk(E().mu);

@@ -159,6 +159,13 @@ bool SetWindowPos(Hwnd hwnd, Hwnd insertBehind, int32_t x, int32_t y, int32_t cx
       w->cx = w->cxRestore;
       w->cy = w->cyRestore;
     } else {
+      // Minimized again at the origin: the icon lines up in the first slot that is free.
+      if ((fl & SWP_MINIMIZE) && (fl & SWP_MOVE) && (w->style & WS_MINIMIZED) && x == 0 && y == 0 &&
+          w->parent == kDesktop) {
+        const Point slot = NextFreeIconSlotLocked(w);
+        x = slot.x;
+        y = slot.y;
+      }
       if (fl & SWP_MOVE) {
         w->x = x;
         w->y = y;

@@ -1,0 +1,121 @@
+// The Icon view's speeds on the headless engine: laying out 5000 items on the grid, placing 100 new
+// items among 5000 placed ones, and painting a window of 200 icons.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "gpi/icon.h"
+#include "host/host.h"
+#include "model/itemtable.h"
+#include "resources/resources.h"
+#include "startup/context.h"
+#include "vantry/heap.h"
+#include "vantry/resources.h"
+#include "vantry/vantry.h"
+#include "views/icon/icon_view.h"
+
+namespace {
+
+vantry::MResult PlainProc(vantry::Hwnd h, vantry::Msg m, vantry::MParam a, vantry::MParam b) {
+  return vantry::DefWindowProc(h, m, a, b);
+}
+
+// An engine with one visible window whose ItemTable holds n programs of varied titles.
+struct IconWindow {
+  host::HeadlessHost host{vantry::Size{1600, 1200}};
+  vantry::Heap heap;
+  vantry::Hwnd window = 0;
+  pallaster::ItemTable* table = nullptr;
+
+  IconWindow(int n, int32_t cx, int32_t cy) {
+    if (!vantry::StartEngine(host)) std::abort();
+    const vantry::Hab hab = vantry::Initialize();
+    vantry::CreateMsgQueue(hab);
+    pallaster::StarterContext& sc = pallaster::Starter();
+    sc.anchor = hab;
+    sc.iconWidth = vantry::QuerySysValue(vantry::SysValue::IconWidth);
+    sc.iconHeight = vantry::QuerySysValue(vantry::SysValue::IconHeight);
+    sc.borderWidth = vantry::QuerySysValue(vantry::SysValue::BorderWidth);
+    sc.borderHeight = vantry::QuerySysValue(vantry::SysValue::BorderHeight);
+    pallaster::RegisterProgramResources();
+    if (const auto* data = vantry::FindPointer(3)) sc.programIcon = gpi::IconFromData(*data);
+    vantry::RegisterClass(hab, "IconBench", &PlainProc, 0, 0);
+    vantry::CreateStruct cs;
+    cs.className = "IconBench";
+    cs.style = vantry::WS_VISIBLE;
+    cs.cx = cx;
+    cs.cy = cy;
+    window = vantry::CreateWindow(cs);
+    table = pallaster::ResizeItemTable(pallaster::CreateItemTable(heap), n);
+    if (!window || !table) std::abort();
+    const char* words[] = {"Editor", "System Monitor", "Calculator", "Mail and News Reader", "Terminal", "Clock"};
+    for (int i = 0; i < n; ++i) {
+      const std::string title = std::string(words[i % 6]) + " " + std::to_string(i);
+      pallaster::ItemEntry& e = table->Entry(i);
+      e.title = pallaster::CopyTitle(heap, title.c_str(), title.size());
+      e.handle = 0x10000u + static_cast<uint32_t>(i);
+      e.type = 3;
+      e.next = static_cast<int16_t>(i + 1 < n ? i + 1 : -1);
+    }
+    table->count = static_cast<uint16_t>(n);
+    table->orderHead = n > 0 ? 0 : -1;
+    table->viewMode = pallaster::kViewIcon;
+    table->iconFlags = pallaster::kIconLayoutNeeded;  // no saved positions to look for
+  }
+  ~IconWindow() {
+    for (int i = 0; i < table->count; ++i) pallaster::FreeTitle(heap, table->Entry(i).title);
+    pallaster::Starter().programIcon = nullptr;
+    vantry::StopEngine();
+  }
+  // The last n items lose their places, as new items from a refresh have none.
+  void Unplace(int n) {
+    for (int i = table->count - n; i < table->count; ++i) {
+      pallaster::ItemEntry& e = table->Entry(i);
+      e.iconRect = {};
+      e.titleRect = {};
+    }
+  }
+};
+
+void BM_LayoutIconsFull(benchmark::State& state) {
+  IconWindow w(static_cast<int>(state.range(0)), 1000, 700);
+  for (auto _ : state) {
+    w.Unplace(w.table->count);  // every title measured again, as at a first layout
+    pallaster::LayoutIcons(w.window, w.table, nullptr, true);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LayoutIconsFull)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutIconsPlace100New(benchmark::State& state) {
+  IconWindow w(static_cast<int>(state.range(0)), 1000, 700);
+  pallaster::LayoutIcons(w.window, w.table, nullptr, true);
+  // A few holes near the top, so that the new items do not all go to the end.
+  for (int i = 0; i < 20; ++i) w.table->Entry(i * 7).iconRect = w.table->Entry(i * 7).iconRect.Offset(0, -40000);
+  for (auto _ : state) {
+    w.Unplace(100);
+    pallaster::LayoutIcons(w.window, w.table, nullptr, false);
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_LayoutIconsPlace100New)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_PaintIcons200(benchmark::State& state) {
+  IconWindow w(200, 1560, 1150);
+  pallaster::LayoutIcons(w.window, w.table, nullptr, true);
+  gpi::Rect client;
+  vantry::QueryWindowRect(w.window, client);
+  for (auto _ : state) {
+    gpi::Ps ps = vantry::GetPS(w.window);
+    pallaster::SelectLabelFont(ps);
+    ps.colorMode = gpi::ColorMode::Rgb;
+    pallaster::PaintIcons(*w.table, ps, client);
+    vantry::ReleasePS(ps);
+  }
+  state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_PaintIcons200)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "desktop/shutdown.h"
+
+#include "dialogs/shutdown_dialogs.h"
+#include "model/itemtable.h"
+#include "startup/context.h"
+#include "vantry/desktop.h"
+#include "vantry/dialog.h"
+#include "vantry/frame.h"
+#include "vantry/menu.h"
+
+namespace pallaster {
+
+namespace {
+
+// The window system's answer to the worker's shutdown request, posted to the worker's queue.
+constexpr vantry::Msg kShutdownResult = vantry::kMsgUser + 0x21;
+
+constexpr uint16_t kShutdownItem = 305;
+constexpr uint16_t kCloseAllItem = 307;
+
+ShutdownOperation gOperation;
+
+// The worker: touches nothing of Pallaster's but the handle it was given, and says how it went
+// with one posted message.
+void EndAllPrograms(vantry::Hwnd notify) {
+  const vantry::Hab hab = vantry::Initialize();
+  const vantry::Hmq hmq = hab ? vantry::CreateMsgQueue(hab) : 0;
+  vantry::MParam result = 1;
+  if (hmq) {
+    // The worker waits for the others; it must not be asked to end itself.
+    vantry::CancelShutdown(hmq, true);
+    if (!vantry::ShutdownRunning() && vantry::ShutdownAllPrograms(0, kShutdownResult)) {
+      vantry::QMsg m;
+      for (;;) {
+        if (!vantry::GetMsg(hab, m)) {
+          if (!vantry::EngineRunning()) break;  // the window system itself has gone
+          continue;                             // a stray quit: the answer is still to come
+        }
+        if (m.hwnd == 0 && m.msg == kShutdownResult) {
+          result = m.mp1;
+          break;
+        }
+        vantry::DispatchMsg(hab, m);
+      }
+    }
+    vantry::DestroyMsgQueue(hmq);
+  }
+  // Held until the thread has ended, so that its work block outlives it.
+  kernel::EnterCriticalSection();
+  vantry::PostMsg(notify, PM_SHUTDOWNCOMPLETE, result);
+  if (hab) vantry::Terminate(hab);
+  kernel::EndThread();
+}
+
+// A shutdown closes the group windows first, each through its frame's own closing.
+void CloseGroupWindows() {
+  const StarterContext& sc = Starter();
+  const ItemTable* groups = TableOfClient(sc.groupListClient);
+  for (int i = 0; groups && i < groups->count; ++i) {
+    const vantry::Hwnd window = groups->Entry(i).window;
+    if (window && vantry::IsWindow(window)) vantry::SendMsg(window, vantry::VM_SYSCOMMAND, vantry::SC_CLOSE);
+    groups = TableOfClient(sc.groupListClient);
+  }
+}
+
+bool EndingCommandsEnabled() {
+  const vantry::Hwnd menu = vantry::FrameControl(Starter().groupListFrame, vantry::FID_MENU);
+  return menu && vantry::IsMenuItemEnabled(menu, kShutdownItem, true) && vantry::IsMenuItemEnabled(menu, kCloseAllItem, true);
+}
+
+void EndEveryProgram(uint16_t isShutdown) {
+  StarterContext& sc = Starter();
+  ShutdownOperation& op = gOperation;
+  // One at a time: while a worker runs, the two commands are disabled, whoever sends them.
+  if (!EndingCommandsEnabled()) return;
+  op.isShutdown = isShutdown;
+  const uint32_t answer = vantry::DlgBox(vantry::kDesktop, sc.groupListFrame, &SHUTDOWNDLGPROC,
+                                         isShutdown ? kShutdownDialog : kCloseAllDialog);
+  if (answer != kShutdownGoOn) return;
+  if (isShutdown) CloseGroupWindows();
+  op.workBlock = sc.scratchHeap ? sc.scratchHeap->Allocate(kWorkBlockBytes) : nullptr;
+  if (!op.workBlock) return;
+  EnableEndingCommands(false);
+  const vantry::Hwnd notify = sc.groupListClient;
+  if (kernel::CreateThread([notify] { EndAllPrograms(notify); }, kWorkBlockBytes, op.worker) != kernel::Error::None) {
+    sc.scratchHeap->Free(op.workBlock);
+    op.workBlock = nullptr;
+    op.worker = 0;
+    EnableEndingCommands(true);
+  }
+}
+
+}  // namespace
+
+ShutdownOperation& CurrentShutdown() { return gOperation; }
+
+void CloseAllCommand() { EndEveryProgram(0); }
+void ShutdownCommand() { EndEveryProgram(1); }
+
+void ReleaseWorkBlock() {
+  ShutdownOperation& op = gOperation;
+  if (!op.workBlock) return;
+  // The worker posted its message just before it ends; its block goes only after it has.
+  if (op.worker) kernel::WaitThread(op.worker);
+  op.worker = 0;
+  if (Starter().scratchHeap) Starter().scratchHeap->Free(op.workBlock);
+  op.workBlock = nullptr;
+}
+
+void EnableEndingCommands(bool enable) {
+  const vantry::Hwnd menu = vantry::FrameControl(Starter().groupListFrame, vantry::FID_MENU);
+  if (!menu) return;
+  vantry::EnableMenuItem(menu, kShutdownItem, true, enable);
+  vantry::EnableMenuItem(menu, kCloseAllItem, true, enable);
+}
+
+}  // namespace pallaster

@@ -1,0 +1,138 @@
+#include "launch/program_icon.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/kernel.h"
+#include "launch/exe_resources.h"
+#include "launch/theme_icon.h"
+#include "profile/profile.h"
+#include "programs/programs.h"
+#include "startup/context.h"
+#include "text/dbcs.h"
+
+namespace pallaster {
+
+namespace {
+
+constexpr std::string_view kIconAttribute = ".ICON";
+// The attribute's data in the answer list: list length (4), flags, name length and value length
+// (4), ".ICON" and its terminator (6), the value's type and length (4).
+constexpr size_t kAttributeDataAt = 18;
+constexpr size_t kAttributeAnswerBytes = 65535;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Where a program's executable is: a text with a separator as it stands; otherwise searched in the
+// current directory and along PATH. Empty when it is not found.
+std::string LocateExecutable(const std::string& executable) {
+  const DbcsInfo& dbcs = Starter().dbcs;
+  if (executable.empty()) return "";
+  if (findChar(dbcs, executable.c_str(), '\\') || findChar(dbcs, executable.c_str(), '/')) return executable;
+  std::string full;
+  return kernel::Ok(kernel::SearchPath(executable, full)) ? full : "";
+}
+
+}  // namespace
+
+gpi::IconPtr IconFromFile(std::string_view file, std::span<uint8_t> scratch) {
+  kernel::File f;
+  if (file.empty() || !kernel::Ok(kernel::File::Open(file, kernel::OpenMode::Read, f))) return nullptr;
+  uint64_t size = 0;
+  if (!kernel::Ok(f.QuerySize(size)) || size >= kMaxIconBytes || size > scratch.size()) return nullptr;
+  size_t got = 0;
+  std::span<uint8_t> data = scratch.first(static_cast<size_t>(size));
+  if (!kernel::Ok(f.Read(data, got)) || got != data.size()) return nullptr;
+  f.Close();
+  return gpi::IconFromData(data);
+}
+
+gpi::IconPtr IconFromAttribute(std::string_view file, std::span<uint8_t> scratch) {
+  size_t used = 0;
+  std::span<uint8_t> answer = scratch.first(std::min(scratch.size(), kAttributeAnswerBytes));
+  if (!kernel::Ok(kernel::QueryExtendedAttribute(file, kIconAttribute, answer, used))) return nullptr;
+  if (used < kAttributeDataAt || profile::GetU16(answer, 6) == 0) return nullptr;
+  const size_t length = profile::GetU16(answer, kAttributeDataAt - 2);
+  if (kAttributeDataAt + length > used) return nullptr;
+  return gpi::IconFromData(answer.subspan(kAttributeDataAt, length));
+}
+
+gpi::IconPtr IconBesideFile(std::string_view file, std::span<uint8_t> scratch) {
+  if (gpi::IconPtr icon = IconFromAttribute(file, scratch)) return icon;
+  // The period must be in the file's own name: one in a folder's name leads to some other file.
+  const std::string path(file);
+  const DbcsInfo& dbcs = Starter().dbcs;
+  const char* start = path.c_str();
+  const char* period = nullptr;
+  for (const char* p = start + path.size(); p > start;) {
+    p = previousChar(dbcs, start, p);
+    if (IsSeparator(*p)) break;
+    if (*p == '.') {
+      period = p;
+      break;
+    }
+  }
+  if (!period) return nullptr;
+  const std::string stem(start, period);
+  if (gpi::IconPtr icon = IconFromFile(stem + ".ICO", scratch)) return icon;
+  // Host folders tell capitals from small letters, and Linux users name their files in small ones.
+  return path[0] == '/' ? IconFromFile(stem + ".ico", scratch) : nullptr;
+}
+
+gpi::IconPtr IconFromExecutable(std::string_view file, std::span<uint8_t> scratch) {
+  if (gpi::IconPtr icon = IconFromAttribute(file, scratch)) return icon;
+  uint16_t kind = 0;
+  if (!kernel::Ok(kernel::QueryExecutableType(file, kind)) || (kind & kernel::kExeDos)) return nullptr;
+  kernel::File f;
+  if (!kernel::Ok(kernel::File::Open(file, kernel::OpenMode::Read, f))) return nullptr;
+  const ReadAt read = [&f](uint64_t offset, std::span<uint8_t> into) {
+    uint64_t at = 0;
+    size_t got = 0;
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+    return kernel::Ok(f.Seek(static_cast<int64_t>(offset), kernel::SeekFrom::Begin, at)) && at == offset &&
+           kernel::Ok(f.Read(into, got)) && got == into.size();
+  };
+  const std::optional<ExeResource> found = FindIconResource(read, scratch);
+  if (!found) return nullptr;
+  std::vector<uint8_t> data(found->length);
+  if (!read(found->offset, data)) return nullptr;
+  return gpi::IconFromData(data);
+}
+
+uint32_t FindProgramIcon(const ItemEntry& entry, std::span<uint8_t> scratch) {
+  programs::ProgramListService* service = Starter().programList;
+  if (!service) return 0;
+  const uint32_t size = service->QueryDefinition(entry.handle, {});
+  if (size < programs::kDetailsRecordSize) return 0;
+  std::vector<uint8_t> details(size);
+  profile::PutU32(details, 0, programs::kDetailsRecordSize);
+  if (service->QueryDefinition(entry.handle, details) == 0) return 0;
+  const programs::DetailsRecord record(details);
+
+  const std::string iconFile(record.Icon().value_or(""));
+  if (!iconFile.empty())
+    if (gpi::IconPtr icon = IconFromFile(iconFile, scratch)) return KeepIcon(std::move(icon));
+
+  gpi::IconPtr icon;
+  std::string executable;
+  switch (entry.type) {
+    case programs::kTypeVantry:
+      executable = LocateExecutable(std::string(record.Executable().value_or("")));
+      if (!executable.empty()) icon = IconFromExecutable(executable, scratch);
+      break;
+    case programs::kTypeDefault:
+    case programs::kTypeFullScreenText:
+    case programs::kTypeWindowedText:
+      executable = LocateExecutable(std::string(record.Executable().value_or("")));
+      if (!executable.empty()) icon = IconBesideFile(executable, scratch);
+      break;
+    default:
+      return 0;  // DOS programs and groups: only the icon file of their definition
+  }
+  // A Linux program carries no icon of its own: the desktop's theme may have one for it.
+  if (!icon && !executable.empty()) icon = IconFromTheme(executable, scratch);
+  return icon ? KeepIcon(std::move(icon)) : 0;
+}
+
+}  // namespace pallaster

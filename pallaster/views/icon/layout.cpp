@@ -1,0 +1,317 @@
+// Where the icons and titles are: measuring items, the grid arrangement, the placement of new items
+// in free cells, and the changes of view and size.
+#include <vector>
+
+#include "gpi/text.h"
+#include "startup/context.h"
+#include "vantry/frame.h"
+#include "vantry/scrollbar.h"
+#include "views/icon/icon_internal.h"
+#include "views/icon/icon_view.h"
+
+namespace pallaster {
+
+namespace icon {
+
+bool IsUnplaced(const ItemEntry& e) { return e.iconRect.xLeft == e.iconRect.xRight; }
+
+Extents MeasureExtents(const ItemTable& t) {
+  Extents x;
+  for (int i = 0; i < t.count; ++i) {
+    const ItemEntry& e = t.Entry(i);
+    x.right = std::max({x.right, e.iconRect.xRight, e.titleRect.xRight});
+    x.bottom = std::min(x.bottom, e.titleRect.yBottom);
+  }
+  return x;
+}
+
+int Unlink(ItemTable& t, int i) {
+  int pred = -1;
+  int16_t* link = &t.orderHead;
+  for (int steps = 0; ValidIndex(t, *link) && steps < t.count; ++steps) {
+    if (*link == i) {
+      *link = t.Entry(i).next;
+      t.Entry(i).next = -1;
+      return pred;
+    }
+    pred = *link;
+    link = &t.Entry(*link).next;
+  }
+  return -1;
+}
+
+void LinkAfter(ItemTable& t, int i, int pred) {
+  int16_t& link = pred < 0 ? t.orderHead : t.Entry(pred).next;
+  t.Entry(i).next = link;
+  link = static_cast<int16_t>(i);
+}
+
+}  // namespace icon
+
+using icon::Clamp16;
+
+namespace {
+
+// Places the title under the icon, centred, its top one border below the icon's bottom.
+void PutTitleUnderIcon(ItemEntry& e, int32_t cellLeft, int32_t cellWidth) {
+  const int32_t b = Starter().borderHeight;
+  const int32_t w = e.titleRect.Width();
+  const int32_t h = e.titleRect.Height();
+  e.titleRect.xLeft = cellLeft + (cellWidth - w) / 2;
+  e.titleRect.xRight = e.titleRect.xLeft + w;
+  e.titleRect.yTop = e.iconRect.yBottom - b;
+  e.titleRect.yBottom = e.titleRect.yTop - h;
+}
+
+// Which grid cells an item's rectangles meet, for the free-cell search: cells are column c in
+// [0, columns) and row r >= 0 below the workspace's top edge. Marking is what makes the search
+// linear: a cell is free when nothing before the item in the chain met it.
+class Occupancy {
+ public:
+  Occupancy(int32_t columns, int32_t top, int32_t cw, int32_t ch)
+      : columns_(columns), top_(top), cw_(cw), ch_(ch), maxRows_(65536 / ch + 2) {}
+
+  void Mark(const gpi::Rect& r) {
+    if (r.Empty()) return;
+    const int32_t c0 = std::max<int32_t>(0, FloorDiv(r.xLeft, cw_));
+    const int32_t c1 = std::min<int32_t>(columns_ - 1, CeilDiv(r.xRight, cw_) - 1);
+    const int32_t r0 = std::max<int32_t>(0, FloorDiv(top_ - r.yTop, ch_));
+    const int32_t r1 = std::min<int32_t>(maxRows_ - 1, CeilDiv(top_ - r.yBottom, ch_) - 1);
+    if (c0 > c1 || r0 > r1) return;
+    Grow(r1 + 1);
+    for (int32_t row = r0; row <= r1; ++row)
+      for (int32_t c = c0; c <= c1; ++c) cells_[static_cast<size_t>(row) * columns_ + c] = 1;
+  }
+  // The first cell at or after `from` (row-major) that nothing has met.
+  int64_t FirstFree(int64_t from) {
+    for (int64_t i = from;; ++i) {
+      if (i >= static_cast<int64_t>(cells_.size())) return i;
+      if (!cells_[static_cast<size_t>(i)]) return i;
+    }
+  }
+
+ private:
+  static int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+  static int32_t CeilDiv(int32_t a, int32_t b) { return -FloorDiv(-a, b); }
+  void Grow(int32_t rows) {
+    const size_t want = static_cast<size_t>(rows) * columns_;
+    if (cells_.size() < want) cells_.resize(want, 0);
+  }
+
+  int32_t columns_, top_, cw_, ch_, maxRows_;
+  std::vector<uint8_t> cells_;
+};
+
+void MarkItem(Occupancy& grid, const ItemEntry& e) {
+  grid.Mark(e.iconRect);
+  grid.Mark(e.titleRect);
+}
+
+}  // namespace
+
+void MeasureItem(ItemEntry& e, gpi::Ps& ps, bool forced) {
+  const StarterContext& sc = Starter();
+  const IconMetrics& m = Metrics();
+  if (icon::IsUnplaced(e)) {
+    gpi::IconPtr own = e.icon ? IconOf(e.icon) : nullptr;
+    const int32_t w = own ? own->Width() : sc.iconWidth;
+    const int32_t h = own ? own->MaskHeight() / 2 : sc.iconHeight;
+    e.iconRect.xRight = e.iconRect.xLeft + w;
+    e.iconRect.yTop = e.iconRect.yBottom + h;
+  }
+  if (e.titleRect.xLeft != e.titleRect.xRight && !forced) return;
+  const int32_t lineWidth = std::max<int32_t>(1, m.labelWidth - 2 * sc.borderWidth);
+  std::string_view rest = e.title ? std::string_view(e.title) : std::string_view();
+  int lines = 0;
+  int32_t widest = 0;
+  while (lines < 2 && !rest.empty()) {
+    const gpi::LineFit fit = gpi::FitLine(ps, rest, lineWidth);
+    if (fit.length == 0) break;
+    widest = std::max(widest, fit.width);
+    rest.remove_prefix(std::min(fit.length, rest.size()));
+    ++lines;
+  }
+  widest = std::min(widest, lineWidth);
+  const int32_t w = widest + 2 * sc.borderWidth;
+  const int32_t h = lines * m.lineHeight + 2 * sc.borderHeight;
+  e.titleRect.xLeft = (e.iconRect.xLeft + e.iconRect.xRight - w) / 2;
+  e.titleRect.xRight = e.titleRect.xLeft + w;
+  e.titleRect.yBottom = e.titleRect.yTop - h;
+}
+
+void LayoutIcons(vantry::Hwnd window, ItemTable* table, gpi::Ps* ps, bool full) {
+  if (!table || table->count == 0) return;
+  std::optional<icon::IconSpace> own;
+  if (!ps) {
+    own.emplace(window);
+    ps = &**own;
+  }
+  if (table->iconFlags & kIconUseSavedPositions) {
+    if (!RestoreIconPositions(window, *table, *ps)) ArrangeGrid(window, *table, *ps);
+  } else if (full || (table->flags & kTableAutoArrange)) {
+    ArrangeGrid(window, *table, *ps);
+  } else {
+    PlaceNewIcons(window, *table, *ps);
+  }
+  table->iconFlags &= static_cast<uint8_t>(~kIconLayoutNeeded);
+  UpdateIconScrollBars(window, *table);
+}
+
+void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
+  const StarterContext& sc = Starter();
+  const IconMetrics& m = Metrics();
+  if (table.iconFlags & kIconResortNeeded) SortOrderChain(table);
+  const gpi::Rect client = icon::ClientRect(window);
+  const int32_t columns = std::max<int32_t>(1, client.Width() / m.cellWidth);
+  int32_t y = client.yTop + 2 * sc.borderHeight - m.lineHeight - sc.iconHeight;
+  int32_t x = 0;
+  int32_t inRow = 0;
+  icon::Extents ext;
+  icon::ForEachInChain(table, [&](int i) {
+    ItemEntry& e = table.Entry(i);
+    MeasureItem(e, ps, false);
+    const int32_t iw = e.iconRect.Width(), ih = e.iconRect.Height();
+    e.iconRect = {x + (m.cellWidth - iw) / 2, y, x + (m.cellWidth - iw) / 2 + iw, y + ih};
+    PutTitleUnderIcon(e, x, m.cellWidth);
+    e.overlaps = 0;
+    ext.right = std::max({ext.right, e.iconRect.xRight, e.titleRect.xRight});
+    ext.bottom = std::min(ext.bottom, e.titleRect.yBottom);
+    x += m.cellWidth;
+    if (++inRow == columns) {
+      inRow = 0;
+      x = 0;
+      y -= m.cellHeight;
+    }
+  });
+  table.iconRight = Clamp16(ext.right);
+  table.iconScrollX = 0;
+  table.iconTop = Clamp16(client.yTop);
+  table.iconBottom = Clamp16(ext.bottom);
+  table.iconScrollY = 0;
+}
+
+void SortOrderChain(ItemTable& table) {
+  const int32_t ch = Metrics().cellHeight;
+  std::vector<int> old;
+  old.reserve(table.count);
+  icon::ForEachInChain(table, [&](int i) { old.push_back(i); });
+  auto row = [&](int i) { return (table.iconTop - table.Entry(i).iconRect.yBottom) / ch; };
+  // Insertion before the first sorted item that comes later in reading order; a stable sort by
+  // (row, right edge) gives the same chain without the quadratic walk.
+  std::stable_sort(old.begin(), old.end(), [&](int a, int b) {
+    const int32_t ra = row(a), rb = row(b);
+    if (ra != rb) return ra < rb;
+    return table.Entry(a).iconRect.xRight < table.Entry(b).iconRect.xRight;
+  });
+  int16_t* link = &table.orderHead;
+  for (int i : old) {
+    *link = static_cast<int16_t>(i);
+    link = &table.Entry(i).next;
+  }
+  *link = -1;
+  table.iconFlags &= static_cast<uint8_t>(~kIconResortNeeded);
+}
+
+void PlaceNewIcons(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
+  const StarterContext& sc = Starter();
+  const IconMetrics& m = Metrics();
+  const gpi::Rect client = icon::ClientRect(window);
+  int32_t width = client.Width();
+  const vantry::Hwnd frame = vantry::QueryWindow(window, vantry::Relation::Parent);
+  if (table.horizontalScrollBar && vantry::QueryWindow(table.horizontalScrollBar, vantry::Relation::Parent) == frame)
+    width += vantry::QueryScrollRange(table.horizontalScrollBar).last;
+  const int32_t columns = std::max<int32_t>(1, width / m.cellWidth);
+
+  // The items before the first unplaced one that no drop point takes keep their places.
+  std::vector<int> chain;
+  chain.reserve(table.count);
+  icon::ForEachInChain(table, [&](int i) { chain.push_back(i); });
+  size_t k = 0;
+  for (; k < chain.size(); ++k) {
+    ItemEntry& e = table.Entry(chain[k]);
+    if (!icon::IsUnplaced(e)) continue;
+    gpi::Point& drop = PendingDropPoint();
+    if (drop == kNoDropPoint) break;
+    MeasureItem(e, ps, false);
+    const gpi::Point at = drop;
+    drop = kNoDropPoint;
+    MoveIcon(window, table, chain[k], at);
+  }
+  if (k < chain.size()) {
+    Occupancy grid(columns, table.iconTop, m.cellWidth, m.cellHeight);
+    for (size_t j = 0; j < k; ++j) MarkItem(grid, table.Entry(chain[j]));
+    int64_t cell = 0;
+    for (; k < chain.size(); ++k) {
+      ItemEntry& e = table.Entry(chain[k]);
+      if (!icon::IsUnplaced(e)) {
+        MarkItem(grid, e);
+        continue;
+      }
+      MeasureItem(e, ps, false);
+      cell = grid.FirstFree(cell);
+      const int32_t x = static_cast<int32_t>(cell % columns) * m.cellWidth;
+      const int32_t y = table.iconTop - static_cast<int32_t>(cell / columns) * m.cellHeight;
+      const int32_t iw = e.iconRect.Width(), ih = e.iconRect.Height();
+      const int32_t bottom = y - (m.lineHeight - 2 * sc.borderHeight + sc.iconHeight);
+      e.iconRect = {x + (m.cellWidth - iw) / 2, bottom, x + (m.cellWidth - iw) / 2 + iw, bottom + ih};
+      PutTitleUnderIcon(e, x, m.cellWidth);
+      e.overlaps = 0;
+      MarkItem(grid, e);
+      ++cell;
+    }
+  }
+  for (int i = 0; i < table.count; ++i) MeasureItem(table.Entry(i), ps, false);
+  const icon::Extents ext = icon::MeasureExtents(table);
+  table.iconRight = Clamp16(ext.right);
+  table.iconBottom = Clamp16(ext.bottom);
+}
+
+void EnterIconView(vantry::Hwnd window, ItemTable& table) {
+  if (table.flags & kTableAutoArrange) {
+    table.iconFlags |= kIconLayoutNeeded;
+  } else {
+    const gpi::Rect client = icon::ClientRect(window);
+    const int32_t dy = client.yTop - table.iconTop;
+    const int32_t dx = table.iconScrollX;
+    for (int i = 0; i < table.count; ++i) {
+      ItemEntry& e = table.Entry(i);
+      e.iconRect = e.iconRect.Offset(dx, dy);
+      e.titleRect = e.titleRect.Offset(dx, dy);
+    }
+    const icon::Extents ext = icon::MeasureExtents(table);
+    table.iconRight = Clamp16(ext.right);
+    table.iconBottom = Clamp16(ext.bottom);
+    table.iconScrollX = 0;
+    table.iconTop = Clamp16(client.yTop);
+    table.iconScrollY = 0;
+    // Items that came while a list view was shown have no place yet.
+    bool unplaced = false;
+    for (int i = 0; i < table.count && !unplaced; ++i) unplaced = icon::IsUnplaced(table.Entry(i));
+    if (unplaced && !(table.iconFlags & kIconLayoutNeeded))
+      LayoutIcons(window, &table, nullptr, false);
+    else
+      UpdateIconScrollBars(window, table);
+  }
+  vantry::InvalidateRect(window, nullptr, false, true);
+}
+
+void ShiftOnResize(vantry::Hwnd window, ItemTable* table, int32_t dh) {
+  if (!table) return;
+  if (table->flags & kTableAutoArrange) {
+    table->iconFlags |= kIconLayoutNeeded;
+    vantry::InvalidateRect(window, nullptr, false, true);
+    return;
+  }
+  for (int i = 0; i < table->count; ++i) {
+    ItemEntry& e = table->Entry(i);
+    e.iconRect.yBottom += dh;
+    e.iconRect.yTop += dh;
+    e.titleRect.yBottom += dh;
+    e.titleRect.yTop += dh;
+  }
+  table->iconTop = Clamp16(table->iconTop + dh);
+  table->iconBottom = Clamp16(table->iconBottom + dh);
+  UpdateIconScrollBars(window, *table);
+}
+
+}  // namespace pallaster

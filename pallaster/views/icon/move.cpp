@@ -1,0 +1,69 @@
+// Moving one icon: what lay under it is repainted, it is drawn at its new place in its order, and
+// the overlap counts and extents follow.
+#include "startup/context.h"
+#include "views/icon/icon_internal.h"
+#include "views/icon/icon_view.h"
+
+namespace pallaster {
+
+void CountOverlaps(ItemTable& table, int item, const gpi::Rect& area, int16_t delta) {
+  icon::ForEachInChain(table, [&](int i) {
+    if (i == item) return;
+    ItemEntry& e = table.Entry(i);
+    if (!Meet(ItemArea(e), area)) return;
+    e.overlaps = static_cast<int16_t>(e.overlaps + delta);
+    table.Entry(item).overlaps = static_cast<int16_t>(table.Entry(item).overlaps + delta);
+  });
+}
+
+void MoveIcon(vantry::Hwnd window, ItemTable& table, int index, gpi::Point point) {
+  if (!icon::ValidIndex(table, index)) return;
+  const int pred = icon::Unlink(table, index);
+  ItemEntry& e = table.Entry(index);
+  const gpi::Rect old = ItemArea(e);
+  CountOverlaps(table, index, old, -1);
+  icon::IconSpace space(window);
+  gpi::SetClip(*space, gpi::Region(old));
+  PaintIcons(table, *space, old);
+
+  const int32_t iw = e.iconRect.Width(), ih = e.iconRect.Height();
+  const int32_t tw = e.titleRect.Width(), th = e.titleRect.Height();
+  const bool movedLeft = point.x < e.iconRect.xLeft;
+  const bool movedUp = point.y > e.iconRect.yBottom;
+  e.iconRect = {point.x, point.y, point.x + iw, point.y + ih};
+  e.titleRect.xLeft = (e.iconRect.xLeft + e.iconRect.xRight - tw) / 2;
+  e.titleRect.xRight = e.titleRect.xLeft + tw;
+  e.titleRect.yTop = e.iconRect.yBottom - Starter().borderHeight;
+  e.titleRect.yBottom = e.titleRect.yTop - th;
+  const bool shrink = (table.iconScrollX + old.xRight >= table.iconRight && movedLeft) ||
+                      (table.iconBottom >= old.yBottom && movedUp);
+
+  const gpi::Rect now = ItemArea(e);
+  e.overlaps = 0;
+  CountOverlaps(table, index, now, +1);
+  if (pred < 0) {
+    icon::LinkAfter(table, index, -1);
+    gpi::ResetClip(*space);
+    DrawItem(*space, e, index == table.selected);
+  } else {
+    icon::LinkAfter(table, index, pred);
+    gpi::SetClip(*space, gpi::Region(now));
+    PaintIcons(table, *space, now);
+  }
+  table.iconFlags |= kIconResortNeeded;
+  gpi::ResetClip(*space);
+
+  if (table.iconScrollX + now.xRight > table.iconRight) {
+    table.iconRight = icon::Clamp16(table.iconScrollX + now.xRight);
+    UpdateIconScrollBars(window, table);
+  }
+  if (now.yBottom < table.iconBottom) table.iconBottom = icon::Clamp16(now.yBottom);
+  if (shrink) {
+    const icon::Extents ext = icon::MeasureExtents(table);
+    table.iconRight = icon::Clamp16(table.iconScrollX + ext.right);
+    table.iconBottom = icon::Clamp16(ext.bottom);
+    UpdateIconScrollBars(window, table);
+  }
+}
+
+}  // namespace pallaster

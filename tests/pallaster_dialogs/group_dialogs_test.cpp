@@ -1,0 +1,219 @@
+// The group dialogs of the group list window, driven through their controls: New Group with its
+// checks, Delete Group with the focus on Cancel, and Properties with the flags and the saved
+// window position that follows the new name.
+#include <string>
+#include <vector>
+
+#include "dialog_fixture.h"
+#include "dialogs/templates.h"
+#include "launch/current_item.h"
+#include "model/refresh.h"
+#include "profile/profile.h"
+#include "startup/context.h"
+
+namespace {
+
+using namespace dialogs_test;
+using pallaster::Current;
+using pallaster::Starter;
+
+class GroupDialogs : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    WithService([](programs::ProgramListService& s) {
+      const auto tools = s.CreateGroup("Tools", 0);
+      ASSERT_TRUE(tools);
+      ASSERT_TRUE(s.AddProgram(Program("Editor"), tools));
+      ASSERT_TRUE(s.CreateGroup("Empty", 0));
+    });
+    StartWithDrives();
+    list_ = Starter().groupListClient;
+  }
+
+  std::optional<profile::WindowPos> SavedPos(const std::string& group) {
+    auto bytes = Starter().profile->Read(group, "WindowPos");
+    if (!bytes) return std::nullopt;
+    return profile::ReadWindowPos(*bytes);
+  }
+
+  vantry::Hwnd list_ = 0;
+};
+
+TEST_F(GroupDialogs, NewGroupRefusesEmptyAndDuplicateNamesAndCreatesTheRest) {
+  struct Case {
+    const char* typed;
+    std::vector<uint16_t> boxes;
+    std::string insert;  // the text of the first box, when one is expected
+  } cases[] = {
+      {"", {210}, "Cannot add \" \".  Type a valid and unique group name.  (VYV4004)"},
+      {"    ", {210}, "Cannot add \" \".  Type a valid and unique group name.  (VYV4004)"},
+      {"Tools", {235}, "Cannot add Tools because this group already exists.  Type a valid and unique group name.  (VYV4025)"},
+      {"  Tools ", {235}, ""},  // trimmed first
+  };
+  for (const Case& c : cases) {
+    Then(Type(pallaster::kNewGroupName, c.typed));
+    Then(Key(vantry::VK_NEWLINE, '\r'));
+    Command(list_, 201);
+    EXPECT_EQ(BoxIds(), c.boxes) << c.typed;
+    if (!c.insert.empty() && !boxes.empty()) {
+      EXPECT_EQ(boxes[0].text, c.insert);
+    }
+    EXPECT_EQ(leftOpen, std::vector<uint16_t>{pallaster::kNewGroupDialog}) << c.typed;
+  }
+  // A name that differs in case only is no duplicate for the dialog's own check.
+  Then(Type(pallaster::kNewGroupName, "  Games  "));
+  Then(Screenshot("new_group"));
+  Then(Key(vantry::VK_NEWLINE, '\r'));
+  Command(list_, 201);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(leftOpen.empty());
+  const uint32_t games = Service().FindGroup("Games");
+  ASSERT_TRUE(games);
+  EXPECT_EQ(Current().group, games);
+  EXPECT_STREQ(pallaster::PendingGroupName(), "Games");
+  Then(Type(pallaster::kNewGroupName, "tools"));
+  Then(Key(vantry::VK_NEWLINE, '\r'));
+  Command(list_, 201);
+  for (const Box& b : boxes) EXPECT_NE(b.id, 235);
+}
+
+TEST_F(GroupDialogs, DeleteGroupStartsOnCancelAndRefusesAGroupWithPrograms) {
+  Select(list_, "Tools");
+  Then(Inspect([](const vantry::DialogInfo& d) {
+    EXPECT_EQ(Control(d, pallaster::kGroupNameControl).text, "Tools");
+    EXPECT_TRUE(Control(d, vantry::DID_CANCEL).focused);
+  }));
+  Then(Screenshot("delete_group"));
+  Then(Key(vantry::VK_NEWLINE, '\r'));  // Enter presses Cancel
+  Command(list_, 202);
+  EXPECT_TRUE(leftOpen.empty());
+  EXPECT_TRUE(Service().FindGroup("Tools"));
+
+  Then(Press(vantry::DID_OK));
+  Command(list_, 202);
+  EXPECT_EQ(BoxIds(), std::vector<uint16_t>{227});
+  EXPECT_EQ(leftOpen, std::vector<uint16_t>{pallaster::kDeleteGroupDialog});
+  EXPECT_TRUE(Service().FindGroup("Tools"));
+
+  Select(list_, "Empty");
+  Then(Press(vantry::DID_OK));
+  Command(list_, 202);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(leftOpen.empty());
+  EXPECT_FALSE(Service().FindGroup("Empty"));
+}
+
+TEST_F(GroupDialogs, RenamingMovesTheSavedPositionOnlyWhenThereIsOne) {
+  profile::WindowPos pos;
+  pos.flags = vantry::SWP_SHOW | vantry::SWP_MOVE | vantry::SWP_SIZE;
+  pos.x = 40;
+  pos.y = 50;
+  pos.cx = 300;
+  pos.cy = 200;
+  uint8_t bytes[profile::WindowPos::kSize];
+  ASSERT_TRUE(profile::WriteWindowPos(pos, bytes));
+  ASSERT_TRUE(Starter().profile->WriteBinary("Tools", "WindowPos", bytes));
+  for (bool saved : {true, false}) {
+    const std::string from = saved ? "Tools" : "Empty", to = saved ? "Workshop" : "Vacant";
+    Select(list_, from);
+    Then(Inspect([&](const vantry::DialogInfo& d) {
+      EXPECT_EQ(d.title, "Properties");
+      EXPECT_EQ(Control(d, pallaster::kGroupNameControl).text, from);
+    }));
+    Then(Type(pallaster::kGroupNameControl, to));
+    Then(Key(vantry::VK_NEWLINE, '\r'));
+    Command(list_, 204);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(leftOpen.empty());
+    const uint32_t h = Service().FindGroup(to);
+    ASSERT_TRUE(h) << to;
+    EXPECT_EQ(Current().group, h);
+    EXPECT_FALSE(SavedPos(from));
+    if (saved) {
+      EXPECT_EQ(SavedPos(to), pos);
+    } else {
+      EXPECT_FALSE(SavedPos(to));
+    }
+    Idle();
+  }
+}
+
+TEST_F(GroupDialogs, PropertiesRewriteOnlyTheTwoFlagsAndReportFailures) {
+  const uint32_t tools = Service().FindGroup("Tools");
+  ASSERT_TRUE(Service().SetFlags(tools, programs::kFlagOpenAtStartup | programs::kFlagRunOnOpen | programs::kFlagProtected));
+  ASSERT_TRUE(Eventually([&] {
+    const int i = pallaster::FindItemByHandle(*GroupList(), tools);
+    return i >= 0 && (GroupList()->Entry(i).itemFlags & programs::kFlagRunOnOpen);
+  }));
+  Select(list_, "Tools");
+  Then(Inspect([](const vantry::DialogInfo& d) {
+    EXPECT_EQ(Control(d, pallaster::kGroupOpenAtStartup).checked, 1);
+    EXPECT_EQ(Control(d, pallaster::kGroupRunOnOpen).checked, 1);
+  }));
+  Then(Click(pallaster::kGroupOpenAtStartup));
+  Then(Click(pallaster::kGroupRunOnOpen));
+  Then(Screenshot("group_properties"));
+  Then(Press(vantry::DID_OK));
+  Command(list_, 204);
+  EXPECT_TRUE(leftOpen.empty());
+  EXPECT_EQ(Service().Definition(tools)->flags, programs::kFlagProtected);
+
+  // An empty name, then a name the service refuses (another group's), then Cancel.
+  Select(list_, "Tools");
+  Then(Type(pallaster::kGroupNameControl, ""));
+  Then(Press(vantry::DID_OK));
+  Then(Type(pallaster::kGroupNameControl, "Empty"));
+  Then(Press(vantry::DID_OK));
+  Then(Inspect([](const vantry::DialogInfo& d) { EXPECT_TRUE(d.visible); }));
+  Then(Press(vantry::DID_CANCEL));
+  Command(list_, 204);
+  EXPECT_EQ(BoxIds(), (std::vector<uint16_t>{242, 212}));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Cannot rename Tools.  Type a valid and unique group name.  (VYV4006)");
+  EXPECT_TRUE(leftOpen.empty());
+  EXPECT_TRUE(Service().FindGroup("Tools"));
+}
+
+TEST_F(GroupDialogs, APositionSetInThePositionDialogIsSavedUnderTheName) {
+  Select(list_, "Empty");
+  Then(Press(pallaster::kPositionButton));
+  Then(Inspect([](const vantry::DialogInfo& d) {
+    EXPECT_EQ(d.id, pallaster::kGroupPositionDialog);
+    EXPECT_EQ(Control(d, pallaster::kPositionDefault).checked, 1);
+  }));
+  Then(Click(pallaster::kPositionManual));
+  Then(Type(pallaster::kPositionX, "10"));
+  Then(Type(pallaster::kPositionY, "20"));
+  Then(Type(pallaster::kPositionCx, "400"));
+  Then(Type(pallaster::kPositionCy, "300"));
+  Then(Type(pallaster::kPositionMinX, "5"));
+  Then(Type(pallaster::kPositionMinY, "-6"));
+  Then(Click(pallaster::kPositionMaximize));
+  Then(Screenshot("group_position"));
+  Then(Press(vantry::DID_OK));
+  Then(Press(vantry::DID_OK));
+  Command(list_, 204);
+  EXPECT_TRUE(leftOpen.empty());
+  auto saved = SavedPos("Empty");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->flags, 0x0003 | 0x0800);
+  EXPECT_EQ(saved->x, 10);
+  EXPECT_EQ(saved->y, 20);
+  EXPECT_EQ(saved->cx, 400);
+  EXPECT_EQ(saved->cy, 300);
+  EXPECT_EQ(saved->xIcon, 5);
+  EXPECT_EQ(saved->yIcon, -6);
+
+  // Cancel in the Properties dialog saves nothing, also not what Position... set.
+  Starter().profile->WriteBinary("Empty", "WindowPos", {});
+  Select(list_, "Empty");
+  Then(Press(pallaster::kPositionButton));
+  Then(Click(pallaster::kPositionManual));
+  Then(Press(vantry::DID_OK));
+  Then(Press(vantry::DID_CANCEL));
+  Command(list_, 204);
+  EXPECT_FALSE(SavedPos("Empty"));
+}
+
+}  // namespace

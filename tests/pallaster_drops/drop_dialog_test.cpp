@@ -1,0 +1,154 @@
+// Program files dropped by another program on a group window or on a group of the group list
+// window: the new-program dialog opens for them, prefilled, and the programs it adds land where
+// they were dropped. The drops come as the file drop message with a real record; the dialogs run
+// their real modal loops and are answered from inside them.
+#include <sys/stat.h>
+
+#include "dialog_fixture.h"
+#include "dialogs/templates.h"
+#include "host/file_drop.h"
+#include "launch/current_item.h"
+#include "startup/context.h"
+#include "vantry/frame.h"
+#include "views/list/list_view.h"
+
+namespace {
+
+using dialogs_test::DialogTest;
+using pallaster::Starter;
+
+class DropDialog : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    WithService([](programs::ProgramListService& s) {
+      const uint32_t tools = s.CreateGroup("Tools", 0);
+      ASSERT_TRUE(s.CreateGroup("Games", 0));
+      ASSERT_TRUE(s.AddProgram(Program("Alpha"), tools));
+      ASSERT_TRUE(s.AddProgram(Program("Beta"), tools));
+    });
+    StartWithDrives();
+    tools_ = GroupClient("Tools");
+    ASSERT_TRUE(tools_);
+    for (const char* name : {"one.sh", "two.sh", "three.sh"}) {
+      files_.push_back(WriteFile(std::string("bin/") + name, "#!/bin/sh\n"));
+      ::chmod((dir_.Path() / "c/bin" / name).c_str(), 0755);
+    }
+  }
+
+  // Each dialog that opens is noted (its identifier and the path it was given) and then answered
+  // with a key. The next dialog opens only once the key has been taken, so a step that still finds
+  // the dialog it answered comes again after the others.
+  void AnswerDialogs(size_t n, uint16_t vk, uint16_t ch) {
+    for (size_t i = 0; i < n; ++i) Then(AnswerStep(vk, ch, 200));
+  }
+  dialogs_test::Step AnswerStep(uint16_t vk, uint16_t ch, int tries) {
+    return [this, vk, ch, tries](vantry::Hwnd dlg) {
+      if ((!dlg || dlg == answered_) && tries > 0) {
+        Then(AnswerStep(vk, ch, tries - 1));
+        return;
+      }
+      answered_ = dlg;
+      seen_.push_back(dlg ? vantry::QueryWindowId(dlg) : 0);
+      paths_.push_back(dlg ? vantry::QueryDlgItemText(dlg, pallaster::kProgramPathField) : "");
+      groups_.push_back(pallaster::Current().group);
+      if (dlg) dialogs_test::Key(vk, ch)(dlg);
+    };
+  }
+
+  // Posts the file drop message with a record to the frame and runs the queue with the answers.
+  void Drop(vantry::Hwnd client, gpi::Point desktop, const std::string& names, uint16_t oneStart = 0) {
+    host::FileDrop d;
+    d.at = desktop;
+    d.fileKind = host::kFileKindPrograms;
+    d.oneStart = oneStart;
+    d.names = names;
+    ASSERT_TRUE(host::DeliverFileDrop(vantry::QueryWindow(client, vantry::Relation::Parent), d));
+    Command(Starter().groupListClient, 0);  // no command: the steps run inside the drop's dialogs
+  }
+
+  gpi::Point TitleOf(vantry::Hwnd client, int i) {
+    const pallaster::RowBox b = pallaster::RowRect(client, i, true);
+    return vantry::MapPoint(client, vantry::kDesktop, {b.rect.xLeft + 4, (b.rect.yBottom + b.rect.yTop) / 2});
+  }
+  // A point beside the titles near the upper edge of row i: between row i - 1 and row i.
+  gpi::Point Above(vantry::Hwnd client, int i) {
+    const pallaster::RowBox b = pallaster::RowRect(client, i, false);
+    return vantry::MapPoint(client, vantry::kDesktop, {b.rect.xRight - 3, b.rect.yTop - 1});
+  }
+
+  std::vector<std::string> Titles(const std::string& group) {
+    std::vector<std::string> out;
+    for (const programs::GroupContent& g : Service().Snapshot().value_or(std::vector<programs::GroupContent>{}))
+      if (g.title == group)
+        for (const auto& p : g.programs) out.push_back(p.title.value_or(""));
+    return out;
+  }
+
+  vantry::Hwnd tools_ = 0;
+  vantry::Hwnd answered_ = 0;
+  std::vector<std::string> files_;
+  std::vector<uint16_t> seen_;
+  std::vector<std::string> paths_;
+  std::vector<uint32_t> groups_;
+};
+
+TEST_F(DropDialog, ProgramsBetweenProgramsLandFirstAtTheDropAndTheRestAtTheEnd) {
+  AnswerDialogs(3, vantry::VK_NEWLINE, '\r');
+  Drop(tools_, Above(tools_, 1), files_[0] + "\n" + files_[1] + "\n" + files_[2] + "\n");
+  EXPECT_EQ(seen_, (std::vector<uint16_t>{1002, 1002, 1002}));
+  EXPECT_EQ(paths_, files_);
+  const uint32_t tools = Service().FindGroup("Tools");
+  EXPECT_EQ(groups_, (std::vector<uint32_t>{tools, tools, tools}));
+  EXPECT_TRUE(leftOpen.empty());
+  EXPECT_EQ(Titles("Tools"), (std::vector<std::string>{"Alpha", "one.sh", "Beta", "two.sh", "three.sh"}));
+  ASSERT_GE(WaitForItem(tools_, "three.sh"), 0);
+}
+
+TEST_F(DropDialog, ACancelledDialogLeavesThePlaceForTheNextProgram) {
+  Then(AnswerStep(vantry::VK_ESC, 0, 200));
+  Then(AnswerStep(vantry::VK_NEWLINE, '\r', 200));
+  Drop(tools_, Above(tools_, 1), files_[0] + "\n" + files_[1]);
+  EXPECT_EQ(seen_.size(), 2u);
+  EXPECT_EQ(Titles("Tools"), (std::vector<std::string>{"Alpha", "two.sh", "Beta"}));
+}
+
+TEST_F(DropDialog, FilesOnAGroupOfTheGroupListAddToThatGroup) {
+  pallaster::ItemTable* groups = GroupList();
+  int games = -1;
+  for (int i = 0; i < groups->count; ++i)
+    if (std::string(groups->Entry(i).title) == "Games") games = i;
+  ASSERT_GE(games, 0);
+  const vantry::Hwnd list = Starter().groupListClient;
+
+  AnswerDialogs(2, vantry::VK_NEWLINE, '\r');
+  Drop(list, TitleOf(list, games), files_[0] + "\n" + files_[1]);
+  EXPECT_EQ(seen_, (std::vector<uint16_t>{1002, 1002}));
+  const uint32_t gamesHandle = Service().FindGroup("Games");
+  EXPECT_EQ(groups_, (std::vector<uint32_t>{gamesHandle, gamesHandle}));
+  EXPECT_EQ(Titles("Games"), (std::vector<std::string>{"one.sh", "two.sh"}));
+
+  // With one start the single dialog gets every name, newlines included.
+  seen_.clear();
+  paths_.clear();
+  AnswerDialogs(1, vantry::VK_ESC, 0);
+  Drop(list, TitleOf(list, games), files_[1] + "\n" + files_[2], 1);
+  EXPECT_EQ(seen_, (std::vector<uint16_t>{1002}));
+  ASSERT_EQ(paths_.size(), 1u);
+  EXPECT_NE(paths_[0].find(files_[1]), std::string::npos);
+  EXPECT_TRUE(leftOpen.empty());
+}
+
+TEST_F(DropDialog, TheDragOverQueryAnswersWhereFilesWouldGo) {
+  const vantry::Hwnd frame = vantry::QueryWindow(tools_, vantry::Relation::Parent);
+  auto query = [&](uint16_t kind, gpi::Point at) {
+    return vantry::SendMsg(frame, vantry::kMsgFileDragOver, vantry::MakeParam(kind, 0), vantry::PointParam(at));
+  };
+  EXPECT_EQ(query(host::kFileKindPrograms, Above(tools_, 1)), 1);  // programs between programs
+  EXPECT_EQ(query(host::kFileKindOther, Above(tools_, 1)), 0);     // other files only on a program
+  EXPECT_EQ(query(host::kFileKindOther, TitleOf(tools_, 0)), 1);
+  EXPECT_EQ(query(host::kFileKindPrograms, TitleOf(tools_, 1)), 1);
+  EXPECT_EQ(vantry::QueryCursor(), tools_);  // the mark stays until the next test or the drop
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Files dropped on a program start it with their names: once per file, or once with all of them
+// when the drop says so; each name reaches the program as one argument, whatever it holds. The
+// program is a real script that keeps one record per start.
+#include "drop_fixture.h"
+#include "windows/file_drop.h"
+
+namespace {
+
+using drops_test::DropStart;
+
+TEST_F(DropStart, OneStartPerFile) {
+  StartWithViewer();
+  Drop("/data/a.txt\n/data/my notes.txt\n", 0);
+  EXPECT_EQ(Starts(2), (std::vector<std::string>{"[/data/a.txt]\n", "[/data/my notes.txt]\n"}));
+}
+
+TEST_F(DropStart, OneStartWithAllNames) {
+  StartWithViewer("-v");
+  Drop("/data/a.txt\n/data/my notes.txt\n/data/c", 1);
+  EXPECT_EQ(Starts(1), (std::vector<std::string>{"[-v]\n[/data/a.txt]\n[/data/my notes.txt]\n[/data/c]\n"}));
+}
+
+// Other programs may name files with tabs and double quotes: each stays one argument.
+TEST_F(DropStart, NamesThatLookLikeQuotingStayOneArgument) {
+  StartWithViewer();
+  Drop("/d/say \"hi\" -x\n/d/tab\there\n/d/\"", 1);
+  EXPECT_EQ(Starts(1), (std::vector<std::string>{"[/d/say \"hi\" -x]\n[/d/tab\there]\n[/d/\"]\n"}));
+}
+
+TEST(DropParameters, NamesAreJoinedWithABlankAfterEach) {
+  struct Row {
+    const char* names;
+    const char* parameters;
+  } rows[] = {
+      {"a\nb c\nd", "a \"b c\" d "},
+      {"a\nb c\nd\n", "a \"b c\" d "},
+      {"one", "one "},
+      {"", ""},
+      {"x\n\ny", "x y "},
+      {"say \"hi\"", "\"say \"\"hi\"\"\" "},
+      {"tab\tname", "\"tab\tname\" "},
+  };
+  for (const Row& r : rows) EXPECT_EQ(pallaster::BuildDropParameters(r.names).value_or("(none)"), r.parameters) << r.names;
+}
+
+TEST(DropParameters, ANameQuotedBeyondTheSlotIsRefusedNotCut) {
+  EXPECT_EQ(pallaster::QuoteDropName("plain"), "plain");
+  EXPECT_EQ(pallaster::QuoteDropName("a b"), "\"a b\"");
+  EXPECT_TRUE(pallaster::QuoteDropName(std::string(259, 'x')));
+  EXPECT_TRUE(pallaster::QuoteDropName(std::string(257, ' ')));
+  EXPECT_FALSE(pallaster::QuoteDropName(std::string(258, ' ')));
+}
+
+}  // namespace

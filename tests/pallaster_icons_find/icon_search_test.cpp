@@ -1,0 +1,231 @@
+// The icons items find when their window is filled: the sources in their order, with real files,
+// real extended attributes and a real program list, and the freedesktop theme for Linux programs.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cstdlib>
+
+#include <fstream>
+#include <iterator>
+
+#include "host/automation.h"
+#include "icon_files.h"
+#include "kernel/kernel.h"
+#include "launch/program_icon.h"
+#include "launch/theme_icon.h"
+#include "list_fixture.h"
+
+namespace {
+
+using icons_test::PointerRecord;
+using icons_test::WriteBytes;
+namespace fs = std::filesystem;
+
+struct ProgramSetup {
+  std::string title;
+  uint8_t type = programs::kTypeWindowedText;
+  std::string executable;  // relative to the test's folder unless it is a bare name
+  std::string iconFile;    // the definition's icon file, relative to the test's folder
+};
+
+class IconSearch : public pallaster_test::ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    pallaster::SetIconFinder(&pallaster::FindProgramIcon);
+    // A desktop of the test's own: no theme unless a test writes one.
+    for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "PATH"})
+      if (const char* old = std::getenv(v)) saved_.emplace_back(v, old);
+    setenv("HOME", Path("home").c_str(), 1);
+    setenv("XDG_DATA_HOME", Path("home/.local/share").c_str(), 1);
+    setenv("XDG_DATA_DIRS", Path("share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Path("home/.config").c_str(), 1);
+    pallaster::ForgetThemeIndex();
+  }
+  void TearDown() override {
+    ListTest::TearDown();
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    pallaster::ForgetThemeIndex();
+  }
+
+  std::string Path(const std::string& rel) const { return (dir_.Path() / rel).string(); }
+  void Bytes(const std::string& rel, const std::vector<uint8_t>& b) { WriteBytes(dir_.Path() / rel, b); }
+  void Script(const std::string& rel) {
+    Bytes(rel, {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    ::chmod(Path(rel).c_str(), 0755);
+  }
+  void Attribute(const std::string& rel, const std::vector<uint8_t>& b) {
+    ASSERT_EQ(::setxattr(Path(rel).c_str(), "user.ICON", b.data(), b.size(), 0), 0) << rel;
+  }
+
+  // Starts with the programs in group "Icons" and answers the side of each one's icon (0: none).
+  std::vector<int> SidesOf(const std::vector<ProgramSetup>& setups) {
+    {
+      auto opened = profile::ProfileStore::Open(profilePath_);
+      auto service = programs::ProgramListService::Open(*opened.store);
+      const uint32_t g = service->CreateGroup("Icons", 0);
+      service->SetFlags(g, programs::kFlagOpenAtStartup);
+      for (const ProgramSetup& s : setups) {
+        programs::ProgramDefinition def;
+        def.type = s.type;
+        def.title = s.title;
+        def.executable = s.executable.find('/') == std::string::npos ? s.executable : Path(s.executable);
+        if (!s.iconFile.empty()) def.icon = Path(s.iconFile);
+        std::vector<uint8_t> b(programs::DetailsSize(def));
+        programs::WriteDetails(def, b);
+        EXPECT_TRUE(service->AddProgram(b, g)) << s.title;
+      }
+    }
+    EXPECT_TRUE(Start());
+    Idle();
+    std::vector<int> sides;
+    const pallaster::ItemTable* t = Table(Client("Icons"));
+    for (const ProgramSetup& s : setups) {
+      int side = -1;
+      for (int i = 0; t && i < t->count; ++i)
+        if (s.title == t->Entry(i).title) {
+          const gpi::IconPtr icon = pallaster::IconOf(t->Entry(i).icon);
+          side = icon ? icon->Width() : 0;
+        }
+      sides.push_back(side);
+    }
+    return sides;
+  }
+
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(IconSearch, SourcesAreTriedInOrder) {
+  // Icons of different sizes: 8 the definition's file, 12 the attribute, 16 beside, 20 inside.
+  Bytes("icons/own.ico", PointerRecord(8));
+  Script("bin/all.sh");
+  Attribute("bin/all.sh", PointerRecord(12));
+  Bytes("bin/all.ICO", PointerRecord(16));
+  Script("bin/attr.sh");
+  Attribute("bin/attr.sh", PointerRecord(12));
+  Bytes("bin/attr.ICO", PointerRecord(16));
+  Script("bin/beside.sh");
+  Bytes("bin/beside.ICO", PointerRecord(16));
+  Script("bin/small.sh");
+  Bytes("bin/small.ico", PointerRecord(16));
+  Script("bin/noperiod");
+  Bytes("bin/noperiod.ICO", PointerRecord(16));
+  Script("dotted.d/plain");  // a period only in the folder's name
+  Bytes("dotted.ICO", PointerRecord(16));
+  Bytes("bin/vantry.exe", icons_test::SegmentedExe({{1, 2, PointerRecord(20)}}));
+  Bytes("bin/tagged.exe", icons_test::SegmentedExe({{1, 2, PointerRecord(20)}}));
+  Attribute("bin/tagged.exe", PointerRecord(12));
+  Bytes("bin/game.com", {'M', 'Z', 0, 0});
+  Attribute("bin/game.com", PointerRecord(12));
+  Bytes("bin/game.ICO", PointerRecord(16));
+  Script("path/onpath.sh");
+  Bytes("path/onpath.ICO", PointerRecord(16));
+  setenv("PATH", Path("path").c_str(), 1);
+
+  const std::vector<ProgramSetup> setups = {
+      {"Own file first", programs::kTypeWindowedText, "bin/all.sh", "icons/own.ico"},
+      {"Missing own file", programs::kTypeWindowedText, "bin/attr.sh", "icons/none.ico"},
+      {"Attribute before beside", programs::kTypeFullScreenText, "bin/attr.sh", ""},
+      {"Beside", programs::kTypeDefault, "bin/beside.sh", ""},
+      {"Beside in small letters", programs::kTypeWindowedText, "bin/small.sh", ""},
+      {"No period", programs::kTypeWindowedText, "bin/noperiod", ""},
+      {"Period in folder", programs::kTypeWindowedText, "dotted.d/plain", ""},
+      {"Inside", programs::kTypeVantry, "bin/vantry.exe", ""},
+      {"Attribute before inside", programs::kTypeVantry, "bin/tagged.exe", ""},
+      {"Window program beside", programs::kTypeVantry, "bin/beside.sh", ""},
+      {"DOS with own file", programs::kTypeDosWindowed, "bin/game.com", "icons/own.ico"},
+      {"DOS without", programs::kTypeDosFullScreen, "bin/game.com", ""},
+      {"Along PATH", programs::kTypeWindowedText, "onpath.sh", ""},
+      {"Not found", programs::kTypeWindowedText, "nowhere.sh", ""},
+  };
+  EXPECT_EQ(SidesOf(setups), (std::vector<int>{8, 12, 12, 16, 16, 0, 0, 20, 12, 0, 8, 0, 16, 0}));
+}
+
+TEST_F(IconSearch, IconFilesOf64KBOrMoreAreIgnored) {
+  // A record padded to the size: the pointer format's own length leaves the rest unread.
+  auto padded = [](size_t size) {
+    std::vector<uint8_t> b = PointerRecord(8);
+    b.resize(size, 0);
+    return b;
+  };
+  Bytes("icons/fits.ico", padded(65535));
+  Bytes("icons/large.ico", padded(65536));
+  std::vector<uint8_t> scratch(pallaster::kIconScratchBytes);
+  EXPECT_TRUE(pallaster::IconFromFile(Path("icons/fits.ico"), scratch));
+  EXPECT_FALSE(pallaster::IconFromFile(Path("icons/large.ico"), scratch));
+  EXPECT_EQ(SidesOf({{"Large", programs::kTypeDosWindowed, "/bin/true", "icons/large.ico"}}), (std::vector<int>{0}));
+}
+
+TEST_F(IconSearch, EmptyOrDamagedAttributesGiveNoIcon) {
+  Script("bin/empty.sh");
+  Attribute("bin/empty.sh", {});
+  Script("bin/junk.sh");
+  Attribute("bin/junk.sh", {'C', 'I', 1, 2, 3});
+  std::vector<uint8_t> scratch(pallaster::kIconScratchBytes);
+  EXPECT_FALSE(pallaster::IconFromAttribute(Path("bin/empty.sh"), scratch));
+  EXPECT_FALSE(pallaster::IconFromAttribute(Path("bin/junk.sh"), scratch));
+  EXPECT_FALSE(pallaster::IconFromAttribute(Path("bin/absent.sh"), scratch));
+}
+
+// A theme folder with an index, as icon themes are installed.
+void WriteTheme(const fs::path& root, const std::string& inherits, const std::vector<int>& sizes) {
+  std::string index = "[Icon Theme]\nName=T\n";
+  if (!inherits.empty()) index += "Inherits=" + inherits + "\n";
+  index += "Directories=";
+  for (int s : sizes) index += std::to_string(s) + "x" + std::to_string(s) + "/apps,";
+  index += "\n";
+  for (int s : sizes)
+    index += "[" + std::to_string(s) + "x" + std::to_string(s) + "/apps]\nSize=" + std::to_string(s) +
+             "\nContext=Applications\nType=Fixed\n";
+  fs::create_directories(root);
+  std::ofstream(root / "index.theme") << index;
+}
+
+// Theme icons are PNG files; their size is what the test looks at.
+std::vector<uint8_t> Png(int side) {
+  gpi::Surface s(side, side, 0x336699);
+  const fs::path tmp = fs::temp_directory_path() / ("pallaster-icon-" + std::to_string(::getpid()) + ".png");
+  std::string error;
+  EXPECT_TRUE(host::WritePng(s, tmp.string(), error)) << error;
+  std::ifstream in(tmp, std::ios::binary);
+  std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  fs::remove(tmp);
+  return b;
+}
+
+TEST_F(IconSearch, LinuxProgramsTakeTheirIconFromTheTheme) {
+  const fs::path hicolor = dir_.Path() / "share/icons/hicolor";
+  WriteTheme(hicolor, "", {16, 24, 48});
+  Bytes("share/icons/hicolor/16x16/apps/editor-icon.png", Png(16));
+  Bytes("share/icons/hicolor/48x48/apps/editor-icon.png", Png(30));  // the larger one scales down best
+  Bytes("share/icons/hicolor/24x24/apps/editor-icon.png", Png(24));
+  Bytes("share/icons/hicolor/24x24/apps/viewer.png", Png(24));
+  Bytes("share/icons/hicolor/16x16/apps/chosen.png", Png(16));
+  // The configured theme comes before hicolor.
+  WriteTheme(dir_.Path() / "home/.icons/Mine", "hicolor", {32});
+  Bytes("home/.icons/Mine/32x32/apps/chosen.png", Png(32));
+  fs::create_directories(dir_.Path() / "home/.config/gtk-3.0");
+  std::ofstream(dir_.Path() / "home/.config/gtk-3.0/settings.ini") << "[Settings]\ngtk-icon-theme-name=Mine\n";
+  // The entry that runs the editor names its icon; the viewer has none and goes by its name.
+  fs::create_directories(dir_.Path() / "share/applications");
+  std::ofstream(dir_.Path() / "share/applications/editor.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Editor\nExec=env LANG=C " << Path("bin/ed-2") << " %F\n"
+      << "Icon=editor-icon\n";
+  std::ofstream(dir_.Path() / "share/applications/shell.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Shell thing\nExec=sh -c viewer\nIcon=chosen\n";
+  Script("bin/ed-2");
+  Script("bin/viewer");
+  Script("bin/chosen.sh");
+  Script("bin/plain");
+  Bytes("bin/own.exe", icons_test::SegmentedExe({{1, 2, PointerRecord(20)}}));
+
+  EXPECT_EQ(SidesOf({{"Editor", programs::kTypeWindowedText, "bin/ed-2", ""},
+                     {"Viewer", programs::kTypeVantry, "bin/viewer", ""},
+                     {"Chosen", programs::kTypeWindowedText, "bin/chosen.sh", ""},
+                     {"Plain", programs::kTypeWindowedText, "bin/plain", ""},
+                     {"Own", programs::kTypeVantry, "bin/own.exe", ""},
+                     {"DOS", programs::kTypeDosWindowed, "bin/viewer", ""}}),
+            (std::vector<int>{30, 24, 32, 0, 20, 0}));
+}
+
+}  // namespace
