@@ -47,6 +47,7 @@ struct OpenOptions {
 };
 
 class ProfileStore;
+class StatementCache;
 struct FaultVfsState;
 
 struct OpenResult {
@@ -113,6 +114,8 @@ class ProfileStore {
   // using it.
   sqlite3* Connection() const { return db_; }
   std::recursive_mutex& Mutex() const { return mutex_; }
+  // Statements of the connection kept prepared (profile/statement.h); under Mutex() too.
+  StatementCache& Statements() const { return *statements_; }
 
   // After every commit the store touches a file beside the database (its path plus "-changed"),
   // so that watchers in other processes wake once the commit is visible. The WAL file changes
@@ -132,6 +135,7 @@ class ProfileStore {
   int signalFd_ = -1;
   mutable std::recursive_mutex mutex_;
   std::unique_ptr<FaultVfsState> faultVfs_;
+  std::unique_ptr<StatementCache> statements_;
 };
 
 // A write transaction on the store's connection: BEGIN IMMEDIATE when none is open, otherwise a

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,10 +13,71 @@
 
 namespace profile {
 
+// Statements kept prepared for reuse, one per SQL text: preparing is about half the cost of a
+// small query. Used under the store's mutex, like the connection itself.
+class StatementCache {
+ public:
+  explicit StatementCache(sqlite3* db) : db_(db) {}
+  ~StatementCache() {
+    for (auto& [sql, e] : kept_) sqlite3_finalize(e.stmt);
+  }
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+
+  // The kept statement for the text, or, while that one is in use further up the stack, one of its
+  // own; null when the text cannot be prepared.
+  sqlite3_stmt* Take(const char* sql) {
+    auto it = kept_.find(std::string_view(sql));
+    if (it == kept_.end()) it = kept_.emplace(sql, Kept{}).first;
+    Kept& k = it->second;
+    sqlite3_stmt* st = nullptr;
+    if (k.busy) {
+      if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK) return st;
+      sqlite3_finalize(st);
+      return nullptr;
+    }
+    if (!k.stmt && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &k.stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(k.stmt);
+      k.stmt = nullptr;
+      return nullptr;
+    }
+    k.busy = true;
+    return k.stmt;
+  }
+  // The kept statement is reset and waits for its next use; any other is finalized.
+  void Give(const char* sql, sqlite3_stmt* st) {
+    if (!st) return;
+    auto it = kept_.find(std::string_view(sql));
+    if (it == kept_.end() || it->second.stmt != st) {
+      sqlite3_finalize(st);
+      return;
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    it->second.busy = false;
+  }
+
+ private:
+  struct Kept {
+    sqlite3_stmt* stmt = nullptr;
+    bool busy = false;
+  };
+  sqlite3* db_;
+  std::map<std::string, Kept, std::less<>> kept_;
+};
+
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK; }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  // A statement of the cache, given back to it (reset) at the end of its scope; sql must outlive it.
+  Statement(StatementCache& cache, const char* sql) : cache_(&cache), sql_(sql) {
+    stmt_ = cache.Take(sql);
+    ok_ = stmt_ != nullptr;
+  }
+  ~Statement() {
+    if (cache_) cache_->Give(sql_, stmt_);
+    else sqlite3_finalize(stmt_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -70,6 +132,8 @@ class Statement {
   }
   sqlite3_stmt* stmt_ = nullptr;
   bool ok_ = false;
+  StatementCache* cache_ = nullptr;
+  const char* sql_ = nullptr;
 };
 
 }  // namespace profile

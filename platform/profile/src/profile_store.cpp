@@ -105,6 +105,7 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
     result.message = "cannot open " + path + ": " + (store->db_ ? sqlite3_errmsg(store->db_) : "out of memory");
     return result;
   }
+  store->statements_ = std::make_unique<StatementCache>(store->db_);
   sqlite3_busy_timeout(store->db_, options.busyTimeoutMs);
   sqlite3_extended_result_codes(store->db_, 1);
 
@@ -184,6 +185,7 @@ bool ProfileStore::Initialise(std::string& message) {
 ProfileStore::~ProfileStore() {
   if (db_) {
     if (lockDepth_ > 0) Exec(db_, "ROLLBACK");
+    statements_.reset();  // every statement goes before the connection
     sqlite3_close_v2(db_);
   }
   db_ = nullptr;
@@ -202,7 +204,7 @@ std::optional<uint32_t> ProfileStore::QuerySize(std::string_view app, std::strin
 
 std::optional<std::vector<uint8_t>> ProfileStore::Read(std::string_view app, std::string_view key) {
   std::lock_guard guard(mutex_);
-  Statement st(db_, "SELECT value FROM profile_records WHERE app=?1 AND key=?2");
+  Statement st(*statements_, "SELECT value FROM profile_records WHERE app=?1 AND key=?2");
   st.Bind(1, app);
   st.Bind(2, key);
   if (st.Step() != SQLITE_ROW) return std::nullopt;

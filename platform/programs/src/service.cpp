@@ -228,9 +228,8 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
 
 std::optional<ProgramDefinition> ProgramListService::Definition(ProgramHandle handle) {
   std::lock_guard guard(store_.Mutex());
-  auto* db = store_.Connection();
   if (IsGroupHandle(handle)) {
-    Statement st(db, "SELECT flags, title FROM program_groups WHERE handle = ?1");
+    Statement st(store_.Statements(), "SELECT flags, title FROM program_groups WHERE handle = ?1");
     st.Bind(1, static_cast<int64_t>(handle));
     if (st.Step() != SQLITE_ROW) return std::nullopt;
     ProgramDefinition d;
@@ -240,7 +239,8 @@ std::optional<ProgramDefinition> ProgramListService::Definition(ProgramHandle ha
     return d;
   }
   if (!IsProgramHandle(handle)) return std::nullopt;
-  Statement st(db, (std::string("SELECT ") + kItemColumns + " FROM program_items WHERE handle = ?1").c_str());
+  static const std::string sql = std::string("SELECT ") + kItemColumns + " FROM program_items WHERE handle = ?1";
+  Statement st(store_.Statements(), sql.c_str());
   st.Bind(1, static_cast<int64_t>(handle));
   if (st.Step() != SQLITE_ROW) return std::nullopt;
   return ItemFromRow(st, 0);

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include <poll.h>
 #include <spawn.h>
@@ -135,13 +136,14 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
 }  // namespace
 
 uint16_t MergeEnvironment(std::string_view additions, std::vector<std::string>& environment) {
-  std::map<std::string, std::string> vars;
-  std::vector<std::string> order;
+  // Each name keeps the place where it first appears and the value it was given last. The index
+  // points into the entries' own texts, so nothing is copied until the result is made.
+  std::vector<std::string_view> entries;
+  std::unordered_map<std::string_view, size_t> place;
   auto put = [&](std::string_view entry) {
-    size_t eq = entry.find('=');
-    std::string name(entry.substr(0, eq));
-    if (!vars.contains(name)) order.push_back(name);
-    vars[name] = std::string(entry);
+    auto [it, fresh] = place.try_emplace(entry.substr(0, entry.find('=')), entries.size());
+    if (fresh) entries.push_back(entry);
+    else entries[it->second] = entry;
   };
   for (char** e = environ; e && *e; ++e) put(*e);
   while (!additions.empty()) {
@@ -153,8 +155,7 @@ uint16_t MergeEnvironment(std::string_view additions, std::vector<std::string>& 
     if (eq == 0 || eq == std::string_view::npos) return kernel::Code(kernel::Error::InvalidParameter);
     put(entry);
   }
-  environment.clear();
-  for (const std::string& name : order) environment.push_back(vars[name]);
+  environment.assign(entries.begin(), entries.end());
   return 0;
 }
 
