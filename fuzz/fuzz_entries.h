@@ -20,6 +20,11 @@ bool ProgramRecords(std::span<const uint8_t> data);  // program_records/: Progra
 bool ProgramStore(std::span<const uint8_t> data);    // program_store/: the same records through the service
 bool Script(std::span<const uint8_t> data);          // script/: automation scripts
 bool SplitParameters(std::span<const uint8_t> data); // split_parameters/: parameters text to arguments
+bool Parameters(std::span<const uint8_t> data);      // parameters/: "%" substitution and prompt composition
+bool SettingsRecords(std::span<const uint8_t> data); // settings_records/: view, position, minimize and order
+                                                     //   records read by Pallaster at start-up and on a move
+bool Help(std::span<const uint8_t> data);            // help/: compiled help files and help source
+bool Xdnd(std::span<const uint8_t> data);            // xdnd/: XDND type lists and text/uri-list drops
 
 // Aborts with a message when ok is false.
 void Require(bool ok, const char* what);

@@ -33,6 +33,10 @@ const Target kTargets[] = {
     {"program_store", fuzz::ProgramStore},
     {"script", fuzz::Script},
     {"split_parameters", fuzz::SplitParameters},
+    {"parameters", fuzz::Parameters},
+    {"settings_records", fuzz::SettingsRecords},
+    {"help", fuzz::Help},
+    {"xdnd", fuzz::Xdnd},
 };
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
