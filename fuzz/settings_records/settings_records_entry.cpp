@@ -130,10 +130,12 @@ bool SettingsRecords(std::span<const uint8_t> data) {
   pallaster::ItemTable* table = pallaster::TableOfClient(client);
   Require(table != nullptr, "the window has its items");
 
-  const uint16_t stored = view.size() == 2 ? static_cast<uint16_t>(view[0] | (view[1] << 8)) : 0;
+  // A 2-byte record is read into 2 bytes: a longer one counts by its first two, a shorter one is
+  // missing.
+  const uint16_t stored = view.size() >= 2 ? static_cast<uint16_t>(view[0] | (view[1] << 8)) : 0;
   const bool known = stored == pallaster::kViewName || stored == pallaster::kViewIcon || stored == pallaster::kViewText;
   Require(table->viewMode == (known ? stored : uint16_t{pallaster::kViewName}), "the window shows the stored view, else Name");
-  const bool on = minimize.size() == 2 && (minimize[0] | minimize[1]) != 0;
+  const bool on = minimize.size() >= 2 && (minimize[0] | minimize[1]) != 0;
   Require(pallaster::ReadMinimizeOnUse(client) == (on ? 8 : 0), "minimize on use is on exactly when the record says");
   vantry::Swp swp;
   Require(vantry::QueryWindowPos(frame, swp), "the window has a position");
