@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -183,14 +184,22 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
     const vantry::Hwnd client = Client(name);
     pallaster::ItemTable* t = Table(client);
     ASSERT_TRUE(t) << name;
+    // A row to drag from or to: one the window shows (a view with taller rows shows fewer).
+    auto shownRow = [&](vantry::Hwnd c) {
+      const int i = pick(std::max<int>(Table(c)->count, 1));
+      return pallaster::RowRect(c, i, true).visible ? i : -1;
+    };
     switch (pick(8)) {
-      case 0:  // a drag within the window
-        if (t->count >= 2) Drag(TitleOf(client, pick(t->count)), TitleOf(client, pick(t->count)));
+      case 0: {  // a drag within the window
+        const int from = shownRow(client), to = shownRow(client);
+        if (t->count >= 2 && from >= 0 && to >= 0) Drag(TitleOf(client, from), TitleOf(client, to));
         break;
+      }
       case 1: {  // a drag to the other window, where the program moves
-        const vantry::Hwnd other_client = Client(name == "Work" ? "Play" : "Work");
-        if (t->count >= 2 && Table(other_client)->count < 10)
-          Drag(TitleOf(client, pick(t->count)), TitleOf(other_client, pick(Table(other_client)->count)));
+        const vantry::Hwnd target = Client(name == "Work" ? "Play" : "Work");
+        const int from = shownRow(client), to = shownRow(target);
+        if (t->count >= 2 && Table(target)->count < 10 && from >= 0 && to >= 0)
+          Drag(TitleOf(client, from), TitleOf(target, to));
         break;
       }
       case 2:  // a program added, as the New dialog does it
