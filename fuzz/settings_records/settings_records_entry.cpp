@@ -1,5 +1,6 @@
 // The records Pallaster reads back from the profile, where any program may have written them: a
-// group window's "CurrentView", "WindowPos" and "MinOnUse", and the group's "ProgramEntry" order
+// group window's "CurrentView", "WindowPos" and "MinOnUse" (the same bytes go into the group list
+// window's "CurrentView", "WindowPos" and "MinimizeOnRun"), and the group's "ProgramEntry" order
 // record, which moving a program rewrites. The input is three records, each after a length byte,
 // then the order record. Pallaster starts on them in the headless engine; whatever they hold, the
 // group's window opens with a view Pallaster has, the minimize setting is what the record says, and
@@ -111,6 +112,10 @@ bool SettingsRecords(std::span<const uint8_t> data) {
   Put(store, kGroup, "CurrentView", view);
   Put(store, kGroup, "WindowPos", pos);
   Put(store, kGroup, "MinOnUse", minimize);
+  // The group list window's own records, under its caption and the starter's name.
+  Put(store, "Pallaster", "CurrentView", view);
+  Put(store, "VY_ProgramStarter", "WindowPos", pos);
+  Put(store, "VY_ProgramStarter", "MinimizeOnRun", minimize);
   Put(store, fixture.OrderApp(), programs::kOrderKey, data.empty() ? std::span<const uint8_t>(fixture.Order()) : data);
   const auto before = store.Read(fixture.OrderApp(), programs::kOrderKey);
 
@@ -139,6 +144,10 @@ bool SettingsRecords(std::span<const uint8_t> data) {
   Require(pallaster::ReadMinimizeOnUse(client) == (on ? 8 : 0), "minimize on use is on exactly when the record says");
   vantry::Swp swp;
   Require(vantry::QueryWindowPos(frame, swp), "the window has a position");
+  Require(groups->viewMode == table->viewMode, "the group list window shows the stored view, else Name");
+  Require(((groups->flags & pallaster::kTableMinimizeOnUse) != 0) == on,
+          "the group list window minimizes on use exactly when its record says");
+  Require(vantry::QueryWindowPos(pallaster::Starter().groupListFrame, swp), "the group list window has a position");
 
   if (table->count >= 2) {
     pallaster::MoveItem(client, table, table->Entry(0).handle, 0, table->count, 1);

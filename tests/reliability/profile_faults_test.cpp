@@ -111,6 +111,16 @@ TEST_P(ProfileWriteFault, AProgramThatCannotBeRemovedShows207AndStays) {
   }
 }
 
+TEST_P(ProfileWriteFault, AWindowPositionThatCannotBeSavedIsLeftWithoutAWord) {
+  Begin();
+  vantry::SendMsg(WorkFrame(), vantry::VM_SAVEAPPLICATION, 0, 0);
+  EXPECT_TRUE(Boxes().empty());
+  Release();
+  auto opened = profile::ProfileStore::Open(profilePath_);
+  ASSERT_TRUE(opened.store);
+  EXPECT_FALSE(opened.store->QuerySize("Work", "WindowPos"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, ProfileWriteFault,
                          testing::Values(Fault::ReadOnlyFile, Fault::FullDisk, Fault::LockedByAnotherProcess),
                          [](const testing::TestParamInfo<Fault>& p) {
