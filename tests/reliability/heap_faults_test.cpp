@@ -41,6 +41,24 @@ TEST_F(HeapFault, NoTitleHeapForARefreshShows217AndKeepsTheItems) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(HeapFault, NoItemHeapForTitlesKeepsTheItemsFilledSoFar) {
+  ASSERT_TRUE(StartWith());
+  auto* items = reinterpret_cast<vantry::Heap*>(vantry::SendMsg(WorkFrame(), vantry::FM_QUERYCONTROLHEAP));
+  ASSERT_TRUE(items);
+  // Room for the table itself, none for a title (a title takes at most 61 bytes).
+  static vantry::Heap* refused;
+  refused = items;
+  vantry::SetHeapFault([](const vantry::Heap& h, size_t n) { return &h == refused && n <= 61; });
+  ASSERT_TRUE(Service().AddProgram(Program("Mail"), WorkGroup()));
+  ASSERT_TRUE(reliability_test::Eventually([this] { return Work()->count == 0; }));
+  EXPECT_TRUE(Boxes().empty()) << "a short table is no failure the user must see";
+
+  vantry::SetHeapFault(nullptr);
+  ASSERT_TRUE(Service().AddProgram(Program("News"), WorkGroup()));
+  ASSERT_TRUE(reliability_test::Eventually([this] { return Work()->count == 4; }));
+  for (int i = 0; i < Work()->count; ++i) EXPECT_TRUE(Work()->Entry(i).title) << i;
+}
+
 TEST_F(HeapFault, NoTitleHeapForAMoveShows217AndLeavesTheOrder) {
   ASSERT_TRUE(StartWith());
   const std::string app = programs::OrderAppName(WorkGroup());
