@@ -106,6 +106,7 @@ std::vector<std::vector<uint8_t>> Entries(const std::vector<uint8_t>& value) {
 bool SettingsRecords(std::span<const uint8_t> data) {
   static Fixture fixture;
   profile::ProfileStore& store = fixture.Store();
+  const std::span<const uint8_t> whole = data;
   const auto view = Take(data);
   const auto pos = Take(data);
   const auto minimize = Take(data);
@@ -148,6 +149,24 @@ bool SettingsRecords(std::span<const uint8_t> data) {
   Require(((groups->flags & pallaster::kTableMinimizeOnUse) != 0) == on,
           "the group list window minimizes on use exactly when its record says");
   Require(vantry::QueryWindowPos(pallaster::Starter().groupListFrame, swp), "the group list window has a position");
+
+  // A title another program stored, as the insert of a message: the box text is the message with
+  // the title in place of "%0", cut to the 520-byte substitution limit, and 264 gets its six
+  // explanations within its 1820 bytes.
+  const std::string title(reinterpret_cast<const char*>(whole.data()), std::min<size_t>(whole.size(), 700));
+  const std::string insert = title.substr(0, title.find('\0'));
+  const std::string shown = pallaster::MessageText(206, insert.c_str());
+  const std::string wanted = "Are you sure that you want to delete " + insert + "?";
+  Require(shown.size() < pallaster::kMessageSubstituteBytes, "a substituted message fits 520 bytes");
+  Require(wanted.compare(0, shown.size(), shown) == 0, "a substituted message is the text with its insert");
+  if (wanted.size() < pallaster::kMessageSubstituteBytes) Require(shown == wanted, "a message that fits is not cut");
+  const std::string brief = insert.substr(0, 400);  // never cut in 264's own text
+  const std::string compound = pallaster::MessageText(264, brief.c_str());
+  Require(compound.size() < pallaster::kCompoundMessageBytes, "message 264 fits its 1820 bytes");
+  Require(compound.starts_with("Cannot start "), "message 264 begins with its own text");
+  // Its own text takes at most 520 bytes and the six explanations fewer than 800: all fit.
+  const auto lines = std::count(compound.begin(), compound.end(), '\n') - std::count(brief.begin(), brief.end(), '\n');
+  Require(lines == 6 && compound.ends_with("(VY4003)"), "message 264 is followed by its six explanations");
 
   if (table->count >= 2) {
     pallaster::MoveItem(client, table, table->Entry(0).handle, 0, table->count, 1);
