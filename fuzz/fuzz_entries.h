@@ -25,6 +25,11 @@ bool SplitParameters(std::span<const uint8_t> data); // split_parameters/: param
 bool ExeResources(std::span<const uint8_t> data);    // exe_resources/: segmented executables' pointer resources
 bool FileDropRecord(std::span<const uint8_t> data);  // file_drop/: FileDrop records and their passes
 bool DropParameters(std::span<const uint8_t> data);  // drop_parameters/: dropped names as parameters
+bool Parameters(std::span<const uint8_t> data);      // parameters/: "%" substitution and prompt composition
+bool SettingsRecords(std::span<const uint8_t> data); // settings_records/: view, position, minimize and order
+                                                     //   records read by Pallaster at start-up and on a move
+bool Help(std::span<const uint8_t> data);            // help/: compiled help files and help source
+bool Xdnd(std::span<const uint8_t> data);            // xdnd/: XDND type lists and text/uri-list drops
 
 // Aborts with a message when ok is false.
 void Require(bool ok, const char* what);

@@ -344,3 +344,72 @@ write("icon_records", "drag-one", drag_record(2, 0x1234, 10, 12, [(0x1234, 0x100
 write("icon_records", "drag-group", drag_record(1, 0x99, -3, 40, [(0x99, 0x20000, 2), (0x99, 0x30000, 2)]))
 write("icon_records", "drag-size-disagrees", drag_record(0, 1, 0, 0, [(1, 2, 1)])[:-1])
 write("icon_records", "bad-short", b"N\0\0\0")
+# ---- parameters: code page (437, 850, 932, UTF-8 by the first byte % 4), then executable, template,
+# extra text and typed answer, separated by NULs
+
+
+def parameters_seed(page, exe, template, extra, typed):
+    return bytes([page]) + b"\x00".join([exe, template, extra, typed])
+
+
+write("parameters", "marker", parameters_seed(0, b"X.EXE", b"-o % -v", b"C:\\D\\F.TXT", b""))
+write("parameters", "pattern-quoted", parameters_seed(1, b"X.EXE", b'-i "%*.BAK" %', b"/home/u/f.txt", b""))
+write("parameters", "append", parameters_seed(0, b"/usr/bin/xedit", b"-geometry 80x24", b"/tmp/a b", b""))
+write("parameters", "prompt", parameters_seed(0, b"X.EXE", b"-f [File to open] -q", b"", b"notes.txt"))
+write("parameters", "shell", parameters_seed(0, b"", b"/c cat % \"%\"", b"/tmp/it's $HOME", b""))
+write("parameters", "cut-932", parameters_seed(2, b"X.EXE", b"\x82\xa0" * 127 + b"%", b"\x82\xa0" * 20, b"\x82\xa0"))
+write("parameters", "long-utf8", parameters_seed(3, b"X", "[\u00e9]".encode() * 40, b"", "\u00e9".encode() * 120))
+
+# ---- settings_records: "CurrentView", "WindowPos" and "MinOnUse" after a length byte each, then the
+# group's "ProgramEntry" order record (the fixture's group has the handle 0x10000)
+
+
+def settings_seed(view, pos, minimize, order_bytes=b""):
+    return b"".join(bytes([len(r)]) + r for r in (view, pos, minimize)) + order_bytes
+
+
+write("settings_records", "icon-view", settings_seed(struct.pack("<H", 402), window_pos(), struct.pack("<H", 8)))
+write("settings_records", "minimized-reordered", settings_seed(struct.pack("<H", 403), window_pos(0x0400, 120, 200, 10, 10, 30, 40),
+                                                            struct.pack("<H", 1), order([0x10003, 0x10001, 0x10002])))
+write("settings_records", "far-away", settings_seed(struct.pack("<H", 401), window_pos(0x0800, -32768, 32767, 32767, -32768, -5, 9000),
+                                                  b"", order([0x10002, 0x10002, 7]) + b"tail"))
+write("settings_records", "bad-nothing-usable", settings_seed(struct.pack("<H", 404), b"\x01" * 21, b"\x00\x00\x00"))
+
+# ---- help: compiled help files and help source
+
+
+def help_file(panels, index):
+    out = b"VHLP" + struct.pack("<HHII", 1, 0, len(panels), len(index))
+    for number, title, text, links in panels:
+        out += struct.pack("<HHIH", number, len(title), len(text), len(links)) + title + text
+        out += b"".join(struct.pack("<IIH", b, e, t) for b, e, t in links)
+    return out + b"".join(struct.pack("<HH", p, len(t)) + t for p, t in index)
+
+
+write("help", "compiled", help_file([(0, b"Help for help", b"Use the keys.\nSee Delete.", [(18, 24, 7)]),
+                                     (7, b"Delete a program", b"Delete removes it.", [])],
+                                    [(7, b"Delete program"), (0, b"Help")]))
+write("help", "source", """# a comment
+:panel 0 Help for help
+:index Help
+Press F1 for help on a field.
+
+- See {Delete|7}.
+- Lists have items.
+:panel 7 Delete a program
+:index Delete program
+Delete removes the selected program, after you confirm it.
+""")
+with open(os.path.join(top, "..", "pallaster", "resources", "help", "pallaster.help"), "rb") as f:
+    write("help", "pallaster.help", f.read())
+write("help", "bad-link", ":panel 1 One\nSee {nothing|2}.\n")
+
+# ---- xdnd: an enter message's five words and the type list, read also as a text/uri-list
+
+URI_LIST_ATOM = 0x1F4
+write("xdnd", "three-types", struct.pack("<5I", 0x400001, 5 << 24, 31, URI_LIST_ATOM, 0) + b"\n")
+write("xdnd", "uri-list", "file:///home/user/notes.txt\r\n# a comment\r\nfile://localhost/tmp/a%20b.txt\r\n"
+                          "file://pallaster-host/usr/bin/xedit\r\n")
+write("xdnd", "long-type-list", struct.pack("<5I", 0x400001, 5 << 24 | 1, 1, 2, 3) + struct.pack("<6I", 4, 5, 6, 7, 8, URI_LIST_ATOM)
+      + b"\nfile:///x\n")
+write("xdnd", "bad-remote", "file://elsewhere/etc/passwd\nhttp://example.org/\n")

@@ -37,6 +37,22 @@ char* DetailsBuffer::Text(DetailsField field) {
   return reinterpret_cast<char*>(bytes + at);
 }
 
+void* DetailsBuffer::operator new(size_t size, const std::nothrow_t&) noexcept {
+  if (vantry::Heap* heap = Starter().scratchHeap.get()) return heap->Allocate(size);
+  return ::operator new(size, std::nothrow);
+}
+
+void* DetailsBuffer::operator new(size_t size) {
+  if (void* p = operator new(size, std::nothrow)) return p;
+  throw std::bad_alloc();
+}
+
+void DetailsBuffer::operator delete(void* p) noexcept {
+  if (!p) return;
+  vantry::Heap* heap = Starter().scratchHeap.get();
+  if (!heap || !heap->Free(p)) ::operator delete(p);
+}
+
 std::unique_ptr<DetailsBuffer> CreateDetailsBuffer() {
   std::unique_ptr<DetailsBuffer> b(new (std::nothrow) DetailsBuffer);
   if (!b) return nullptr;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 
 namespace pallaster {
@@ -34,6 +35,13 @@ enum DetailsField : size_t {
 
 struct DetailsBuffer {
   uint8_t bytes[kDetailsBufferBytes];
+
+  // Buffers live for one operation in the ScratchHeap, so that a heap that has run out refuses
+  // them as it refuses every other temporary copy. Without the heap (before start-up made it, or
+  // after the exit sequence) they come from the free store.
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void* operator new(size_t size);  // throws std::bad_alloc when there is no room
+  static void operator delete(void* p) noexcept;
 
   std::span<uint8_t> All() { return {bytes, kDetailsBufferBytes}; }
   // The record's type byte.

@@ -73,6 +73,11 @@ bool DeliverFileDrop(vantry::Hwnd target, const FileDrop& drop);
 // no drop goes ahead with part of its files.
 bool ParseUriList(std::string_view text, std::string_view hostName, std::vector<std::string>& paths,
                   std::string& error);
+// Whether an XDND drag offers a type (an atom of the X server), from its enter message's five data
+// words (source, flags with the version, three types): the three types name it, or, when bit 0 of
+// the flags says the drag has more than three, the type list read from the source window does.
+// None (0) is never offered: it fills the unused type slots.
+bool XdndOffersType(std::span<const uint32_t, 5> enter, std::span<const uint32_t> typeList, uint32_t wanted);
 // A program, until the kernel's executable-type query takes over: a regular file with an execute bit.
 bool IsProgramFile(const std::string& path);
 // kFileKindPrograms when every path is a program, else kFileKindOther.

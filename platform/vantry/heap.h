@@ -1,10 +1,12 @@
 // Heaps: a frame's allocator for what its window keeps (its control heap), and the heaps a program
 // makes for its own texts. Blocks are freed with their size. A heap can be given a limit, past which
-// allocation fails, so that running out of memory can be tested.
+// allocation fails, so that running out of memory can be tested; the fault hook below reaches heaps
+// that do not exist yet when a test begins (a frame's, made with the frame).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -31,5 +33,11 @@ class Heap {
   size_t used_ = 0;
   std::unordered_map<const void*, std::pair<std::unique_ptr<uint8_t[]>, size_t>> blocks_;
 };
+
+// Stands in for exhausted memory: the hook sees every request that would take more memory from any
+// heap of the process (the heap, the bytes asked for) and answers true to refuse it. Tests set it;
+// nothing else does. An empty hook refuses nothing.
+using HeapFault = std::function<bool(const Heap& heap, size_t size)>;
+void SetHeapFault(HeapFault fault);
 
 }  // namespace vantry

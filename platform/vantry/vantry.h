@@ -275,6 +275,16 @@ bool NextTimerDue(uint32_t& due);
 // The host's screen changed size: the desktop takes it, top-level windows get VM_SCREENSIZE.
 void ResizeScreen(Size size);
 
+// What the engine holds at this moment, for finding leaks over a long run: every window (the
+// desktop and object windows included), connections, message queues and running timers.
+struct EngineCounts {
+  size_t windows = 0;
+  size_t anchors = 0;
+  size_t queues = 0;
+  size_t timers = 0;
+};
+EngineCounts QueryEngineCounts();
+
 // ---------------------------------------------------------------------------------------------------
 // Connections and queues.
 

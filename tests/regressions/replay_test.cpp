@@ -37,6 +37,10 @@ const Target kTargets[] = {
     {"exe_resources", fuzz::ExeResources},
     {"file_drop", fuzz::FileDropRecord},
     {"drop_parameters", fuzz::DropParameters},
+    {"parameters", fuzz::Parameters},
+    {"settings_records", fuzz::SettingsRecords},
+    {"help", fuzz::Help},
+    {"xdnd", fuzz::Xdnd},
 };
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 
 #include "host/file_drop.h"
@@ -45,14 +44,15 @@ void XdndTarget::Advertise() {
 }
 
 bool XdndTarget::OffersUriList(xcb_window_t source, const uint32_t* data) {
-  if (!(data[1] & 1)) return std::find(data + 2, data + 5, atoms_.uriList) != data + 5;
+  const std::span<const uint32_t, 5> enter(data, 5);
+  if (!(data[1] & 1)) return XdndOffersType(enter, {}, atoms_.uriList);
   // More than three types: the list is a property of the source window.
   auto cookie = xcb_get_property(c_, 0, source, atoms_.typeList, XCB_ATOM_ATOM, 0, kMaxOfferedTypes);
   XPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(c_, cookie, nullptr));
   if (!r || r->format != 32) return false;
-  auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
-  int n = xcb_get_property_value_length(r.get()) / 4;
-  return std::find(types, types + n, atoms_.uriList) != types + n;
+  auto* types = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+  const auto n = static_cast<size_t>(xcb_get_property_value_length(r.get())) / 4;
+  return XdndOffersType(enter, {types, n}, atoms_.uriList);
 }
 
 bool XdndTarget::HandleClientMessage(const xcb_client_message_event_t& ev) {

@@ -136,6 +136,14 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
       return result;
     }
   }
+  // A profile damaged since it was last written can still carry its application id; reading on
+  // would take the damage for missing records, and writing (the switch to WAL, a first group made
+  // for an "empty" list) could spread it. It is refused before anything is written.
+  if (*appId == kApplicationId && !Intact(store->db_)) {
+    result.status = OpenStatus::NotAProfile;
+    result.message = path + " is a damaged profile";
+    return result;
+  }
   store->fresh_ = *appId != kApplicationId;
   if (!store->Initialise(result.message)) {
     return result;

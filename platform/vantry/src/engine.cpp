@@ -181,6 +181,17 @@ void StopEngine() {
 }
 
 bool EngineRunning() { return gEngine != nullptr; }
+
+EngineCounts QueryEngineCounts() {
+  EngineCounts c;
+  if (!gEngine) return c;
+  std::lock_guard lock(gEngine->mu);
+  c.windows = gEngine->windows.size();
+  c.anchors = gEngine->anchors.size();
+  for (const auto& [hab, anchor] : gEngine->anchors) c.queues += anchor->hmq != 0 ? 1 : 0;
+  c.timers = gEngine->timers.size();
+  return c;
+}
 Host* CurrentHost() { return gEngine ? gEngine->host : nullptr; }
 gpi::Surface& ScreenSurface() { return gEngine->screen; }
 

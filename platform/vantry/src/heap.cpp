@@ -5,8 +5,21 @@
 
 namespace vantry {
 
+namespace {
+
+HeapFault& Fault() {
+  static HeapFault fault;
+  return fault;
+}
+
+bool Refused(const Heap& heap, size_t size) { return Fault() && Fault()(heap, size); }
+
+}  // namespace
+
+void SetHeapFault(HeapFault fault) { Fault() = std::move(fault); }
+
 void* Heap::Allocate(size_t size) {
-  if (size > limit_ || used_ > limit_ - size) return nullptr;
+  if (size > limit_ || used_ > limit_ - size || Refused(*this, size)) return nullptr;
   auto block = std::make_unique<uint8_t[]>(std::max<size_t>(size, 1));  // value-initialised: zeroed
   void* p = block.get();
   blocks_.emplace(p, std::make_pair(std::move(block), size));
@@ -26,7 +39,7 @@ void* Heap::Reallocate(void* p, size_t size) {
   auto it = blocks_.find(p);
   if (it == blocks_.end()) return nullptr;
   size_t old = it->second.second;
-  if (size > old && (size - old > limit_ || used_ > limit_ - (size - old))) return nullptr;
+  if (size > old && (size - old > limit_ || used_ > limit_ - (size - old) || Refused(*this, size))) return nullptr;
   auto block = std::make_unique<uint8_t[]>(std::max<size_t>(size, 1));
   std::memcpy(block.get(), p, std::min(old, size));
   void* q = block.get();

@@ -1,0 +1,288 @@
+// A session of many minutes in one run: Pallaster on the headless engine opens and closes a group
+// window, drags programs within and between list views, adds, deletes and starts programs (real
+// child processes) and switches views, while another process keeps changing the same store with
+// pallaster-programs. At the end the store must be sound and readable, the windows must show what
+// it holds, and nothing may be left over: windows, timers, queues, file descriptors, sessions or
+// child processes.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "list_fixture.h"
+#include "session/session.h"
+
+extern char** environ;
+
+namespace {
+
+using pallaster::Starter;
+using Clock = std::chrono::steady_clock;
+
+int SoakSeconds() {
+  const char* s = std::getenv("PALLASTER_SOAK_SECONDS");
+  const int n = s ? std::atoi(s) : 0;
+  return n > 0 ? n : 30;
+}
+
+size_t OpenDescriptors() {
+  size_t n = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (const dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+    ::closedir(d);
+  }
+  return n - 1;  // the one opendir holds
+}
+
+std::string DescriptorList() {
+  std::string out;
+  for (int fd = 0; fd < 1024; ++fd) {
+    char target[512];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    if (n > 0) out += std::to_string(fd) + " " + std::string(target, static_cast<size_t>(n)) + "\n";
+  }
+  return out;
+}
+
+// Children of this process that exist now, running or not yet reaped.
+std::vector<pid_t> Children() {
+  std::vector<pid_t> out;
+  const pid_t self = ::getpid();
+  DIR* d = ::opendir("/proc");
+  if (!d) return out;
+  while (const dirent* e = ::readdir(d)) {
+    const pid_t pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == self) out.push_back(pid);
+  }
+  ::closedir(d);
+  return out;
+}
+
+// Runs the program-list tool as a process of its own; its exit status, or -1 when it died.
+int RunTool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string IntegrityCheck(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string answer = "cannot open";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      answer = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return answer;
+}
+
+uint16_t AnswerYes(const pallaster::ShownMessage&) { return pallaster::kBoxYes; }
+
+class Soak : public pallaster_test::ListTest {
+ protected:
+  void Command(vantry::Hwnd client, uint16_t command) {
+    vantry::SendMsg(client, vantry::VM_COMMAND, command, vantry::MakeParam(vantry::CMDSRC_MENU, 0));
+  }
+  // Messages and notices handled, and whatever the other process did arrived.
+  void Settle() {
+    for (int i = 0; i < 10; ++i) {
+      Idle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  std::vector<std::string> Stored(const std::string& group) { return ListTest::Stored(group); }
+};
+
+TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
+  StartWith({{"Work", {"Editor", "Clock", "Mail", "News"}},
+             {"Play", {"Chess", "Cards"}, pallaster::kViewText},
+             {"Misc", {"Calc"}, pallaster::kViewName, 0},
+             {"Ext", {}, pallaster::kViewName, 0}});
+  pallaster::SetMessageBoxShower(&AnswerYes);
+  PlaceClient(Frame("Work"), 20, 300, 300, Rows(12, Table(Client("Work"))->rowHeight));
+  PlaceClient(Frame("Play"), 400, 300, 300, Rows(12, Table(Client("Play"))->rowHeight));
+  // What is made once and then kept is made before the counts are taken: the session starter's
+  // reaper (a thread and an eventfd) on the first start, the store's commit signal file on the
+  // first write.
+  Command(Client("Work"), 101);
+  Command(Client("Work"), pallaster::kViewText);
+  Command(Client("Work"), pallaster::kViewName);
+  for (int i = 0; i < 500 && !session::ListSessions().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  Settle();
+  const vantry::EngineCounts baseline = vantry::QueryEngineCounts();
+  const size_t baselineFds = OpenDescriptors();
+  const std::string baselineList = DescriptorList();
+
+  // The other process: adds and removes programs of "Ext" and renames it back and forth.
+  std::atomic<bool> stop{false};
+  std::atomic<int> toolRuns{0}, toolFailures{0};
+  std::thread other([&] {
+    std::string group = "Ext";
+    for (int i = 0; !stop; ++i) {
+      std::vector<std::string> args{PROGRAMS_TOOL, "--profile", profilePath_};
+      if (i % 10 == 9) {
+        const std::string renamed = group == "Ext" ? "Ext Renamed" : "Ext";
+        args.insert(args.end(), {"group-rename", group, renamed});
+        group = renamed;
+      } else if (i % 2 == 0) {
+        args.insert(args.end(), {"add", group, "Tool " + std::to_string(i), "/bin/true"});
+      } else {
+        args.insert(args.end(), {"remove", group, "Tool " + std::to_string(i - 5)});
+      }
+      const int status = RunTool(args);
+      ++toolRuns;
+      // Removing a program that an earlier step did not add is refused as bad input (status 2).
+      if (status != 0 && !(status == 2 && args[3] == "remove")) ++toolFailures;
+    }
+  });
+
+  const unsigned seed = static_cast<unsigned>(std::random_device{}());
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const auto end = Clock::now() + std::chrono::seconds(SoakSeconds());
+  int steps = 0, added = 0, started = 0;
+  while (Clock::now() < end) {
+    ++steps;
+    const std::string name = pick(2) ? "Work" : "Play";
+    const vantry::Hwnd client = Client(name);
+    pallaster::ItemTable* t = Table(client);
+    ASSERT_TRUE(t) << name;
+    // A row to drag from or to: one the window shows (a view with taller rows shows fewer).
+    auto shownRow = [&](vantry::Hwnd c) {
+      const int i = pick(std::max<int>(Table(c)->count, 1));
+      return pallaster::RowRect(c, i, true).visible ? i : -1;
+    };
+    switch (pick(8)) {
+      case 0: {  // a drag within the window
+        const int from = shownRow(client), to = shownRow(client);
+        if (t->count >= 2 && from >= 0 && to >= 0) Drag(TitleOf(client, from), TitleOf(client, to));
+        break;
+      }
+      case 1: {  // a drag to the other window, where the program moves
+        const vantry::Hwnd target = Client(name == "Work" ? "Play" : "Work");
+        const int from = shownRow(client), to = shownRow(target);
+        if (t->count >= 2 && Table(target)->count < 10 && from >= 0 && to >= 0)
+          Drag(TitleOf(client, from), TitleOf(target, to));
+        break;
+      }
+      case 2:  // a program added, as the New dialog does it
+        if (t->count < 10) Service().AddProgram(Program("Soak " + std::to_string(added++)), Service().FindGroup(name));
+        break;
+      case 3:  // the selected program deleted
+        if (t->count > 2) Command(client, 104);
+        break;
+      case 4:  // the selected program started: /bin/true as a real process
+        if (t->count > 0 && session::ListSessions().size() < 8) {
+          Command(client, 101);
+          ++started;
+        }
+        break;
+      case 5:  // the other list view
+        Command(client, t->viewMode == pallaster::kViewName ? pallaster::kViewText : pallaster::kViewName);
+        break;
+      case 6: {  // "Misc" opened from the group list, or closed again
+        if (const vantry::Hwnd misc = Frame("Misc")) {
+          vantry::SendMsg(misc, vantry::VM_SYSCOMMAND, vantry::SC_CLOSE, vantry::MakeParam(vantry::CMDSRC_MENU, 0));
+        } else {
+          pallaster::ItemTable* groups = GroupList();
+          for (int i = 0; i < groups->count; ++i)
+            if (std::string_view(groups->Entry(i).title) == "Misc") groups->selected = static_cast<int16_t>(i);
+          Command(Starter().groupListClient, 207);
+        }
+        break;
+      }
+      default:  // a selection moves by keyboard
+        vantry::SetFocus(client);
+        Key(pick(2) ? vantry::VK_DOWN : vantry::VK_UP);
+        break;
+    }
+    Settle();
+  }
+  stop = true;
+  other.join();
+  std::printf("soak: %d steps in %d s, %d programs started, %d runs of the other process (seed %u)\n", steps,
+              SoakSeconds(), started, toolRuns.load(), seed);
+  RecordProperty("steps", steps);
+  RecordProperty("started", started);
+  RecordProperty("toolRuns", toolRuns.load());
+  EXPECT_EQ(toolFailures, 0) << "the other process always got its changes in";
+  EXPECT_GT(toolRuns, 0);
+
+  // Every change has reached the windows: each shows exactly what the store holds.
+  if (const vantry::Hwnd misc = Frame("Misc"))
+    vantry::SendMsg(misc, vantry::VM_SYSCOMMAND, vantry::SC_CLOSE, vantry::MakeParam(vantry::CMDSRC_MENU, 0));
+  for (int i = 0; i < 100 && (Shown(Client("Work")) != Stored("Work") || Shown(Client("Play")) != Stored("Play")); ++i)
+    Settle();
+  for (const char* g : {"Work", "Play"}) EXPECT_EQ(Shown(Client(g)), Stored(g)) << g;
+
+  // Nothing left over.
+  for (int i = 0; i < 500 && !session::ListSessions().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(session::ListSessions().empty()) << "every started program has ended and been reaped";
+  for (int i = 0; i < 100 && !Children().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(Children().empty()) << "no child process is left, running or unreaped";
+  Settle();
+  const vantry::EngineCounts now = vantry::QueryEngineCounts();
+  EXPECT_EQ(now.windows, baseline.windows);
+  EXPECT_EQ(now.timers, baseline.timers);
+  EXPECT_EQ(now.queues, baseline.queues);
+  EXPECT_EQ(now.anchors, baseline.anchors);
+  EXPECT_EQ(OpenDescriptors(), baselineFds) << "at the start:\n" << baselineList << "now:\n" << DescriptorList();
+
+  // The store is sound and reads whole through a service of its own.
+  pallaster::ExitSequence();
+  EXPECT_EQ(IntegrityCheck(profilePath_), "ok");
+  auto opened = profile::ProfileStore::Open(profilePath_);
+  ASSERT_TRUE(opened.store) << opened.message;
+  auto service = programs::ProgramListService::Open(*opened.store);
+  ASSERT_TRUE(service);
+  auto all = service->Snapshot();
+  ASSERT_TRUE(all);
+  for (const programs::GroupContent& g : *all) {
+    const uint32_t handle = service->FindGroup(g.title);
+    ASSERT_TRUE(handle) << g.title;
+    uint32_t count = 0;
+    service->QueryTitles(handle, {}, count);
+    EXPECT_EQ(count, g.programs.size()) << g.title;
+    for (const programs::ProgramDefinition& p : g.programs) EXPECT_TRUE(p.title && !p.title->empty()) << g.title;
+  }
+}
+
+}  // namespace
