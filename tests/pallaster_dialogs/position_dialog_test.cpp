@@ -25,6 +25,11 @@ class PositionDialog : public DialogTest {
     buffer_ = pallaster::CreateDetailsBuffer();
     ASSERT_TRUE(buffer_);
   }
+  // The buffer lives in the ScratchHeap, which the exit sequence takes down.
+  void TearDown() override {
+    buffer_.reset();
+    DialogTest::TearDown();
+  }
 
   profile::WindowPos Area() {
     return *profile::ReadWindowPos(buffer_->All().subspan(programs::kDetailsPositionOffset, profile::WindowPos::kSize));
