@@ -145,7 +145,11 @@ void ChangeGroup(vantry::Hwnd dlg) {
   }
   char name[kNameLimit + 1];
   ReadField(dlg, kGroupNameControl, name, kNameLimit);
-  if (name[0] == '\0') {
+  // A name of blanks only counts as empty, as it does for a new group: such a group would show as a
+  // blank line. The name itself is kept as typed (isBlank rewrites what it looks at).
+  char probe[kNameLimit + 1];
+  text::copy(probe, name);
+  if (name[0] == '\0' || isBlank(Starter().dbcs, probe)) {
     ShowMessage(dlg, 242, MessageBoxStyle::StopWithHelp, nullptr);
     return;
   }

@@ -78,7 +78,9 @@ void SaveWindowPos(vantry::Hwnd frame, const profile::WindowPos* record) {
   } else {
     vantry::Swp swp;
     if (!vantry::QueryWindowPos(frame, swp)) return;
-    pos.flags = static_cast<uint16_t>(swp.fl);
+    // The window system reports only the state; the record holds a real place and size as well,
+    // and says so, or applying it at the next start would leave the window without either.
+    pos.flags = static_cast<uint16_t>(swp.fl | vantry::SWP_SIZE | vantry::SWP_MOVE);
     pos.x = static_cast<int16_t>(swp.x);
     pos.y = static_cast<int16_t>(swp.y);
     pos.cx = static_cast<int16_t>(swp.cx);

@@ -61,6 +61,14 @@ void ApplySavedWindowPos(vantry::Hwnd frame, const char* name, int32_t x, int32_
     fl = (fl & ~(vantry::SWP_SHOW | vantry::SWP_ACTIVATE)) | vantry::SWP_HIDE;
   }
   vantry::SetWindowPos(frame, vantry::kTop, x, y, cx, cy, fl | vantry::SWP_ZORDER);
+  // A window placed minimized or maximized has not been at the record's rectangle: make it the one
+  // the window restores to.
+  if ((fl & (vantry::SWP_MINIMIZE | vantry::SWP_MAXIMIZE)) && cx > 0 && cy > 0) {
+    vantry::SetWindowUShort(frame, vantry::QWS_XRESTORE, static_cast<uint16_t>(x));
+    vantry::SetWindowUShort(frame, vantry::QWS_YRESTORE, static_cast<uint16_t>(y));
+    vantry::SetWindowUShort(frame, vantry::QWS_CXRESTORE, static_cast<uint16_t>(cx));
+    vantry::SetWindowUShort(frame, vantry::QWS_CYRESTORE, static_cast<uint16_t>(cy));
+  }
 }
 
 bool AcceptsDropWhenMinimized(vantry::Hwnd window) {

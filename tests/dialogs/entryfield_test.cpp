@@ -132,5 +132,33 @@ TEST_F(DialogTest, AClickPutsTheCursorAndADragSelects) {
   EXPECT_EQ(SendMsg(field, EM_QUERYSEL), MakeParam(0, 8));
 }
 
+// A field one line high (8 dialog units) must show a whole line of the dialog font: the border of a
+// field with a margin lies around the rectangle of its template, not within it.
+TEST_F(DialogTest, AFieldWithAMarginKeepsItsWholeRectangleForText) {
+  DialogTemplate t;
+  t.title = "Fields";
+  t.x = 10;
+  t.y = 10;
+  t.cx = 120;
+  t.cy = 60;
+  t.flags = FCF_TITLEBAR;
+  t.items = {{201, std::string(kEntryFieldClass), "Ij", 10, 30, 80, 8, WS_VISIBLE | WS_TABSTOP | ES_MARGIN},
+             {202, std::string(kEntryFieldClass), "Ij", 10, 10, 80, 8, WS_VISIBLE | WS_TABSTOP}};
+  RegisterDialog(kSampleId + 1, t);
+  const Hwnd dlg = LoadDlg(kDesktop, owner_, RecordingDlgProc, kSampleId + 1, 0);
+  ASSERT_NE(dlg, 0u);
+  Idle();
+  const int32_t line = QueryDialogUnits().charHeight;
+  const Rect given = DialogToPels(10, 30, 80, 8);
+  Swp margin, plain;
+  ASSERT_TRUE(QueryWindowPos(Item(dlg, 201), margin));
+  ASSERT_TRUE(QueryWindowPos(Item(dlg, 202), plain));
+  EXPECT_LT(margin.x, given.xLeft);
+  EXPECT_LT(margin.y, given.yBottom);
+  EXPECT_GT(margin.x + margin.cx, given.xRight);
+  EXPECT_GE(margin.cy, line + 4);  // the line and the sunken edge above and below it
+  EXPECT_EQ(plain.cy, DialogToPels(10, 10, 80, 8).Height());
+}
+
 }  // namespace
 }  // namespace dialog_test

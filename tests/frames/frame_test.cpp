@@ -203,6 +203,28 @@ TEST_F(FrameTest, FrameFlagsAreThoseOfCreation) {
   EXPECT_EQ(QueryFrameFlags(kDesktop), 0u);
 }
 
+// Titles of minimized windows often share their first words ("Group - Main Group", "Group -
+// Tools"); the icon must show more than those, or the icons cannot be told apart.
+TEST_F(FrameTest, MinimizedWindowsShowEnoughOfTheirTitlesToTellThemApart) {
+  Hwnd a = MakeFrame(kAll, nullptr, {0, 0, 100, 100});
+  Hwnd b = MakeFrame(kAll, nullptr, {0, 0, 100, 100});
+  SetWindowText(a, "Group - Main Group");
+  SetWindowText(b, "Group - Tools");
+  SetWindowPos(a, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+  SetWindowPos(b, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+  SetActiveWindow(MakeFrame(kAll, nullptr, {200, 200, 400, 400}));  // both icons drawn alike
+  Idle();
+  const Rect ra = ScreenRect(a), rb = ScreenRect(b);
+  ASSERT_EQ(ra.Width(), rb.Width());
+  ASSERT_EQ(ra.Height(), rb.Height());
+  gpi::Surface& s = ScreenSurface();
+  bool differ = false;
+  for (int32_t y = 0; y < ra.Height() && !differ; ++y)
+    for (int32_t x = 0; x < ra.Width() && !differ; ++x)
+      differ = s.At({ra.xLeft + x, ra.yBottom + y}) != s.At({rb.xLeft + x, rb.yBottom + y});
+  EXPECT_TRUE(differ);
+}
+
 TEST_F(FrameTest, ActiveAndInactiveFramesOnScreen) {
   Hwnd back = MakeFrame(kAll, nullptr, {40, 200, 440, 460});
   SetWindowText(back, "Inactive frame");

@@ -128,6 +128,37 @@ TEST_F(Windows, ASavedMinimizedPositionMinimizesAGroupWindowButLeavesTheGroupLis
   EXPECT_TRUE(vantry::QueryWindowStyle(list) & vantry::WS_MINIMIZED);
 }
 
+// What the save request stores from a window must bring the window back to the same place at the
+// next start, normal and minimized.
+TEST_F(Windows, AWindowPlaceSavedFromTheWindowComesBackAtTheNextStart) {
+  WithService([](programs::ProgramListService& s) { ASSERT_TRUE(s.CreateGroup("Work", programs::kFlagOpenAtStartup)); });
+  struct Case {
+    bool minimized;
+  };
+  for (const Case c : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(c.minimized);
+    ASSERT_TRUE(Start());
+    vantry::Hwnd work = WindowOf("Work");
+    ASSERT_TRUE(work);
+    vantry::SetWindowPos(work, 0, 40, 50, 300, 200, vantry::SWP_MOVE | vantry::SWP_SIZE | vantry::SWP_RESTORE);
+    if (c.minimized) vantry::SetWindowPos(work, 0, 0, 0, 0, 0, vantry::SWP_MINIMIZE);
+    vantry::SendMsg(work, vantry::VM_SAVEAPPLICATION, 0, 0);
+    pallaster::ExitSequence();
+
+    ASSERT_TRUE(Start());
+    work = WindowOf("Work");
+    ASSERT_TRUE(work);
+    EXPECT_EQ((vantry::QueryWindowStyle(work) & vantry::WS_MINIMIZED) != 0, c.minimized);
+    if (c.minimized) vantry::SetWindowPos(work, 0, 0, 0, 0, 0, vantry::SWP_RESTORE);
+    const vantry::Swp swp = Pos(work);
+    EXPECT_EQ(swp.x, 40);
+    EXPECT_EQ(swp.y, 50);
+    EXPECT_EQ(swp.cx, 300);
+    EXPECT_EQ(swp.cy, 200);
+    pallaster::ExitSequence();
+  }
+}
+
 TEST_F(Windows, ClosingAGroupWindowForgetsItAndBringsBackAGroupListMinimizedOnUse) {
   WithService([](programs::ProgramListService& s) {
     ASSERT_TRUE(s.CreateGroup("Work", programs::kFlagOpenAtStartup));

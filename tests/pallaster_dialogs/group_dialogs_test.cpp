@@ -159,18 +159,21 @@ TEST_F(GroupDialogs, PropertiesRewriteOnlyTheTwoFlagsAndReportFailures) {
   EXPECT_TRUE(leftOpen.empty());
   EXPECT_EQ(Service().Definition(tools)->flags, programs::kFlagProtected);
 
-  // An empty name, then a name the service refuses (another group's), then Cancel.
+  // An empty name, one of blanks only (New Group refuses it too), then a name the service refuses
+  // (another group's), then Cancel.
   Select(list_, "Tools");
   Then(Type(pallaster::kGroupNameControl, ""));
+  Then(Press(vantry::DID_OK));
+  Then(Type(pallaster::kGroupNameControl, "   "));
   Then(Press(vantry::DID_OK));
   Then(Type(pallaster::kGroupNameControl, "Empty"));
   Then(Press(vantry::DID_OK));
   Then(Inspect([](const vantry::DialogInfo& d) { EXPECT_TRUE(d.visible); }));
   Then(Press(vantry::DID_CANCEL));
   Command(list_, 204);
-  EXPECT_EQ(BoxIds(), (std::vector<uint16_t>{242, 212}));
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text, "Cannot rename Tools.  Type a valid and unique group name.  (VYV4006)");
+  EXPECT_EQ(BoxIds(), (std::vector<uint16_t>{242, 242, 212}));
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].text, "Cannot rename Tools.  Type a valid and unique group name.  (VYV4006)");
   EXPECT_TRUE(leftOpen.empty());
   EXPECT_TRUE(Service().FindGroup("Tools"));
 }

@@ -13,7 +13,8 @@ namespace {
 using namespace detail;
 
 constexpr size_t kDefaultLimit = 32;
-constexpr int32_t kMargin = 3;
+constexpr int32_t kMargin = 3;  // between the field's sides and its text
+constexpr int32_t kEdge = 2;    // between its top and bottom and its text
 
 struct FieldState {
   std::string text;
@@ -58,7 +59,7 @@ int32_t WidthTo(const std::string& t, size_t from, size_t to) {
 Rect TextArea(Hwnd hwnd) {
   Rect r;
   QueryWindowRect(hwnd, r);
-  return {r.xLeft + kMargin, r.yBottom + 2, r.xRight - kMargin, r.yTop - 2};
+  return {r.xLeft + kMargin, r.yBottom + kEdge, r.xRight - kMargin, r.yTop - kEdge};
 }
 
 // Scrolls so that the cursor is in view.
@@ -215,6 +216,12 @@ MResult EntryFieldProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
       if (cs) {
         s->text.assign(cs->text);
         s->limit = std::max(s->limit, s->text.size());
+        // The border of a field with a margin lies around the rectangle it was given, so that a
+        // field one line high shows its line whole.
+        if (cs->style & ES_MARGIN) {
+          SetWindowPos(hwnd, 0, cs->x - kMargin, cs->y - kEdge, cs->cx + 2 * kMargin, cs->cy + 2 * kEdge,
+                       SWP_MOVE | SWP_SIZE);
+        }
       }
       return 0;
     }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "builtin.h"
+#include "control_util.h"
 #include "engine.h"
 #include "frame_internal.h"
 #include "gpi/icon.h"
@@ -168,8 +169,11 @@ void PaintMinimized(Hwnd frame, gpi::Ps& ps, const Rect& r, FrameData* d) {
   bool active = IsActiveFrame(frame);
   gpi::ColorValue fg = SysColorValue(active ? SysColor::HighlightForeground : SysColor::IconText);
   gpi::ColorValue bg = SysColorValue(active ? SysColor::HighlightBackground : SysColor::Background);
+  // The title goes in the small dialog font, so that two lines fit below the icon: titles often
+  // share their first words, and one line would show only those.
+  ps.font = DialogFont();
   int32_t lh = gpi::QueryFontMetrics(ps).maxBaselineExt;
-  Rect line{r.xLeft, at.y - 2 - lh, r.xRight, at.y - 2};
+  Rect line{r.xLeft, at.y - 1 - lh, r.xRight, at.y - 1};
   std::string_view rest = title;
   for (int i = 0; i < 2 && !rest.empty() && line.yBottom >= r.yBottom; ++i) {
     size_t n = gpi::DrawText(ps, rest, line, fg, bg, gpi::kTextCenter | gpi::kTextWordBreak);
