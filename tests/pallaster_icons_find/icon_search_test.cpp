@@ -84,6 +84,7 @@ class IconSearch : public pallaster_test::ListTest {
       int side = -1;
       for (int i = 0; t && i < t->count; ++i)
         if (s.title == t->Entry(i).title) {
+          pallaster::EntryIcon(t->Entry(i));  // as the views ask, for items in view or not
           const gpi::IconPtr icon = pallaster::IconOf(t->Entry(i).icon);
           side = icon ? icon->Width() : 0;
         }
