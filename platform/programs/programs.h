@@ -280,6 +280,14 @@ class ProgramListService {
   profile::ProfileStore& store_;
   Error lastError_ = Error::None;
   std::unique_ptr<ChangeWatcher> watcher_;
+  // The answer of the last size query of QueryTitles, for the fill that follows it: callers ask
+  // twice, and the query with its order record is most of a refresh. Any change of ours drops it.
+  struct TitleAnswer {
+    ProgramHandle group = 0;
+    uint32_t count = 0;
+    std::vector<uint8_t> bytes;
+  };
+  std::optional<TitleAnswer> sizedTitles_;
 };
 
 // Checks a definition as AddProgram would (for a program, not a group).

@@ -114,6 +114,7 @@ bool ProgramListService::Fail(Error e) {
 }
 
 bool ProgramListService::Notify(uint32_t code, ProgramHandle group) {
+  sizedTitles_.reset();
   Statement st(store_.Connection(), "INSERT INTO program_changes(code, grp) VALUES(?1, ?2)");
   st.Bind(1, static_cast<int64_t>(code));
   st.Bind(2, static_cast<int64_t>(group));
@@ -175,6 +176,17 @@ bool ProgramListService::WriteOrder(ProgramHandle group, const std::vector<Progr
 uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t> buffer, uint32_t& count) {
   std::lock_guard guard(store_.Mutex());
   count = 0;
+  std::optional<TitleAnswer> sized = std::move(sizedTitles_);
+  sizedTitles_.reset();
+  if (sized && sized->group == group && !buffer.empty()) {
+    count = sized->count;
+    if (buffer.size() < sized->bytes.size()) {
+      lastError_ = Error::BufferTooSmall;
+      return 0;
+    }
+    std::memcpy(buffer.data(), sized->bytes.data(), sized->bytes.size());
+    return static_cast<uint32_t>(sized->bytes.size());
+  }
   struct Row {
     ProgramHandle handle;
     uint8_t type, flags;
@@ -206,8 +218,11 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
   size_t need = rows.size() * kTitleRecordSize;
   for (const auto& r : rows) need += r.title.size() + 1;
   count = static_cast<uint32_t>(rows.size());
-  if (buffer.empty()) return static_cast<uint32_t>(need);
-  if (buffer.size() < need) {
+  std::vector<uint8_t> kept;
+  if (buffer.empty()) {
+    kept.resize(need);
+    buffer = kept;
+  } else if (buffer.size() < need) {
     lastError_ = Error::BufferTooSmall;
     return 0;
   }
@@ -223,6 +238,7 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
     text += rows[i].title.size();
     buffer[text++] = 0;
   }
+  if (!kept.empty()) sizedTitles_ = TitleAnswer{group, count, std::move(kept)};
   return static_cast<uint32_t>(need);
 }
 
