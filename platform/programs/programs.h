@@ -275,6 +275,7 @@ class ProgramListService {
   ProgramHandle AddDefinition(const ProgramDefinition& def, ProgramHandle group, bool writeOrder);
   bool WriteOrder(ProgramHandle group, const std::vector<ProgramHandle>& order);
   std::vector<ProgramHandle> ListedOrder(ProgramHandle group);
+  std::vector<ProgramHandle> ListedOrder(ProgramHandle group, std::vector<ProgramHandle> members);
   bool Notify(uint32_t code, ProgramHandle group);
 
   profile::ProfileStore& store_;

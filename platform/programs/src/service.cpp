@@ -123,11 +123,14 @@ bool ProgramListService::Notify(uint32_t code, ProgramHandle group) {
 
 std::vector<ProgramHandle> ProgramListService::ListedOrder(ProgramHandle group) {
   std::vector<ProgramHandle> members;
-  {
-    Statement st(store_.Connection(), "SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
-    st.Bind(1, static_cast<int64_t>(group));
-    while (st.Step() == SQLITE_ROW) members.push_back(static_cast<ProgramHandle>(st.Int(0)));
-  }
+  Statement st(store_.Connection(), "SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
+  st.Bind(1, static_cast<int64_t>(group));
+  while (st.Step() == SQLITE_ROW) members.push_back(static_cast<ProgramHandle>(st.Int(0)));
+  return ListedOrder(group, std::move(members));
+}
+
+std::vector<ProgramHandle> ProgramListService::ListedOrder(ProgramHandle group, std::vector<ProgramHandle> members) {
+  std::sort(members.begin(), members.end());
   std::vector<ProgramHandle> order;
   order.reserve(members.size());
   std::unordered_set<ProgramHandle> inGroup(members.begin(), members.end()), placed;
@@ -201,13 +204,16 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
     }
   } else if (IsGroupHandle(group)) {
     std::unordered_map<ProgramHandle, Row> items;
+    std::vector<ProgramHandle> members;
     Statement st(db, "SELECT handle, type, flags, title FROM program_items WHERE grp = ?1");
     st.Bind(1, static_cast<int64_t>(group));
     while (st.Step() == SQLITE_ROW) {
       auto h = static_cast<ProgramHandle>(st.Int(0));
       items[h] = {h, static_cast<uint8_t>(st.Int(1)), static_cast<uint8_t>(st.Int(2)), st.Text(3)};
+      members.push_back(h);
     }
-    for (ProgramHandle h : ListedOrder(group)) {
+    // The rows just read are the members: no second query for the order.
+    for (ProgramHandle h : ListedOrder(group, std::move(members))) {
       if (auto it = items.find(h); it != items.end()) rows.push_back(std::move(it->second));
     }
   }
