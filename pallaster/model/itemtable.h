@@ -44,6 +44,7 @@ enum : uint8_t {
 
 struct ItemEntry {
   int16_t next = -1;         // next index in the order chain, -1 at the end
+  int16_t titleWidth = 0;    // the title measured in the desktop's font by the refresh; 0: not yet
   char* title = nullptr;     // NUL-terminated, in ItemHeap (length + 1 bytes), owned
   uint32_t handle = 0;       // ProgramHandle
   uint8_t type = 0;          // ProgramType; 5 for a group

@@ -147,7 +147,6 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
     e.title = CopyTitle(heap, rec.title.data(), rec.title.size());
     if (!e.title) break;  // the items so far are the table
     ++filled;
-    widest = std::max(widest, MeasureTitle(ps, e.title));
 
     const auto found = oldIndex.find(rec.handle);
     const int o = found == oldIndex.end() ? -1 : found->second;
@@ -158,7 +157,14 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
       if (!oe.title || text::compareBytes(oe.title, e.title) != 0) {
         e.titleRect.xRight = e.titleRect.xLeft;
         if (oe.window && vantry::IsWindow(oe.window)) vantry::SetWindowText(oe.window, GroupWindowTitle(e.title));
+      } else {
+        e.titleWidth = oe.titleWidth;  // the same title in the same font: no need to measure it again
       }
+    }
+    if (e.titleWidth == 0) e.titleWidth = static_cast<int16_t>(std::min(MeasureTitle(ps, e.title), 32767));
+    widest = std::max<int32_t>(widest, e.titleWidth);
+    if (o >= 0) {
+      ItemEntry& oe = old->Entry(o);
       // A rectangle sized before its icon was looked up is still to be fitted to the icon.
       e.iconState = oe.iconState & kIconRectProvisional;
       if (oe.type == programs::kTypeGroup || !retryIcons || oe.icon) {
