@@ -223,6 +223,7 @@ void DiscardIcon(const ProgramDialog& s) {
   if (i < 0 || !table->Entry(i).icon) return;
   DestroyIcon(table->Entry(i).icon);
   table->Entry(i).icon = 0;
+  table->Entry(i).iconState |= kIconLookedUp;  // none now: the next retry looks it up again
 }
 
 void Ok(vantry::Hwnd dlg, ProgramDialog& s) {

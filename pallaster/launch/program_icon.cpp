@@ -1,7 +1,11 @@
 #include "launch/program_icon.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/kernel.h"
@@ -34,18 +38,57 @@ std::string LocateExecutable(const std::string& executable) {
   return kernel::Ok(kernel::SearchPath(executable, full)) ? full : "";
 }
 
+// The icons made from files, while any item still holds them: programs that name the same file
+// share one image. A file that changed (another size, time or inode) is read again.
+class IconFileCache {
+ public:
+  gpi::IconPtr Find(const kernel::File::Identity& id) {
+    std::lock_guard lk(mu_);
+    const auto [first, last] = icons_.equal_range(id.inode);
+    for (auto it = first; it != last; ++it)
+      if (it->second.id == id)
+        if (gpi::IconPtr icon = it->second.icon.lock()) return icon;
+    return nullptr;
+  }
+  void Add(const kernel::File::Identity& id, const gpi::IconPtr& icon) {
+    std::lock_guard lk(mu_);
+    if (icons_.size() >= pruneAt_) {
+      std::erase_if(icons_, [](const auto& kv) { return kv.second.icon.expired(); });
+      pruneAt_ = std::max<size_t>(64, 2 * icons_.size());
+    }
+    icons_.emplace(id.inode, Held{id, icon});
+  }
+
+ private:
+  struct Held {
+    kernel::File::Identity id;
+    std::weak_ptr<const gpi::Icon> icon;
+  };
+  std::mutex mu_;
+  std::unordered_multimap<uint64_t, Held> icons_;
+  size_t pruneAt_ = 64;
+};
+
+IconFileCache& SharedIcons() {
+  static IconFileCache cache;
+  return cache;
+}
+
 }  // namespace
 
 gpi::IconPtr IconFromFile(std::string_view file, std::span<uint8_t> scratch) {
   kernel::File f;
   if (file.empty() || !kernel::Ok(kernel::File::Open(file, kernel::OpenMode::Read, f))) return nullptr;
-  uint64_t size = 0;
-  if (!kernel::Ok(f.QuerySize(size)) || size >= kMaxIconBytes || size > scratch.size()) return nullptr;
+  kernel::File::Identity id;
+  if (!kernel::Ok(f.QueryIdentity(id)) || id.size >= kMaxIconBytes || id.size > scratch.size()) return nullptr;
+  if (gpi::IconPtr shared = SharedIcons().Find(id)) return shared;
   size_t got = 0;
-  std::span<uint8_t> data = scratch.first(static_cast<size_t>(size));
+  std::span<uint8_t> data = scratch.first(static_cast<size_t>(id.size));
   if (!kernel::Ok(f.Read(data, got)) || got != data.size()) return nullptr;
   f.Close();
-  return gpi::IconFromData(data);
+  gpi::IconPtr icon = gpi::IconFromData(data);
+  if (icon) SharedIcons().Add(id, icon);
+  return icon;
 }
 
 gpi::IconPtr IconFromAttribute(std::string_view file, std::span<uint8_t> scratch) {

@@ -33,12 +33,23 @@ enum : uint8_t {
   kIconScrollUpdateRunning = 0x08,
 };
 
+// iconState bits. An entry's own icon is looked up the first time it is drawn, so items never
+// shown cost no search; until then `icon` 0 means "not looked up yet", afterwards "none found".
+enum : uint8_t {
+  kIconLookedUp = 0x01,
+  // The Icon view sized the icon rectangle before the icon was looked up, with the window system's
+  // icon size; the look-up gives the rectangle the icon's own size.
+  kIconRectProvisional = 0x02,
+};
+
 struct ItemEntry {
   int16_t next = -1;         // next index in the order chain, -1 at the end
+  int16_t titleWidth = 0;    // the title measured in the desktop's font by the refresh; 0: not yet
   char* title = nullptr;     // NUL-terminated, in ItemHeap (length + 1 bytes), owned
   uint32_t handle = 0;       // ProgramHandle
   uint8_t type = 0;          // ProgramType; 5 for a group
   uint8_t itemFlags = 0;     // the program list's flags byte
+  uint8_t iconState = 0;     // kIconLookedUp, kIconRectProvisional
   uint32_t icon = 0;         // the item's own icon (IconTable), 0: the type's default; owned
   uint32_t window = 0;       // a group item's open group window (its frame); owned
   gpi::Rect iconRect;        // Icon view workspace
@@ -107,6 +118,10 @@ int FindItemByWindow(const ItemTable& table, uint32_t frame);
 // Allocates a copy of the title from the table's heap; nullptr when full.
 char* CopyTitle(vantry::Heap& heap, const char* title, size_t length);
 void FreeTitle(vantry::Heap& heap, char*& title);
+
+// The icon to draw for the entry: its own, looked up (SetIconFinder) the first time it is asked
+// for, else the default icon of its type. Every view and the drag pictures ask here.
+gpi::IconPtr EntryIcon(const ItemEntry& entry);
 
 // Icons that items own, by 32-bit handle (0: none).
 uint32_t KeepIcon(gpi::IconPtr icon);

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -38,11 +37,37 @@ int32_t MeasureTitle(gpi::Ps& ps, const char* title) { return gpi::TextWidth(ps,
 char* PendingGroupName() { return gPendingGroupName; }
 void SetIconFinder(IconFinder finder) { gIconFinder = finder ? finder : &NoIcon; }
 
+gpi::IconPtr EntryIcon(const ItemEntry& entry) {
+  // Entries live in their window's table block, never in const storage: the painting code reads
+  // them through const references, and the look-up fills in the fields it caches.
+  ItemEntry& e = const_cast<ItemEntry&>(entry);
+  if (!(e.iconState & kIconLookedUp)) {
+    // One scratch area for every look-up: they all run on the main thread, one at a time.
+    static std::vector<uint8_t> scratch(kScratchSegmentBytes);
+    e.iconState |= kIconLookedUp;
+    e.icon = gIconFinder(e, scratch);
+    if (e.iconState & kIconRectProvisional) {
+      e.iconState &= static_cast<uint8_t>(~kIconRectProvisional);
+      // The rectangle keeps its centre and bottom, as a saved position does, and takes the size
+      // the icon would have given it had it been looked up before the layout.
+      if (gpi::IconPtr own = e.icon ? IconOf(e.icon) : nullptr) {
+        const int32_t w = own->Width(), h = own->MaskHeight() / 2;
+        if (w != e.iconRect.Width() || h != e.iconRect.Height()) {
+          const int32_t centre = (e.iconRect.xLeft + e.iconRect.xRight) / 2;
+          e.iconRect.xLeft = centre - w / 2;
+          e.iconRect.xRight = e.iconRect.xLeft + w;
+          e.iconRect.yTop = e.iconRect.yBottom + h;
+        }
+      }
+    }
+  }
+  if (e.icon)
+    if (gpi::IconPtr own = IconOf(e.icon)) return own;
+  return DefaultIconFor(e.type);
+}
+
 int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcons) {
   StarterContext& sc = Starter();
-  std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[kScratchSegmentBytes]);
-  if (!scratch) return 0;
-
   if (!window) {
     ItemTable* groups = TableOfClient(sc.groupListClient);
     const int i = groups ? FindItemByHandle(*groups, handle) : -1;
@@ -122,7 +147,6 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
     e.title = CopyTitle(heap, rec.title.data(), rec.title.size());
     if (!e.title) break;  // the items so far are the table
     ++filled;
-    widest = std::max(widest, MeasureTitle(ps, e.title));
 
     const auto found = oldIndex.find(rec.handle);
     const int o = found == oldIndex.end() ? -1 : found->second;
@@ -133,9 +157,19 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
       if (!oe.title || text::compareBytes(oe.title, e.title) != 0) {
         e.titleRect.xRight = e.titleRect.xLeft;
         if (oe.window && vantry::IsWindow(oe.window)) vantry::SetWindowText(oe.window, GroupWindowTitle(e.title));
+      } else {
+        e.titleWidth = oe.titleWidth;  // the same title in the same font: no need to measure it again
       }
+    }
+    if (e.titleWidth == 0) e.titleWidth = static_cast<int16_t>(std::min(MeasureTitle(ps, e.title), 32767));
+    widest = std::max<int32_t>(widest, e.titleWidth);
+    if (o >= 0) {
+      ItemEntry& oe = old->Entry(o);
+      // A rectangle sized before its icon was looked up is still to be fitted to the icon.
+      e.iconState = oe.iconState & kIconRectProvisional;
       if (oe.type == programs::kTypeGroup || !retryIcons || oe.icon) {
         e.icon = oe.icon;
+        e.iconState = oe.iconState;
         e.window = oe.window;
         oe.icon = 0;
         oe.window = 0;
@@ -143,7 +177,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
         continue;
       }
     }
-    e.icon = gIconFinder(e, {scratch.get(), kScratchSegmentBytes});
+    // New items, and those without an icon on a retry, are looked up when first drawn (EntryIcon).
     if (!initialFill && e.type == programs::kTypeGroup && o < 0 && gPendingGroupName[0] != '\0' &&
         text::compareBytes(e.title, gPendingGroupName) == 0)
       pending = filled - 1;

@@ -18,7 +18,8 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
 char* PendingGroupName();  // 61 bytes
 
 // Where the icons of items come from: answers an icon handle (KeepIcon) or 0. The program-icon
-// search plugs in here; without it items show their type's default icon.
+// search plugs in here; without it items show their type's default icon. EntryIcon calls it the
+// first time an entry's icon is drawn.
 using IconFinder = uint32_t (*)(const ItemEntry& entry, std::span<uint8_t> scratch);
 void SetIconFinder(IconFinder finder);
 

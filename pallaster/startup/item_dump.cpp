@@ -51,6 +51,7 @@ nlohmann::json DumpWindow(vantry::Hwnd frame) {
     it["handle"] = e.handle;
     it["selected"] = i == t->selected;
     it["current"] = i == t->current;
+    (void)EntryIcon(e);  // a snapshot shows every icon, drawn yet or not
     it["hasIcon"] = e.icon != 0;
     it["window"] = e.window;
     it["iconRect"] = RectJson(WorkspaceToScreen(client, e.iconRect));

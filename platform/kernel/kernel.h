@@ -74,6 +74,13 @@ class File {
   Error Write(std::span<const uint8_t> data, size_t& written);
   Error Seek(int64_t offset, SeekFrom from, uint64_t& position);
   Error QuerySize(uint64_t& size);
+  // What tells one version of one file from any other: device, inode, size and change times.
+  struct Identity {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  Error QueryIdentity(Identity& identity);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 

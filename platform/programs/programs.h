@@ -275,11 +275,20 @@ class ProgramListService {
   ProgramHandle AddDefinition(const ProgramDefinition& def, ProgramHandle group, bool writeOrder);
   bool WriteOrder(ProgramHandle group, const std::vector<ProgramHandle>& order);
   std::vector<ProgramHandle> ListedOrder(ProgramHandle group);
+  std::vector<ProgramHandle> ListedOrder(ProgramHandle group, std::vector<ProgramHandle> members);
   bool Notify(uint32_t code, ProgramHandle group);
 
   profile::ProfileStore& store_;
   Error lastError_ = Error::None;
   std::unique_ptr<ChangeWatcher> watcher_;
+  // The answer of the last size query of QueryTitles, for the fill that follows it: callers ask
+  // twice, and the query with its order record is most of a refresh. Any change of ours drops it.
+  struct TitleAnswer {
+    ProgramHandle group = 0;
+    uint32_t count = 0;
+    std::vector<uint8_t> bytes;
+  };
+  std::optional<TitleAnswer> sizedTitles_;
 };
 
 // Checks a definition as AddProgram would (for a program, not a group).

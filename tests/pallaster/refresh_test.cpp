@@ -50,6 +50,12 @@ class Refresh : public StarterTest {
       if (std::string_view(t->Entry(i).title) == title) return i;
     return -1;
   }
+  // The item's icon handle, looked up as the views ask for it.
+  uint32_t IconHandle(const char* title) {
+    const pallaster::ItemEntry& e = Work()->Entry(Index(title));
+    pallaster::EntryIcon(e);
+    return e.icon;
+  }
   std::vector<std::string> Order() {
     std::vector<std::string> out;
     ItemTable* t = Work();
@@ -72,7 +78,7 @@ TEST_F(Refresh, AChangedTitleKeepsIconPositionAndOrderAndEmptiesTheTitleRectangl
   t->Entry(2).next = 0;
   t->Entry(0).next = 1;
   t->Entry(1).next = -1;
-  const uint32_t clockIcon = t->Entry(Index("Clock")).icon;
+  const uint32_t clockIcon = IconHandle("Clock");
   ASSERT_NE(clockIcon, 0u);
   const uint32_t clock = Service().FindProgram(group_, "Clock");
   ASSERT_TRUE(Service().ChangeProgram(clock, Program("Wall Clock")));
@@ -90,7 +96,7 @@ TEST_F(Refresh, AChangedTitleKeepsIconPositionAndOrderAndEmptiesTheTitleRectangl
 }
 
 TEST_F(Refresh, ARemovedItemTakesItsIconAndItsWindowWithIt) {
-  const uint32_t editorIcon = Work()->Entry(Index("Editor")).icon;
+  const uint32_t editorIcon = IconHandle("Editor");
   ASSERT_TRUE(pallaster::IconOf(editorIcon));
   ASSERT_TRUE(Service().RemoveProgram(Service().FindProgram(group_, "Editor")));
   ItemRefresh(frame_, group_, 0, 0);
@@ -127,12 +133,22 @@ TEST_F(Refresh, AnEmptyGroupHasAHeaderOnly) {
   EXPECT_EQ(Work()->current, 0);
 }
 
-TEST_F(Refresh, RetryIconsSearchesAgainOnlyForItemsWithoutOne) {
+TEST_F(Refresh, IconsAreLookedUpWhenFirstAskedForAndARetrySearchesAgainOnlyForItemsWithoutOne) {
+  // Filling the window looks nothing up; asking does, once.
+  EXPECT_EQ(gSearches["bare shell"], 0);
+  EXPECT_EQ(gSearches["Editor"], 0);
+  for (int round = 0; round < 2; ++round)
+    for (const char* title : {"Editor", "Clock", "bare shell"}) IconHandle(title);
   EXPECT_EQ(gSearches["bare shell"], 1);
   EXPECT_EQ(gSearches["Editor"], 1);
+  EXPECT_EQ(IconHandle("bare shell"), 0u);
+
   ItemRefresh(frame_, group_, 0, 0);
-  EXPECT_EQ(gSearches["bare shell"], 1);
+  IconHandle("bare shell");
+  EXPECT_EQ(gSearches["bare shell"], 1);  // none found stays none
   ItemRefresh(frame_, group_, 0, 1);
+  IconHandle("bare shell");
+  IconHandle("Editor");
   EXPECT_EQ(gSearches["bare shell"], 2);
   EXPECT_EQ(gSearches["Editor"], 1);
   EXPECT_NE(Work()->Entry(Index("Editor")).icon, 0u);
@@ -253,6 +269,17 @@ TEST_F(Refresh, TheServicesNoticesRefreshTheWindowsConcerned) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_GE(Index("Notes"), 0);
+}
+
+TEST_F(Refresh, ItemsThatAreNeverShownCostNoIconSearch) {
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(Service().AddProgram(Program("more " + std::to_string(i)), group_));
+  ItemRefresh(frame_, group_, 0, 0);
+  Idle();  // the window paints the rows it shows
+  EXPECT_EQ(gSearches["Editor"], 1);
+  EXPECT_EQ(gSearches["more 299"], 0);
+  EXPECT_LT(gSearches.size(), 100u);
+  IconHandle("more 299");
+  EXPECT_EQ(gSearches["more 299"], 1);
 }
 
 }  // namespace

@@ -160,4 +160,28 @@ TEST_F(Layout, ScrollBarsShowOnlyWhileTheWorkspaceDoesNotFit) {
                                                       vantry::QueryScrollRange(Table(a_)->horizontalScrollBar).last));
 }
 
+// Programs whose title begins with "small" have a 20 x 24 icon of their own.
+uint32_t SmallIcons(const pallaster::ItemEntry& e, std::span<uint8_t>) {
+  if (!std::string_view(e.title).starts_with("small")) return 0;
+  const std::vector<uint32_t> pels(20 * 24, 0xFF336699);
+  return pallaster::KeepIcon(gpi::IconFromImage(20, 24, pels, {0, 0}));
+}
+
+TEST_F(Layout, AnIconLookedUpAfterTheArrangementTakesTheCellItsOwnSizeGives) {
+  pallaster::SetIconFinder(&SmallIcons);
+  Open({"plain", "small one", "small two"}, 3, 2);
+  Idle();  // painted: every item in view has been looked up
+  const int32_t cw = M().cellWidth;
+  const gpi::Rect plain = Item(a_, "plain").iconRect;
+  for (const char* title : {"small one", "small two"}) {
+    SCOPED_TRACE(title);
+    const gpi::Rect r = Item(a_, title).iconRect;
+    const int column = Cell(title).first;
+    EXPECT_EQ(r, (gpi::Rect{column * cw + (cw - 20) / 2, plain.yBottom, column * cw + (cw - 20) / 2 + 20,
+                            plain.yBottom + 24}));
+  }
+  EXPECT_EQ(plain.Width(), Starter().iconWidth);
+  pallaster::SetIconFinder(nullptr);
+}
+
 }  // namespace

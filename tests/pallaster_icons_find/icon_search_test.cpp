@@ -84,6 +84,7 @@ class IconSearch : public pallaster_test::ListTest {
       int side = -1;
       for (int i = 0; t && i < t->count; ++i)
         if (s.title == t->Entry(i).title) {
+          pallaster::EntryIcon(t->Entry(i));  // as the views ask, for items in view or not
           const gpi::IconPtr icon = pallaster::IconOf(t->Entry(i).icon);
           side = icon ? icon->Width() : 0;
         }
@@ -154,6 +155,21 @@ TEST_F(IconSearch, IconFilesOf64KBOrMoreAreIgnored) {
   EXPECT_TRUE(pallaster::IconFromFile(Path("icons/fits.ico"), scratch));
   EXPECT_FALSE(pallaster::IconFromFile(Path("icons/large.ico"), scratch));
   EXPECT_EQ(SidesOf({{"Large", programs::kTypeDosWindowed, "/bin/true", "icons/large.ico"}}), (std::vector<int>{0}));
+}
+
+TEST_F(IconSearch, ProgramsNamingTheSameFileShareOneImageUntilTheFileChanges) {
+  Bytes("icons/same.ico", PointerRecord(8));
+  std::vector<uint8_t> scratch(pallaster::kIconScratchBytes);
+  const gpi::IconPtr first = pallaster::IconFromFile(Path("icons/same.ico"), scratch);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(pallaster::IconFromFile(Path("icons/same.ico"), scratch), first);
+  Bytes("icons/same.ico", PointerRecord(12));  // rewritten: another size
+  const gpi::IconPtr changed = pallaster::IconFromFile(Path("icons/same.ico"), scratch);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->Width(), 12);
+  EXPECT_EQ(SidesOf({{"One", programs::kTypeDosWindowed, "/bin/true", "icons/same.ico"},
+                     {"Two", programs::kTypeDosWindowed, "/bin/true", "icons/same.ico"}}),
+            (std::vector<int>{12, 12}));
 }
 
 TEST_F(IconSearch, EmptyOrDamagedAttributesGiveNoIcon) {

@@ -155,6 +155,23 @@ TEST_F(ProgramList, DefinitionsThroughTheSizeThenBufferProtocol) {
   EXPECT_EQ(count, 0u);
 }
 
+TEST_F(ProgramList, AFillAfterAChangeAnswersTheChangedList) {
+  const ProgramHandle g = S().CreateGroup("Main", 0);
+  S().AddProgram(Details(Program("A")), g);
+  uint32_t count = 0;
+  const uint32_t size = S().QueryTitles(g, {}, count);
+  ASSERT_EQ(count, 1u);
+  S().AddProgram(Details(Program("B")), g);
+  std::vector<uint8_t> buf(size + 100);
+  EXPECT_GT(S().QueryTitles(g, buf, count), size);
+  EXPECT_EQ(count, 2u);
+  // The fill right after a size query answers what that query measured, once.
+  const uint32_t again = S().QueryTitles(g, {}, count);
+  EXPECT_EQ(S().QueryTitles(g, buf, count), again);
+  EXPECT_EQ(ReadTitles(std::span(buf).first(again), count)->size(), 2u);
+  EXPECT_EQ(S().QueryTitles(S().CreateGroup("Other", 0), buf, count), 0u);
+}
+
 TEST_F(ProgramList, ChangeAndRemovePrograms) {
   ProgramHandle g = S().CreateGroup("Main", 0);
   ProgramHandle a = S().AddProgram(Details(Program("A")), g);

@@ -80,7 +80,7 @@ void StartIconDrag(vantry::Hwnd window, ItemTable& table, gpi::Point pressedAt) 
   std::memcpy(record, bytes.data(), bytes.size());
   PendingDropPoint() = {info.x, info.y};
 
-  const gpi::IconPtr icon = ItemIcon(e);
+  const gpi::IconPtr icon = EntryIcon(e);
   const vantry::Hwnd target = DragItems(record, icon, Starter().noDropPointer, DragButton());
   const uint16_t own = vantry::QueryWindowProcess(window);
   const bool otherProcess = target && vantry::QueryWindowProcess(target) != own;

@@ -113,6 +113,9 @@ void MeasureItem(ItemEntry& e, gpi::Ps& ps, bool forced) {
   const StarterContext& sc = Starter();
   const IconMetrics& m = Metrics();
   if (icon::IsUnplaced(e)) {
+    // An icon not looked up yet is measured at the system's size; EntryIcon fits the rectangle
+    // once the icon is drawn, so a layout costs no icon search.
+    if (!(e.iconState & kIconLookedUp)) e.iconState |= kIconRectProvisional;
     gpi::IconPtr own = e.icon ? IconOf(e.icon) : nullptr;
     const int32_t w = own ? own->Width() : sc.iconWidth;
     const int32_t h = own ? own->MaskHeight() / 2 : sc.iconHeight;
@@ -232,6 +235,7 @@ void PlaceNewIcons(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
     if (!icon::IsUnplaced(e)) continue;
     gpi::Point& drop = PendingDropPoint();
     if (drop == kNoDropPoint) break;
+    (void)EntryIcon(e);  // the drop point is the icon's corner: it needs its own size now
     MeasureItem(e, ps, false);
     const gpi::Point at = drop;
     drop = kNoDropPoint;

@@ -44,7 +44,7 @@ void DrawTitle(gpi::Ps& ps, const ItemEntry& e, bool highlighted) {
 }
 
 void DrawItem(gpi::Ps& ps, const ItemEntry& e, bool highlighted) {
-  if (gpi::IconPtr shown = ItemIcon(e)) gpi::DrawIcon(ps, {e.iconRect.xLeft, e.iconRect.yBottom}, *shown);
+  if (gpi::IconPtr shown = EntryIcon(e)) gpi::DrawIcon(ps, {e.iconRect.xLeft, e.iconRect.yBottom}, *shown);
   DrawTitle(ps, e, highlighted);
 }
 

@@ -47,8 +47,6 @@ vantry::MResult ListViewProc(ItemTable* table, vantry::Hwnd window, vantry::Msg 
 
 // ---- Rows, painting and scrolling.
 
-// The item's own icon, else the default icon of its type.
-gpi::IconPtr ItemIcon(const ItemEntry& entry);
 // The title's offset from a Name-view row's left edge.
 int32_t TitleOffset();
 

@@ -42,7 +42,7 @@ void MarkDraggedItem(vantry::Hwnd window, bool mark) {
     const gpi::Rect icon{sc.charWidth, row.rect.yBottom, sc.charWidth + sc.iconWidth, row.rect.yTop};
     list::FillBackground(*ps, icon);
     if (!mark)
-      if (gpi::IconPtr shape = ItemIcon(t->Entry(t->pressed))) gpi::DrawIcon(*ps, {sc.charWidth, row.rect.yBottom}, *shape);
+      if (gpi::IconPtr shape = EntryIcon(t->Entry(t->pressed))) gpi::DrawIcon(*ps, {sc.charWidth, row.rect.yBottom}, *shape);
   } else if (mark) {
     list::WindowSpace ps(window);
     const gpi::Rect inner{row.rect.xLeft + sc.borderWidth, row.rect.yBottom + sc.borderHeight,
@@ -146,7 +146,7 @@ void DragMove(vantry::Hwnd window, gpi::Point p) {
   if (under && vantry::SendMsg(under, kMsgListDragOver, where, DragParam())) {
     gDrag.lastTarget = under;
     const ItemTable* t = TableOfClient(window);
-    gpi::IconPtr shape = t && list::ValidIndex(*t, t->pressed) ? ItemIcon(t->Entry(t->pressed)) : nullptr;
+    gpi::IconPtr shape = t && list::ValidIndex(*t, t->pressed) ? EntryIcon(t->Entry(t->pressed)) : nullptr;
     vantry::SetPointer(shape ? shape : Starter().arrowPointer);
   } else {
     gDrag.lastTarget = 0;

@@ -34,7 +34,7 @@ void DrawRow(vantry::Hwnd window, gpi::Ps& ps, gpi::Rect row, const ItemEntry& e
   const StarterContext& sc = Starter();
   list::FillBackground(ps, row);
   if (t->viewMode == kViewName) {
-    if (gpi::IconPtr icon = ItemIcon(entry)) gpi::DrawIcon(ps, {row.xLeft + sc.charWidth, row.yBottom}, *icon);
+    if (gpi::IconPtr icon = EntryIcon(entry)) gpi::DrawIcon(ps, {row.xLeft + sc.charWidth, row.yBottom}, *icon);
     row.xLeft += TitleOffset();
   }
   gpi::DrawText(ps, TitleOf(entry), row, vantry::SysColorValue(vantry::SysColor::WindowText),

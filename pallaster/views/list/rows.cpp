@@ -12,12 +12,6 @@ using list::ClientRect;
 using list::RowHeightOf;
 using list::ShownRows;
 
-gpi::IconPtr ItemIcon(const ItemEntry& entry) {
-  if (entry.icon)
-    if (gpi::IconPtr own = IconOf(entry.icon)) return own;
-  return DefaultIconFor(entry.type);
-}
-
 int32_t TitleOffset() {
   const StarterContext& sc = Starter();
   return sc.charWidth / 2 + sc.iconWidth + sc.charWidth + sc.borderWidth;

@@ -110,6 +110,18 @@ Error File::QuerySize(uint64_t& size) {
   return Error::None;
 }
 
+Error File::QueryIdentity(Identity& id) {
+  if (fd_ < 0) return Error::InvalidHandle;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return FromErrno(errno);
+  id.device = static_cast<uint64_t>(st.st_dev);
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.size = static_cast<uint64_t>(st.st_size);
+  id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return Error::None;
+}
+
 void File::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -114,6 +114,7 @@ bool ProgramListService::Fail(Error e) {
 }
 
 bool ProgramListService::Notify(uint32_t code, ProgramHandle group) {
+  sizedTitles_.reset();
   Statement st(store_.Connection(), "INSERT INTO program_changes(code, grp) VALUES(?1, ?2)");
   st.Bind(1, static_cast<int64_t>(code));
   st.Bind(2, static_cast<int64_t>(group));
@@ -122,11 +123,14 @@ bool ProgramListService::Notify(uint32_t code, ProgramHandle group) {
 
 std::vector<ProgramHandle> ProgramListService::ListedOrder(ProgramHandle group) {
   std::vector<ProgramHandle> members;
-  {
-    Statement st(store_.Connection(), "SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
-    st.Bind(1, static_cast<int64_t>(group));
-    while (st.Step() == SQLITE_ROW) members.push_back(static_cast<ProgramHandle>(st.Int(0)));
-  }
+  Statement st(store_.Connection(), "SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
+  st.Bind(1, static_cast<int64_t>(group));
+  while (st.Step() == SQLITE_ROW) members.push_back(static_cast<ProgramHandle>(st.Int(0)));
+  return ListedOrder(group, std::move(members));
+}
+
+std::vector<ProgramHandle> ProgramListService::ListedOrder(ProgramHandle group, std::vector<ProgramHandle> members) {
+  std::sort(members.begin(), members.end());
   std::vector<ProgramHandle> order;
   order.reserve(members.size());
   std::unordered_set<ProgramHandle> inGroup(members.begin(), members.end()), placed;
@@ -175,6 +179,17 @@ bool ProgramListService::WriteOrder(ProgramHandle group, const std::vector<Progr
 uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t> buffer, uint32_t& count) {
   std::lock_guard guard(store_.Mutex());
   count = 0;
+  std::optional<TitleAnswer> sized = std::move(sizedTitles_);
+  sizedTitles_.reset();
+  if (sized && sized->group == group && !buffer.empty()) {
+    count = sized->count;
+    if (buffer.size() < sized->bytes.size()) {
+      lastError_ = Error::BufferTooSmall;
+      return 0;
+    }
+    std::memcpy(buffer.data(), sized->bytes.data(), sized->bytes.size());
+    return static_cast<uint32_t>(sized->bytes.size());
+  }
   struct Row {
     ProgramHandle handle;
     uint8_t type, flags;
@@ -189,13 +204,16 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
     }
   } else if (IsGroupHandle(group)) {
     std::unordered_map<ProgramHandle, Row> items;
+    std::vector<ProgramHandle> members;
     Statement st(db, "SELECT handle, type, flags, title FROM program_items WHERE grp = ?1");
     st.Bind(1, static_cast<int64_t>(group));
     while (st.Step() == SQLITE_ROW) {
       auto h = static_cast<ProgramHandle>(st.Int(0));
       items[h] = {h, static_cast<uint8_t>(st.Int(1)), static_cast<uint8_t>(st.Int(2)), st.Text(3)};
+      members.push_back(h);
     }
-    for (ProgramHandle h : ListedOrder(group)) {
+    // The rows just read are the members: no second query for the order.
+    for (ProgramHandle h : ListedOrder(group, std::move(members))) {
       if (auto it = items.find(h); it != items.end()) rows.push_back(std::move(it->second));
     }
   }
@@ -206,8 +224,11 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
   size_t need = rows.size() * kTitleRecordSize;
   for (const auto& r : rows) need += r.title.size() + 1;
   count = static_cast<uint32_t>(rows.size());
-  if (buffer.empty()) return static_cast<uint32_t>(need);
-  if (buffer.size() < need) {
+  std::vector<uint8_t> kept;
+  if (buffer.empty()) {
+    kept.resize(need);
+    buffer = kept;
+  } else if (buffer.size() < need) {
     lastError_ = Error::BufferTooSmall;
     return 0;
   }
@@ -223,6 +244,7 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
     text += rows[i].title.size();
     buffer[text++] = 0;
   }
+  if (!kept.empty()) sizedTitles_ = TitleAnswer{group, count, std::move(kept)};
   return static_cast<uint32_t>(need);
 }
 
