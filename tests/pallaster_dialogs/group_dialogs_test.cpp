@@ -217,3 +217,30 @@ TEST_F(GroupDialogs, APositionSetInThePositionDialogIsSavedUnderTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace dialogs_test;
+
+TEST_F(GroupDialogs, RenamingAGroupWithAnOpenWindowKeepsEveryWindowWithItsGroup) {
+  ASSERT_TRUE(GroupClient("Tools"));
+  ASSERT_TRUE(GroupClient("Empty"));
+  auto windowOf = [this](const std::string& title) {
+    const pallaster::ItemTable* g = GroupList();
+    for (int i = 0; g && i < g->count; ++i)
+      if (title == g->Entry(i).title) return g->Entry(i).window;
+    return vantry::Hwnd{0};
+  };
+  const vantry::Hwnd tools = windowOf("Tools"), empty = windowOf("Empty");
+  for (const char* name : {"Tools Again", "Tools"}) {
+    Select(list_, windowOf("Tools") ? "Tools" : "Tools Again");
+    Then(Type(pallaster::kGroupNameControl, name));
+    Then(Key(vantry::VK_NEWLINE, '\r'));
+    Command(list_, 204);
+    ASSERT_TRUE(Eventually([&] { return windowOf(name) != 0; })) << name;
+    EXPECT_EQ(windowOf(name), tools) << name;
+    EXPECT_EQ(windowOf("Empty"), empty) << name;
+  }
+}
+
+}  // namespace
