@@ -1,7 +1,9 @@
 // The group dialogs of the group list window, driven through their controls: New Group with its
 // checks, Delete Group with the focus on Cancel, and Properties with the flags and the saved
 // window position that follows the new name.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog_fixture.h"
@@ -241,6 +243,42 @@ TEST_F(GroupDialogs, RenamingAGroupWithAnOpenWindowKeepsEveryWindowWithItsGroup)
     EXPECT_EQ(windowOf(name), tools) << name;
     EXPECT_EQ(windowOf("Empty"), empty) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dialogs_test;
+
+// While the dialog is open another change removes a group listed before the one it shows; the
+// refreshed group list window keeps the selection on that group, and the rename goes to it.
+TEST_F(GroupDialogs, PropertiesActOnTheGroupTheyShowWhenTheListChangesMeanwhile) {
+  const uint32_t later = Service().CreateGroup("Later", 0);
+  ASSERT_TRUE(later);
+  ASSERT_GE(WaitForItem(list_, "Later"), 0);
+  const uint32_t empty = Service().FindGroup("Empty");
+  auto removeTools = [this](vantry::Hwnd) {
+    const uint32_t tools = Service().FindGroup("Tools");
+    uint32_t count = 0;
+    Service().QueryTitles(tools, {}, count);
+    if (count) {
+      ASSERT_TRUE(Service().RemoveProgram(Service().FindProgram(tools, "Editor")));
+    }
+    ASSERT_TRUE(Service().DestroyGroup(tools));
+  };
+  auto waitForNotice = [](vantry::Hwnd) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+
+  Select(list_, "Empty");
+  Then(removeTools);
+  Then(waitForNotice);
+  Then([this](vantry::Hwnd) { EXPECT_EQ(GroupList()->count, 2) << "the refresh came while the dialog was open"; });
+  Then(Type(pallaster::kGroupNameControl, "Emptied"));
+  Then(Press(vantry::DID_OK));
+  Command(list_, 204);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Service().FindGroup("Emptied"), empty);
+  EXPECT_EQ(Service().FindGroup("Later"), later) << "the group that moved into the selected place keeps its name";
 }
 
 }  // namespace
