@@ -3,7 +3,9 @@
 // Group 211, group Properties 212, the program dialog 213 and 214, Copy Program 215. Each leaves
 // the store and the windows as they were (a group rename keeps "WindowPos" under the old name),
 // and once the store can be written again the same change goes through.
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -209,5 +211,68 @@ TEST_P(DialogFault, ProgramDialogsShowTheirMessagesAndChangeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DialogFault, reliability_test::kAllFaults, reliability_test::FaultName);
+
+}  // namespace
+
+namespace {
+
+using namespace dialogs_test;
+
+// The disk fills part way through a rename: the first k writes go through, every later one fails.
+// For every k the group's saved window position is kept, under the old name or the new one.
+class RenameWriteFault : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    WithService([](programs::ProgramListService& s) { ASSERT_TRUE(s.CreateGroup("Tools", 0)); });
+    {
+      auto opened = profile::ProfileStore::Open(profilePath_);
+      ASSERT_TRUE(opened.store);
+      ASSERT_TRUE(opened.store->WriteBinary("Tools", "WindowPos", kPosition));
+    }
+    startOptions_.writeFault = [this] { return allowance_.fetch_sub(1) <= 0; };
+    StartWithDrives();
+  }
+  std::optional<std::vector<uint8_t>> Position(const std::string& group) {
+    return Starter().profile->Read(group, "WindowPos");
+  }
+  static constexpr uint8_t kPosition[22] = {1, 0, 10, 0, 20, 0, 200, 0, 100, 0};
+  std::atomic<int> allowance_{INT_MAX};
+};
+
+TEST_F(RenameWriteFault, TheSavedPositionIsNeverLost) {
+  const std::vector<uint8_t> saved(std::begin(kPosition), std::end(kPosition));
+  const vantry::Hwnd list = Starter().groupListClient;
+  bool whole = false;
+  for (int k = 0; k < 400 && !whole; ++k) {
+    SCOPED_TRACE("writes let through: " + std::to_string(k));
+    Select(list, "Tools");
+    Then(Type(pallaster::kGroupNameControl, "Tools Renamed"));
+    Then([this, k](vantry::Hwnd) { allowance_ = k; });
+    Then(Press(vantry::DID_OK));
+    Then([this](vantry::Hwnd) { allowance_ = INT_MIN / 2; });
+    Command(list, 204);
+    allowance_ = INT_MAX;
+    if (!Service().FindGroup("Tools Renamed")) {
+      ASSERT_EQ(Position("Tools"), saved) << "a refused rename leaves the position where it was";
+      continue;
+    }
+    const auto moved = Position("Tools Renamed");
+    ASSERT_TRUE(moved == saved || Position("Tools") == saved) << "the position is kept somewhere";
+    whole = moved == saved && !Position("Tools");
+    // Back to the start for the next k.
+    ASSERT_TRUE(Starter().profile->WriteBinary("Tools Renamed", "WindowPos", {}));
+    ASSERT_TRUE(Starter().profile->WriteBinary("Tools", "WindowPos", saved));
+    ASSERT_GE(WaitForItem(list, "Tools Renamed"), 0);
+    Then(Type(pallaster::kGroupNameControl, "Tools"));
+    Then(Press(vantry::DID_OK));
+    Select(list, "Tools Renamed");
+    Command(list, 204);
+    ASSERT_TRUE(Service().FindGroup("Tools"));
+    ASSERT_TRUE(Starter().profile->WriteBinary("Tools", "WindowPos", saved));
+    ASSERT_GE(WaitForItem(list, "Tools"), 0);
+  }
+  EXPECT_TRUE(whole) << "with room enough the position follows the name";
+}
 
 }  // namespace
