@@ -175,10 +175,12 @@ void ChangeGroup(vantry::Hwnd dlg) {
     WaitPointerOff();
     return;
   }
-  // The saved window position follows the group to its new name.
+  // The saved window position follows the group to its new name. The old record goes only once
+  // the new one is written: a write that fails on the way must not lose the position.
   if (profile::ProfileStore* store = Starter().profile) {
-    (void)store->WriteBinary(group->title, kWindowPosKey, {});
-    if (profile::GetU16(position, 0) != 0) (void)store->WriteBinary(name, kWindowPosKey, position);
+    const bool keep = profile::GetU16(position, 0) != 0;
+    const bool written = !keep || store->WriteBinary(name, kWindowPosKey, position);
+    if (written && group->title != name) (void)store->WriteBinary(group->title, kWindowPosKey, {});
   }
   Current().group = group->handle;
   vantry::DismissDlg(dlg, 1);

@@ -72,6 +72,7 @@ class StarterTest : public ::testing::Test {
     pallaster::StartupSettings s;
     s.quitAllowed = quitAllowed;
     s.profilePath = profilePath_;
+    s.profileOptions = startOptions_;
     return pallaster::StartUp(s);
   }
 
@@ -93,6 +94,8 @@ class StarterTest : public ::testing::Test {
 
   TempDir dir_;
   std::string profilePath_;
+  // How Start opens the profile (fault tests set a write fault and a short busy time-out).
+  profile::OpenOptions startOptions_;
   std::unique_ptr<host::HeadlessHost> host_;
 };
 

@@ -28,7 +28,7 @@ vantry::Hwnd TopDialog() {
 }
 
 uint16_t AnswerBox(const pallaster::ShownMessage& box) {
-  gTest->boxes.push_back(Box{box.id, box.text});
+  gTest->boxes.push_back(Box{box.id, box.text, box.owner, box.style});
   if (!gTest->answers.empty()) {
     const uint16_t a = gTest->answers.front();
     gTest->answers.pop_front();

@@ -24,6 +24,8 @@ using Step = std::function<void(vantry::Hwnd dlg)>;
 struct Box {
   uint16_t id = 0;
   std::string text;
+  vantry::Hwnd owner = 0;
+  pallaster::BoxStyle style;
 };
 
 class DialogTest : public pallaster_test::StarterTest {

@@ -1,7 +1,9 @@
 // The group dialogs of the group list window, driven through their controls: New Group with its
 // checks, Delete Group with the focus on Cancel, and Properties with the flags and the saved
 // window position that follows the new name.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog_fixture.h"
@@ -217,6 +219,69 @@ TEST_F(GroupDialogs, APositionSetInThePositionDialogIsSavedUnderTheName) {
   Then(Press(vantry::DID_CANCEL));
   Command(list_, 204);
   EXPECT_FALSE(SavedPos("Empty"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dialogs_test;
+
+TEST_F(GroupDialogs, RenamingAGroupWithAnOpenWindowKeepsEveryWindowWithItsGroup) {
+  ASSERT_TRUE(GroupClient("Tools"));
+  ASSERT_TRUE(GroupClient("Empty"));
+  auto windowOf = [this](const std::string& title) {
+    const pallaster::ItemTable* g = GroupList();
+    for (int i = 0; g && i < g->count; ++i)
+      if (title == g->Entry(i).title) return g->Entry(i).window;
+    return vantry::Hwnd{0};
+  };
+  const vantry::Hwnd tools = windowOf("Tools"), empty = windowOf("Empty");
+  for (const char* name : {"Tools Again", "Tools"}) {
+    Select(list_, windowOf("Tools") ? "Tools" : "Tools Again");
+    Then(Type(pallaster::kGroupNameControl, name));
+    Then(Key(vantry::VK_NEWLINE, '\r'));
+    Command(list_, 204);
+    ASSERT_TRUE(Eventually([&] { return windowOf(name) != 0; })) << name;
+    EXPECT_EQ(windowOf(name), tools) << name;
+    EXPECT_EQ(windowOf("Empty"), empty) << name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dialogs_test;
+
+// While the dialog is open another change removes a group listed before the one it shows; the
+// refreshed group list window keeps the selection on that group, and the rename goes to it.
+TEST_F(GroupDialogs, PropertiesActOnTheGroupTheyShowWhenTheListChangesMeanwhile) {
+  const uint32_t later = Service().CreateGroup("Later", 0);
+  ASSERT_TRUE(later);
+  ASSERT_GE(WaitForItem(list_, "Later"), 0);
+  const uint32_t empty = Service().FindGroup("Empty");
+  auto removeTools = [this](vantry::Hwnd) {
+    const uint32_t tools = Service().FindGroup("Tools");
+    uint32_t count = 0;
+    Service().QueryTitles(tools, {}, count);
+    if (count) {
+      ASSERT_TRUE(Service().RemoveProgram(Service().FindProgram(tools, "Editor")));
+    }
+    ASSERT_TRUE(Service().DestroyGroup(tools));
+  };
+  auto waitForNotice = [](vantry::Hwnd) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+
+  Select(list_, "Empty");
+  Then(removeTools);
+  Then(waitForNotice);
+  Then([this](vantry::Hwnd) { EXPECT_EQ(GroupList()->count, 2) << "the refresh came while the dialog was open"; });
+  Then(Type(pallaster::kGroupNameControl, "Emptied"));
+  Then(Press(vantry::DID_OK));
+  Command(list_, 204);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Service().FindGroup("Emptied"), empty);
+  EXPECT_EQ(Service().FindGroup("Later"), later) << "the group that moved into the selected place keeps its name";
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ class ListTest : public StarterTest {
  protected:
   // Makes the groups (each opened at start-up unless its flags say otherwise) and starts.
   void StartWith(const std::vector<GroupSetup>& groups) {
+    ASSERT_NO_FATAL_FAILURE(MakeGroups(groups));
+    ASSERT_TRUE(Start());
+    Idle();
+  }
+  // Only makes the groups in the profile.
+  void MakeGroups(const std::vector<GroupSetup>& groups) {
     {
       auto opened = profile::ProfileStore::Open(profilePath_);
       ASSERT_TRUE(opened.store) << opened.message;
@@ -41,8 +47,6 @@ class ListTest : public StarterTest {
         ASSERT_TRUE(opened.store->WriteBinary(g.title, "CurrentView", view));
       }
     }
-    ASSERT_TRUE(Start());
-    Idle();
   }
 
   vantry::Hwnd Frame(const std::string& group) {

@@ -1,12 +1,10 @@
 // Profile writes that fail while Pallaster runs: the profile file made read-only before start-up, a
 // full disk, and the database held by another process. The minimize and view settings show 222 and
 // keep their new values in memory; a program that cannot be removed shows 207 and stays.
-#include <sys/stat.h>
+#include <optional>
+#include <string>
 
-#include <memory>
-#include <string_view>
-
-#include "child_process.h"
+#include "profile_fault.h"
 #include "reliability_fixture.h"
 
 namespace {
@@ -15,50 +13,32 @@ using pallaster::Starter;
 using reliability_test::BoxIds;
 using reliability_test::Boxes;
 
-enum class Fault { ReadOnlyFile, FullDisk, LockedByAnotherProcess };
+using reliability_test::Fault;
 
 class ProfileWriteFault : public reliability_test::FaultTest, public testing::WithParamInterface<Fault> {
  protected:
   void SetUp() override {
     FaultTest::SetUp();
-    if (GetParam() == Fault::ReadOnlyFile) {
-      ASSERT_EQ(::chmod(profilePath_.c_str(), 0444), 0);
-      before_ = reliability_test::FileBytes(profilePath_);
-    }
-    ASSERT_TRUE(StartWith([this] { return fullDisk_; }));
+    fault_.emplace(GetParam(), profilePath_);
+    const profile::OpenOptions options = fault_->Prepare();
+    if (GetParam() == Fault::ReadOnlyFile) before_ = reliability_test::FileBytes(profilePath_);
+    ASSERT_TRUE(StartWith(options.writeFault));
     ASSERT_TRUE(WorkFrame());
     if (GetParam() == Fault::ReadOnlyFile) {
       ASSERT_TRUE(Starter().profile->ReadOnly());
     }
   }
   void TearDown() override {
-    Release();
-    ::chmod(profilePath_.c_str(), 0644);
+    fault_.reset();
     FaultTest::TearDown();
   }
 
   // The fault begins: the disk fills, or another process takes the database.
-  void Begin() {
-    if (GetParam() == Fault::FullDisk) fullDisk_ = true;
-    if (GetParam() == Fault::LockedByAnotherProcess) {
-      holder_ = std::make_unique<ChildProcess>(std::vector<std::string>{LOCK_CHILD, profilePath_});
-      ASSERT_TRUE(holder_->Started());
-      ASSERT_EQ(holder_->ReadByte(), 'L');
-    }
-  }
+  void Begin() { fault_->Begin(); }
   // The fault ends; false for a file that stays read-only.
-  bool Release() {
-    fullDisk_ = false;
-    if (holder_) {
-      holder_->WriteByte('x');
-      EXPECT_TRUE(holder_->ExitedWith(0));
-      holder_.reset();
-    }
-    return GetParam() != Fault::ReadOnlyFile;
-  }
+  bool Release() { return fault_->Release(); }
 
-  bool fullDisk_ = false;
-  std::unique_ptr<ChildProcess> holder_;
+  std::optional<reliability_test::ProfileFault> fault_;
   std::string before_;
 };
 
@@ -121,14 +101,6 @@ TEST_P(ProfileWriteFault, AWindowPositionThatCannotBeSavedIsLeftWithoutAWord) {
   EXPECT_FALSE(opened.store->QuerySize("Work", "WindowPos"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ProfileWriteFault,
-                         testing::Values(Fault::ReadOnlyFile, Fault::FullDisk, Fault::LockedByAnotherProcess),
-                         [](const testing::TestParamInfo<Fault>& p) {
-                           switch (p.param) {
-                             case Fault::ReadOnlyFile: return std::string("ReadOnlyFile");
-                             case Fault::FullDisk: return std::string("FullDisk");
-                             default: return std::string("LockedByAnotherProcess");
-                           }
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, ProfileWriteFault, reliability_test::kAllFaults, reliability_test::FaultName);
 
 }  // namespace

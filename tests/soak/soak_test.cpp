@@ -23,8 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "list_fixture.h"
+#include "dialogs/templates.h"
+#include "icon_fixture.h"
 #include "session/session.h"
+#include "vantry/dialog.h"
 
 extern char** environ;
 
@@ -113,11 +115,106 @@ std::string IntegrityCheck(const std::string& path) {
 
 uint16_t AnswerYes(const pallaster::ShownMessage&) { return pallaster::kBoxYes; }
 
-class Soak : public pallaster_test::ListTest {
+// Keys for the dialog a command opens, typed from inside its modal loop: each field emptied and
+// given its text, then Enter. A dialog still open a few rounds later is counted and ended.
+constexpr vantry::Msg kTypeKeys = vantry::kMsgUser + 0x91;
+constexpr vantry::Msg kEndLeftOpen = vantry::kMsgUser + 0x92;
+std::vector<std::pair<uint16_t, std::string>> gFields;
+int gLeftOpen = 0;
+
+vantry::Hwnd TopDialog() {
+  vantry::Hwnd top = 0;
+  for (vantry::Hwnd d : vantry::QueryOpenDialogs())
+    if (vantry::IsWindowVisible(d)) top = d;
+  return top;
+}
+
+vantry::MResult KeysProc(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2) {
+  if (msg == kTypeKeys) {
+    // One field a round: the typed keys are queued input, handled before the next round.
+    const vantry::Hwnd dlg = TopDialog();
+    const size_t field = static_cast<size_t>(mp1);
+    if (dlg && field < gFields.size()) {
+      const auto& [id, text] = gFields[field];
+      vantry::SetDlgItemText(dlg, id, "");
+      vantry::SetFocus(vantry::DialogItemWindow(dlg, id));
+      for (char c : text) vantry::InjectChar(static_cast<uint8_t>(c));
+      vantry::PostMsg(hwnd, kTypeKeys, field + 1);
+      return 0;
+    }
+    if (dlg) {
+      vantry::InjectKey(vantry::VK_NEWLINE, '\r', 0, false);
+      vantry::InjectKey(vantry::VK_NEWLINE, '\r', 0, true);
+    }
+    vantry::PostMsg(hwnd, kEndLeftOpen, 0);
+    return 0;
+  }
+  if (msg == kEndLeftOpen) {
+    if (mp1 < 4) {
+      vantry::PostMsg(hwnd, kEndLeftOpen, mp1 + 1);
+      return 0;
+    }
+    for (vantry::Hwnd d : vantry::QueryOpenDialogs()) {
+      if (!vantry::IsWindowVisible(d)) continue;
+      ++gLeftOpen;
+      vantry::DismissDlg(d, 0);
+    }
+    return 0;
+  }
+  return vantry::DefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class Soak : public pallaster_test::IconTest {
  protected:
   void Command(vantry::Hwnd client, uint16_t command) {
     vantry::SendMsg(client, vantry::VM_COMMAND, command, vantry::MakeParam(vantry::CMDSRC_MENU, 0));
   }
+  // A command whose dialog is answered by keys.
+  void CommandWithKeys(vantry::Hwnd client, uint16_t command, std::vector<std::pair<uint16_t, std::string>> fields) {
+    if (!keys_) {
+      vantry::RegisterClass(Starter().anchor, "SoakKeys", &KeysProc, 0, 0);
+      vantry::CreateStruct cs;
+      cs.parent = vantry::kObject;
+      cs.className = "SoakKeys";
+      keys_ = vantry::CreateWindow(cs);
+      ASSERT_TRUE(keys_);
+    }
+    gFields = std::move(fields);
+    vantry::PostMsg(keys_, kTypeKeys, 0);
+    Command(client, command);
+    Idle();
+  }
+  // Selects a group in the group list window, once the window shows it; false when it never does.
+  bool SelectGroup(const std::string& title) {
+    for (int round = 0; round < 200; ++round) {
+      pallaster::ItemTable* groups = GroupList();
+      for (int i = 0; i < groups->count; ++i)
+        if (title == groups->Entry(i).title) {
+          // As a click selects: a refresh of the window puts the selection back on `current`.
+          groups->selected = groups->current = static_cast<int16_t>(i);
+          return true;
+        }
+      Settle();
+    }
+    return false;
+  }
+  std::string GroupTitles() {
+    std::string out;
+    const pallaster::ItemTable* g = GroupList();
+    for (int i = 0; g && i < g->count; ++i)
+      out += std::string(g->Entry(i).title) + (g->Entry(i).window ? "(open) " : " ");
+    return out;
+  }
+  // Puts the windows where the drags expect them.
+  void Place() {
+    PlaceClient(Frame("Work"), 20, 300, 300, Rows(12, Table(Client("Work"))->rowHeight));
+    PlaceClient(Frame("Play"), 400, 300, 300, Rows(12, Table(Client("Play"))->rowHeight));
+    const int32_t w = 3 * M().cellWidth + 5, h = 3 * M().cellHeight;
+    PlaceClient(Frame("Icons"), 20, 40, w, h);
+    PlaceClient(Frame(named_), 500, 40, w, h);
+  }
+  vantry::Hwnd keys_ = 0;
+  std::string named_ = "Named";
   // Messages and notices handled, and whatever the other process did arrived.
   void Settle() {
     for (int i = 0; i < 10; ++i) {
@@ -132,14 +229,16 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
   StartWith({{"Work", {"Editor", "Clock", "Mail", "News"}},
              {"Play", {"Chess", "Cards"}, pallaster::kViewText},
              {"Misc", {"Calc"}, pallaster::kViewName, 0},
-             {"Ext", {}, pallaster::kViewName, 0}});
+             {"Ext", {}, pallaster::kViewName, 0},
+             {"Icons", {"Paint", "Notes", "Tiles"}, pallaster::kViewIcon},
+             {"Named", {"Maps"}, pallaster::kViewIcon}});
   pallaster::SetMessageBoxShower(&AnswerYes);
-  PlaceClient(Frame("Work"), 20, 300, 300, Rows(12, Table(Client("Work"))->rowHeight));
-  PlaceClient(Frame("Play"), 400, 300, 300, Rows(12, Table(Client("Play"))->rowHeight));
+  Place();
   // What is made once and then kept is made before the counts are taken: the session starter's
   // reaper (a thread and an eventfd) on the first start, the store's commit signal file on the
   // first write.
   Command(Client("Work"), 101);
+  CommandWithKeys(Client("Work"), 102, {{pallaster::kProgramTitleField, "Dialog first"}, {pallaster::kProgramPathField, "/bin/true"}});
   Command(Client("Work"), pallaster::kViewText);
   Command(Client("Work"), pallaster::kViewName);
   for (int i = 0; i < 500 && !session::ListSessions().empty(); ++i)
@@ -177,19 +276,28 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
   std::mt19937 rng(seed);
   auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   const auto end = Clock::now() + std::chrono::seconds(SoakSeconds());
-  int steps = 0, added = 0, started = 0;
+  int steps = 0, added = 0, started = 0, renames = 0;
+  std::vector<int> history;
   while (Clock::now() < end) {
     ++steps;
     const std::string name = pick(2) ? "Work" : "Play";
     const vantry::Hwnd client = Client(name);
     pallaster::ItemTable* t = Table(client);
-    ASSERT_TRUE(t) << name;
+    if (!t) {
+      stop = true;
+      other.join();
+      FAIL() << name << " has no window; the last steps: " << testing::PrintToString(history) << "; groups "
+             << GroupTitles();
+    }
     // A row to drag from or to: one the window shows (a view with taller rows shows fewer).
     auto shownRow = [&](vantry::Hwnd c) {
       const int i = pick(std::max<int>(Table(c)->count, 1));
       return pallaster::RowRect(c, i, true).visible ? i : -1;
     };
-    switch (pick(8)) {
+    const int kindOfStep = pick(13);
+    history.push_back(kindOfStep);
+    if (history.size() > 12) history.erase(history.begin());
+    switch (kindOfStep) {
       case 0: {  // a drag within the window
         const int from = shownRow(client), to = shownRow(client);
         if (t->count >= 2 && from >= 0 && to >= 0) Drag(TitleOf(client, from), TitleOf(client, to));
@@ -209,7 +317,9 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
         if (t->count > 2) Command(client, 104);
         break;
       case 4:  // the selected program started: /bin/true as a real process
-        if (t->count > 0 && session::ListSessions().size() < 8) {
+        // Programs added through the dialog are text programs, which would start a terminal.
+        if (t->count > 0 && session::ListSessions().size() < 8 && t->selected >= 0 &&
+            t->selected < t->count && !std::string_view(t->Entry(t->selected).title).starts_with("Dialog")) {
           Command(client, 101);
           ++started;
         }
@@ -228,6 +338,62 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
         }
         break;
       }
+      case 7: {  // an icon dragged within its window, or to the other Icon view window (Alt copies)
+        const bool fromIcons = pick(2);
+        const vantry::Hwnd source = Client(fromIcons ? "Icons" : named_);
+        const vantry::Hwnd otherIcons = Client(fromIcons ? named_ : "Icons");
+        pallaster::ItemTable* st = Table(source);
+        if (!st || st->count == 0) break;
+        const int i = pick(st->count);
+        const gpi::Rect r = st->Entry(i).iconRect;
+        const gpi::Point from = OnScreen(source, {(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2});
+        gpi::Rect shown;
+        vantry::QueryWindowRect(source, shown);
+        if (!shown.Contains(vantry::MapPoint(vantry::kDesktop, source, from))) break;
+        const int kind = pick(3);  // 0 within, 1 move, 2 copy
+        if (kind > 0 && Table(otherIcons)->count >= 8) break;
+        const vantry::Hwnd target = kind == 0 ? source : otherIcons;
+        const gpi::Point to = OnScreen(target, {10 + pick(2 * M().cellWidth), 10 + pick(2 * M().cellHeight)});
+        DragIcon(from, to, 1, [&] {
+          if (kind == 2) vantry::InjectKey(vantry::VK_ALT, 0, 0, false);
+        });
+        if (kind == 2) {
+          vantry::InjectKey(vantry::VK_ALT, 0, 0, true);
+          Idle();
+          // A lone Alt going up brings the menu bar into menu mode; a click in the window ends it.
+          Mouse(OnScreen(target, {2, 2}), vantry::MouseAction::Move);
+          Mouse(OnScreen(target, {2, 2}), vantry::MouseAction::Down, 1);
+          Mouse(OnScreen(target, {2, 2}), vantry::MouseAction::Up, 1);
+        }
+        break;
+      }
+      case 8: {  // the group with the Icon view window renamed through its Properties dialog
+        const std::string renamed = named_ == "Named" ? "Named Again" : "Named";
+        if (!SelectGroup(named_)) {
+          ADD_FAILURE() << "the group list never showed " << named_;
+          break;
+        }
+        CommandWithKeys(Starter().groupListClient, 204, {{pallaster::kGroupNameControl, renamed}});
+        named_ = renamed;
+        ++renames;
+        break;
+      }
+      case 9:  // a program added through the program dialog
+        if (t->count < 10) {
+          CommandWithKeys(client, 102, {{pallaster::kProgramTitleField, "Dialog " + std::to_string(added++)},
+                                        {pallaster::kProgramPathField, "/bin/true"}});
+        }
+        break;
+      case 10: {  // tile, cascade or arrange icons, then the windows go back to their places
+        static constexpr uint16_t kArrange[] = {301, 302, 303};
+        Command(Starter().groupListClient, kArrange[pick(3)]);
+        Settle();
+        Place();
+        break;
+      }
+      case 11:  // the icon positions saved
+        Command(Client(pick(2) ? "Icons" : named_), 406);
+        break;
       default:  // a selection moves by keyboard
         vantry::SetFocus(client);
         Key(pick(2) ? vantry::VK_DOWN : vantry::VK_UP);
@@ -237,13 +403,15 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
   }
   stop = true;
   other.join();
-  std::printf("soak: %d steps in %d s, %d programs started, %d runs of the other process (seed %u)\n", steps,
-              SoakSeconds(), started, toolRuns.load(), seed);
+  std::printf("soak: %d steps in %d s, %d programs started, %d renames, %d runs of the other process (seed %u)\n",
+              steps, SoakSeconds(), started, renames, toolRuns.load(), seed);
   RecordProperty("steps", steps);
   RecordProperty("started", started);
   RecordProperty("toolRuns", toolRuns.load());
   EXPECT_EQ(toolFailures, 0) << "the other process always got its changes in";
   EXPECT_GT(toolRuns, 0);
+  EXPECT_EQ(gLeftOpen, 0) << "every dialog answered by keys did its change and ended";
+  EXPECT_EQ(Service().FindGroup(named_) != 0, true) << "the renames took";
 
   // Every change has reached the windows: each shows exactly what the store holds.
   if (const vantry::Hwnd misc = Frame("Misc"))
@@ -251,6 +419,12 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
   for (int i = 0; i < 100 && (Shown(Client("Work")) != Stored("Work") || Shown(Client("Play")) != Stored("Play")); ++i)
     Settle();
   for (const char* g : {"Work", "Play"}) EXPECT_EQ(Shown(Client(g)), Stored(g)) << g;
+  for (const std::string& g : {std::string("Icons"), named_}) {
+    auto shown = Shown(Client(g)), stored = Stored(g);
+    std::sort(shown.begin(), shown.end());
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(shown, stored) << g;
+  }
 
   // Nothing left over.
   for (int i = 0; i < 500 && !session::ListSessions().empty(); ++i)

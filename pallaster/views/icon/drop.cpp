@@ -48,12 +48,16 @@ void IconDrop(vantry::Hwnd window, ItemTable* table, void* record) {
 
 void DropIntoGroup(void* record, vantry::Hwnd window, uint32_t handle, bool move) {
   StarterContext& sc = Starter();
+  // A drop that adds nothing must not leave its place waiting: the next new icon of any window
+  // would land there.
   std::unique_ptr<DetailsBuffer> buffer = CreateDetailsBuffer();
   if (!buffer) {
+    PendingDropPoint() = kNoDropPoint;
     ShowMessage(0, 290, MessageBoxStyle::Stop, nullptr);
     return;
   }
   if (!ReadDefinition(*buffer, handle)) {
+    PendingDropPoint() = kNoDropPoint;
     // Nothing has been read into the title slot: the message names no title.
     const char* slot = reinterpret_cast<const char*>(buffer->bytes + kTitleSlot);
     ShowMessage(window, 231, MessageBoxStyle::Stop, slot);
@@ -63,7 +67,10 @@ void DropIntoGroup(void* record, vantry::Hwnd window, uint32_t handle, bool move
   RehomeTexts(*buffer);
   const vantry::Hwnd frame = vantry::QueryWindow(window, vantry::Relation::Parent);
   const uint32_t group = vantry::QueryWindowULong(frame, vantry::QWL_USER);
-  if (group == programs::kGroupList || !sc.programList) return;
+  if (group == programs::kGroupList || !sc.programList) {
+    PendingDropPoint() = kNoDropPoint;
+    return;
+  }
   const std::optional<IconDragInfo> info = ReadIconDragRecord(DragRecordBytes(record));
   if (info) {
     const gpi::Point at = vantry::MapPoint(vantry::kDesktop, window, {info->x, info->y});

@@ -1,11 +1,11 @@
 // The list views as drop targets: where a dragged item (or a dropped file) would go, shown with an
 // insertion mark, and the drop itself through the program list.
 #include <memory>
-#include <new>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "launch/details_buffer.h"
 #include "model/order.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
@@ -17,9 +17,6 @@
 namespace pallaster {
 
 namespace {
-
-// The work buffer a program definition is read into.
-constexpr size_t kDetailsBufferBytes = 22656;
 
 void RemoveMark(vantry::Hwnd window) { vantry::DestroyCursor(window); }
 
@@ -138,13 +135,13 @@ int DropItem(vantry::Hwnd target, vantry::MParam mp2) {
     return 0;  // a group is no program of a group
   }
 
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kDetailsBufferBytes]());
+  std::unique_ptr<DetailsBuffer> buffer = CreateDetailsBuffer();
   if (!buffer) {
-    ShowMessage(target, 290, MessageBoxStyle::Stop, nullptr);
+    ShowMessage(0, 290, MessageBoxStyle::Stop, nullptr);
     return 1;
   }
   std::vector<uint8_t> details;
-  if (!ReadForCopy(handle, {buffer.get(), kDetailsBufferBytes}, details)) {
+  if (!ReadForCopy(handle, buffer->All(), details)) {
     ShowMessage(target, 231, MessageBoxStyle::Stop, title.c_str());
     return 0;
   }
