@@ -1,5 +1,5 @@
 // The Icon view's speeds on the headless engine: laying out 5000 items on the grid, placing 100 new
-// items among 5000 placed ones, and painting a window of 200 icons.
+// items among 5000 placed ones, painting a window of 200 icons, and scrolling by one cell.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -117,5 +117,20 @@ void BM_PaintIcons200(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(BM_PaintIcons200)->Unit(benchmark::kMillisecond);
+
+// Scrolling a window of 500 items (more rows than fit) by one cell: the pixels move and only the
+// uncovered strip is painted. Down and up alternate, so every scroll is one cell of a full view.
+void BM_ScrollIconsOneCell(benchmark::State& state) {
+  IconWindow w(500, 1000, 700);
+  pallaster::LayoutIcons(w.window, w.table, nullptr, true);
+  const int32_t cell = pallaster::Metrics().cellHeight;
+  if (w.table->iconTop - w.table->iconBottom <= 700 + cell) std::abort();  // nothing to scroll
+  bool down = true;
+  for (auto _ : state) {
+    pallaster::ScrollIconView(w.window, *w.table, w.table->iconScrollX, w.table->iconScrollY + (down ? cell : -cell));
+    down = !down;
+  }
+}
+BENCHMARK(BM_ScrollIconsOneCell)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -70,10 +70,11 @@ std::unique_ptr<DetailsBuffer> CreateDetailsBuffer() {
 bool ReadDefinition(DetailsBuffer& buffer, uint32_t handle) {
   programs::ProgramListService* service = Starter().programList;
   if (!service) return false;
-  const uint32_t size = service->QueryDefinition(handle, {});
-  if (size < programs::kDetailsRecordSize || size > kDetailsTextsEnd) return false;
+  // One read answers both the size and the contents: a definition larger than the texts' room
+  // does not fit and is refused as a size query would have refused it.
   profile::PutU32(buffer.All(), 0, programs::kDetailsRecordSize);
-  if (service->QueryDefinition(handle, std::span<uint8_t>(buffer.bytes, size)) == 0) return false;
+  const uint32_t size = service->QueryDefinition(handle, std::span<uint8_t>(buffer.bytes, kDetailsTextsEnd));
+  if (size < programs::kDetailsRecordSize || size > kDetailsTextsEnd) return false;
   // Every text the service referred to must lie, terminated, below the slots.
   for (DetailsField f : {kFieldTitle, kFieldExecutable, kFieldParameters, kFieldDirectory, kFieldIcon,
                          kFieldEnvironment}) {
