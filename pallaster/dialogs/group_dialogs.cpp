@@ -12,6 +12,7 @@
 #include "launch/details_buffer.h"
 #include "model/itemtable.h"
 #include "model/refresh.h"
+#include "model/settings.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
 #include "startup/context.h"
@@ -180,7 +181,7 @@ void ChangeGroup(vantry::Hwnd dlg) {
   if (profile::ProfileStore* store = Starter().profile) {
     const bool keep = profile::GetU16(position, 0) != 0;
     const bool written = !keep || store->WriteBinary(name, kWindowPosKey, position);
-    if (written && group->title != name) (void)store->WriteBinary(group->title, kWindowPosKey, {});
+    if (written && group->title != name) (void)DeleteWindowPos(group->title);
   }
   Current().group = group->handle;
   vantry::DismissDlg(dlg, 1);
