@@ -78,6 +78,7 @@ struct SessionInfo {
   SessionId id = 0;
   pid_t pid = 0;
   std::string title;
+  std::chrono::steady_clock::time_point started;  // when the program was running (its exec done)
 };
 
 // The sessions that are still running, oldest first.

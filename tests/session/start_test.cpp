@@ -224,12 +224,18 @@ TEST_F(Start, SessionsAreTrackedEndedAndReaped) {
   r.executable = RECORDER_PATH;
   r.title = "Sleeper";
   session::SessionId a = 0, b = 0;
+  const auto before = std::chrono::steady_clock::now();
   ASSERT_EQ(session::StartSession(r, "", 0, &a), 0);
+  const auto between = std::chrono::steady_clock::now();
   ASSERT_EQ(session::StartSession(r, "", 0, &b), 0);
   std::vector<session::SessionInfo> running = session::ListSessions();
   ASSERT_EQ(running.size(), 2u);
   EXPECT_EQ(running[0].id, a);
   EXPECT_EQ(running[0].title, "Sleeper");
+  // The start time is taken once the program runs, inside the start that made it.
+  EXPECT_LE(before, running[0].started);
+  EXPECT_LE(running[0].started, between);
+  EXPECT_LE(between, running[1].started);
   pid_t pid = running[0].pid;
 
   EXPECT_EQ(session::EndSession(a), 0);

@@ -59,9 +59,10 @@ Error DriveRoot(const detail::KernelState& state, int drive, fs::path& root) {
   if (it == state.settings.drives.end()) return Error::InvalidDrive;
   root = it->second;
   std::error_code ec;
-  if (it->first == 'C' && root == DefaultDriveC()) fs::create_directories(root, ec);
-  if (!fs::is_directory(root, ec)) return Error::NotReady;
-  return Error::None;
+  if (fs::is_directory(root, ec)) return Error::None;
+  if (it->first != 'C' || !state.driveCIsDefault) return Error::NotReady;
+  fs::create_directories(root, ec);
+  return fs::is_directory(root, ec) ? Error::None : Error::NotReady;
 }
 
 std::string JoinDos(const std::vector<std::string>& components) {

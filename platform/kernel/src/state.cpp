@@ -10,6 +10,8 @@ namespace {
 void Reset(KernelState& state, const Settings& settings) {
   state.settings = settings;
   state.configured = true;
+  auto c = settings.drives.find('C');
+  state.driveCIsDefault = c != settings.drives.end() && c->second == DefaultDriveC();
   state.drives = DriveState{};
   char start = settings.startDrive;
   if (start == 0 || !settings.drives.contains(start)) {

@@ -23,6 +23,7 @@ struct KernelState {
   std::mutex mutex;
   bool configured = false;
   Settings settings;
+  bool driveCIsDefault = false;  // drive C is the folder made on first use
   DriveState drives;
   uint16_t codePage = 850;
 };

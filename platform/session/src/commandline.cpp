@@ -70,8 +70,9 @@ uint16_t Locate(std::string_view executable, fs::path& host) {
   }
   if (Error e = kernel::ResolvePath(found, host); !kernel::Ok(e)) return Code(e);
   std::error_code ec;
-  if (!fs::exists(host, ec)) return Code(Error::FileNotFound);
-  if (fs::is_directory(host, ec)) return Code(Error::AccessDenied);
+  const fs::file_status st = fs::status(host, ec);
+  if (!fs::exists(st)) return Code(Error::FileNotFound);
+  if (fs::is_directory(st)) return Code(Error::AccessDenied);
   return 0;
 }
 

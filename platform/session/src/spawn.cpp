@@ -1,5 +1,6 @@
 // Processes are started with posix_spawn, which reports a failed exec as its result; one reaper
-// thread waits on every child through process descriptors, so no child is left a zombie.
+// thread waits on every child through process descriptors in an epoll set, so no child is left a
+// zombie and a start never has to wake the reaper.
 #include "spawn.h"
 
 #include <cerrno>
@@ -10,8 +11,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include <poll.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -39,7 +40,9 @@ struct Table {
   std::condition_variable changed;
   std::map<SessionId, Session> sessions;
   SessionId next = 1;
-  int wake = -1;  // eventfd that tells the reaper to look at the table again
+  int epoll = -1;          // the running children's process descriptors, and `wake`
+  int wake = -1;           // eventfd: a child without a process descriptor was added
+  size_t unwatched = 0;    // running children without a process descriptor
   bool reaperStarted = false;
 };
 
@@ -49,7 +52,8 @@ Table& Sessions() {
 }
 
 // Reaps every child that has ended, then tells waiters and runs the end callbacks (outside the
-// table's lock, so that they may start programs again).
+// table's lock, so that they may start programs again). A descriptor is closed only here, under
+// the lock, which is also what a start holds while it adds one to the set.
 void Reap(Table& t) {
   std::vector<std::pair<std::function<void(int)>, int>> calls;
   {
@@ -61,7 +65,8 @@ void Reap(Table& t) {
       if (r == 0) continue;
       s.running = false;
       s.status = r < 0 ? 0 : status;
-      if (s.pidfd >= 0) close(s.pidfd);
+      if (s.pidfd >= 0) close(s.pidfd);  // closing it also takes it out of the set
+      else --t.unwatched;
       s.pidfd = -1;
       if (s.ended) calls.emplace_back(std::move(s.ended), s.status);
     }
@@ -84,21 +89,17 @@ void Reap(Table& t) {
 void ReaperLoop() {
   Table& t = Sessions();
   while (true) {
-    std::vector<pollfd> fds;
-    bool fallback = false;
+    int timeout = -1;
     {
       std::lock_guard lock(t.mutex);
-      fds.push_back({t.wake, POLLIN, 0});
-      for (const auto& [id, s] : t.sessions) {
-        if (!s.running) continue;
-        if (s.pidfd >= 0) fds.push_back({s.pidfd, POLLIN, 0});
-        else fallback = true;
-      }
+      // Children without process descriptors are looked at ten times a second.
+      if (t.unwatched > 0) timeout = 100;
     }
-    // Without process descriptors the children are looked at ten times a second.
-    int n = poll(fds.data(), fds.size(), fallback ? 100 : -1);
+    epoll_event events[16];
+    int n = epoll_wait(t.epoll, events, 16, timeout);
     if (n < 0 && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (fds[0].revents & POLLIN) {
+    for (int i = 0; i < n; ++i) {
+      if (events[i].data.fd != t.wake) continue;
       uint64_t count = 0;
       [[maybe_unused]] ssize_t r = read(t.wake, &count, sizeof count);
     }
@@ -109,6 +110,29 @@ void ReaperLoop() {
 void Wake(Table& t) {
   uint64_t one = 1;
   [[maybe_unused]] ssize_t r = write(t.wake, &one, sizeof one);
+}
+
+// Makes the epoll set and starts the reaper on the first start.
+uint16_t StartReaper(Table& t) {
+  std::lock_guard lock(t.mutex);
+  if (t.reaperStarted) return 0;
+  int ep = epoll_create1(EPOLL_CLOEXEC);
+  if (ep < 0) return kernel::Code(kernel::FromErrno(errno));
+  int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.fd = wake;
+  if (wake < 0 || epoll_ctl(ep, EPOLL_CTL_ADD, wake, &ev) != 0) {
+    int err = errno;
+    if (wake >= 0) close(wake);
+    close(ep);
+    return kernel::Code(kernel::FromErrno(err));
+  }
+  t.epoll = ep;
+  t.wake = wake;
+  std::thread(ReaperLoop).detach();
+  t.reaperStarted = true;
+  return 0;
 }
 
 struct SpawnAttributes {
@@ -136,6 +160,13 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
 }  // namespace
 
 uint16_t MergeEnvironment(std::string_view additions, std::vector<std::string>& environment) {
+  constexpr std::string_view kSeparators("\n\r\0", 3);
+  if (additions.find_first_not_of(kSeparators) == std::string_view::npos) {
+    // Nothing to put over it: the child gets this process's environment as it is.
+    environment.clear();
+    for (char** e = environ; e && *e; ++e) environment.emplace_back(*e);
+    return 0;
+  }
   // Each name keeps the place where it first appears and the value it was given last. The index
   // points into the entries' own texts, so nothing is copied until the result is made.
   std::vector<std::string_view> entries;
@@ -147,7 +178,7 @@ uint16_t MergeEnvironment(std::string_view additions, std::vector<std::string>& 
   };
   for (char** e = environ; e && *e; ++e) put(*e);
   while (!additions.empty()) {
-    size_t end = additions.find_first_of(std::string_view("\n\r\0", 3));
+    size_t end = additions.find_first_of(kSeparators);
     std::string_view entry = additions.substr(0, end);
     additions.remove_prefix(end == std::string_view::npos ? additions.size() : end + 1);
     if (entry.empty()) continue;
@@ -182,15 +213,7 @@ std::filesystem::path FindOnPath(std::string_view program) {
 uint16_t Spawn(const Launch& launch, std::function<void(int status)> ended, SessionId& id) {
   if (launch.argv.empty()) return kernel::Code(kernel::Error::InvalidParameter);
   Table& t = Sessions();
-  {
-    std::lock_guard lock(t.mutex);
-    if (!t.reaperStarted) {
-      t.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-      if (t.wake < 0) return kernel::Code(kernel::FromErrno(errno));
-      std::thread(ReaperLoop).detach();
-      t.reaperStarted = true;
-    }
-  }
+  if (uint16_t e = StartReaper(t)) return e;
 
   SpawnAttributes sa;
   sigset_t none, all;
@@ -206,17 +229,34 @@ uint16_t Spawn(const Launch& launch, std::function<void(int status)> ended, Sess
   std::vector<char*> argv = Pointers(launch.argv);
   std::vector<char*> envp = Pointers(launch.environment);
   pid_t pid = 0;
-  // The table's lock is held across the start so that the reaper cannot miss the new child.
-  std::lock_guard lock(t.mutex);
+  // No lock across the start: nothing reaps a child that is not in the table yet, so it stays
+  // a zombie at worst and its process descriptor is ready when it is added.
   int err = posix_spawn(&pid, launch.argv[0].c_str(), &sa.actions, &sa.attr, argv.data(), envp.data());
   if (err != 0) return kernel::Code(kernel::FromErrno(err));
   Session s;
-  s.info = {t.next++, pid, launch.title};
+  s.info = {0, pid, launch.title, std::chrono::steady_clock::now()};
   s.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   s.ended = std::move(ended);
-  id = s.info.id;
-  t.sessions.emplace(id, std::move(s));
-  Wake(t);
+  bool watched = false;
+  {
+    std::lock_guard lock(t.mutex);
+    if (s.pidfd >= 0) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.fd = s.pidfd;
+      watched = epoll_ctl(t.epoll, EPOLL_CTL_ADD, s.pidfd, &ev) == 0;
+      if (!watched) {
+        close(s.pidfd);
+        s.pidfd = -1;
+      }
+    }
+    if (!watched) ++t.unwatched;
+    s.info.id = t.next++;
+    id = s.info.id;
+    t.sessions.emplace(id, std::move(s));
+  }
+  // Only a child without a descriptor needs the reaper to change how it waits.
+  if (!watched) Wake(t);
   return 0;
 }
 
