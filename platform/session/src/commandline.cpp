@@ -62,13 +62,19 @@ std::vector<std::string> ShellCommand(std::string_view parameters) {
 
 // The program's host path: a name without drive or separator is searched in the current
 // directory and then along PATH.
-uint16_t Locate(std::string_view executable, fs::path& host) {
+uint16_t ResolveProgram(std::string_view executable, fs::path& host) {
   std::string_view name = TrimBlanks(executable);
   std::string found(name);
   if (name.find_first_of("\\/:") == std::string_view::npos) {
     if (Error e = kernel::SearchPath(name, found); !kernel::Ok(e)) return Code(e);
   }
   if (Error e = kernel::ResolvePath(found, host); !kernel::Ok(e)) return Code(e);
+  return 0;
+}
+
+// The same, for a program that another program runs: it must be there and not be a directory.
+uint16_t Locate(std::string_view executable, fs::path& host) {
+  if (uint16_t e = ResolveProgram(executable, host)) return e;
   std::error_code ec;
   const fs::file_status st = fs::status(host, ec);
   if (!fs::exists(st)) return Code(Error::FileNotFound);
@@ -193,7 +199,10 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
   uint8_t type = r.programType;
   fs::path program;
   if (!processor && type != kTypeDosFullScreen && type != kTypeDosWindowed) {
-    if (uint16_t e = Locate(r.executable, program)) return e;
+    // A window-system program is exec'd itself, and the exec tells a missing program (2) and a
+    // directory (5) apart as the checks would; that saves a stat on every start.
+    if (uint16_t e = type == kTypeWindowSystem ? ResolveProgram(r.executable, program) : Locate(r.executable, program))
+      return e;
   }
   if (type == kTypeDefault) {
     uint16_t kind = kernel::kExeWindowApi;

@@ -40,9 +40,9 @@ struct Table {
   std::condition_variable changed;
   std::map<SessionId, Session> sessions;
   SessionId next = 1;
-  int epoll = -1;          // the running children's process descriptors, and `wake`
-  int wake = -1;           // eventfd: a child without a process descriptor was added
-  size_t unwatched = 0;    // running children without a process descriptor
+  int epoll = -1;        // the running children's process descriptors, and `wake`
+  int wake = -1;         // eventfd: a child without a process descriptor was added
+  size_t unwatched = 0;  // running children without a process descriptor
   bool reaperStarted = false;
 };
 
@@ -164,7 +164,6 @@ uint16_t MergeEnvironment(std::string_view additions, std::vector<std::string>& 
   if (additions.find_first_not_of(kSeparators) == std::string_view::npos) {
     // Nothing to put over it: the child gets this process's environment as it is.
     environment.clear();
-    for (char** e = environ; e && *e; ++e) environment.emplace_back(*e);
     return 0;
   }
   // Each name keeps the place where it first appears and the value it was given last. The index
@@ -228,10 +227,11 @@ uint16_t Spawn(const Launch& launch, std::function<void(int status)> ended, Sess
 
   std::vector<char*> argv = Pointers(launch.argv);
   std::vector<char*> envp = Pointers(launch.environment);
+  char* const* childEnvironment = launch.environment.empty() ? environ : envp.data();
   pid_t pid = 0;
   // No lock across the start: nothing reaps a child that is not in the table yet, so it stays
   // a zombie at worst and its process descriptor is ready when it is added.
-  int err = posix_spawn(&pid, launch.argv[0].c_str(), &sa.actions, &sa.attr, argv.data(), envp.data());
+  int err = posix_spawn(&pid, launch.argv[0].c_str(), &sa.actions, &sa.attr, argv.data(), childEnvironment);
   if (err != 0) return kernel::Code(kernel::FromErrno(err));
   Session s;
   s.info = {0, pid, launch.title, std::chrono::steady_clock::now()};

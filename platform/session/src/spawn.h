@@ -13,7 +13,7 @@ namespace session::detail {
 struct Launch {
   std::vector<std::string> argv;  // argv[0] is the host path of the program to run
   std::filesystem::path directory;
-  std::vector<std::string> environment;  // the child's whole environment
+  std::vector<std::string> environment;  // the child's whole environment; empty: this process's
   std::string title;
 };
 
@@ -23,7 +23,7 @@ struct Launch {
 uint16_t Spawn(const Launch& launch, std::function<void(int status)> ended, SessionId& id);
 
 // The environment of this process with NAME=VALUE entries of `additions` put over it; 87 when an
-// entry has no name.
+// entry has no name. Without additions it is left empty, which stands for this process's own.
 uint16_t MergeEnvironment(std::string_view additions, std::vector<std::string>& environment);
 
 // A program found in the PATH directories only; empty when there is none.
