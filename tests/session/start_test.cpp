@@ -1,6 +1,8 @@
 #include <csignal>
 #include <sys/wait.h>
 
+#include <thread>
+
 #include "session/session.h"
 #include "session_fixture.h"
 
@@ -268,6 +270,40 @@ TEST_F(Start, ExitStatusComesBack) {
   ASSERT_TRUE(session::WaitSession(id, std::chrono::seconds(20), &status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_TRUE(session::ListSessions().empty());
+}
+
+// Starts from two threads at once, of programs that end at once: each start is answered with its
+// own session, every child is reaped and waited for, and none is left behind as a zombie.
+TEST_F(Start, ManyShortProgramsFromTwoThreadsAreAllReaped) {
+  StartRequest r;
+  r.programType = session::kTypeWindowSystem;
+  r.executable = "/bin/true";
+  constexpr int kEach = 30;  // the table keeps the last 64 ended sessions
+  std::vector<session::SessionId> ids[2];
+  auto starter = [&](std::vector<session::SessionId>& out) {
+    for (int i = 0; i < kEach; ++i) {
+      session::SessionId id = 0;
+      if (session::StartSession(r, "", 0, &id) == 0) out.push_back(id);
+    }
+  };
+  std::thread a(starter, std::ref(ids[0])), b(starter, std::ref(ids[1]));
+  a.join();
+  b.join();
+  ASSERT_EQ(ids[0].size() + ids[1].size(), 2u * kEach);
+  std::vector<session::SessionId> all(ids[0]);
+  all.insert(all.end(), ids[1].begin(), ids[1].end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a session number was given twice";
+  for (session::SessionId id : all) {
+    int status = -1;
+    ASSERT_TRUE(session::WaitSession(id, std::chrono::seconds(20), &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int i = 0; i < 200 && !session::ListSessions().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(session::ListSessions().empty());
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "no child is left unreaped";
+  EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace
