@@ -6,27 +6,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <fstream>
-
-#include "gpi/icon.h"
-#include "starter_fixture.h"
+#include "whole_run.h"
 
 namespace {
 
+using pallaster_test::ReadJson;
+using pallaster_test::RunPallaster;
 using pallaster_test::TempDir;
-
-int RunPallaster(const TempDir& dir, const std::string& script, const std::string& extra = "") {
-  std::ofstream(dir.Path() / "t.script") << script;
-  const std::string cmd = std::string(PALLASTER_BIN) + " --headless --profile " + (dir.Path() / "p.db").string() +
-                          " --script " + (dir.Path() / "t.script").string() + " " + extra + " 2>" +
-                          (dir.Path() / "err").string();
-  return WEXITSTATUS(std::system(cmd.c_str()));
-}
-
-nlohmann::json ReadJson(const std::filesystem::path& p) {
-  std::ifstream f(p);
-  return nlohmann::json::parse(f);
-}
 
 TEST(EndToEnd, AFreshProfileStartsWithMainGroupOpenAndDrawn) {
   TempDir dir;
@@ -49,17 +35,14 @@ TEST(EndToEnd, AFreshProfileStartsWithMainGroupOpenAndDrawn) {
   EXPECT_TRUE(j["dialogs"].empty());
 
   // The row of "Main Group" shows the group icon: the folder's yellow is on screen inside it.
-  std::ifstream f(shot, std::ios::binary);
-  std::vector<uint8_t> png((std::istreambuf_iterator<char>(f)), {});
-  int32_t w = 0, h = 0;
-  std::vector<uint32_t> argb;
-  ASSERT_TRUE(gpi::DecodePng(png, w, h, argb));
+  pallaster_test::Shot pels;
+  ASSERT_TRUE(pallaster_test::ReadShot(shot, pels));
   const auto& row = item["rowRect"];
   // The icon sits at the row's left end, left of where the group window covers the list.
   int yellow = 0;
   for (int y = row[1].get<int>(); y < row[3].get<int>(); ++y)
     for (int x = row[0].get<int>(); x < row[0].get<int>() + 40; ++x)
-      if ((argb[static_cast<size_t>((h - 1 - y) * w + x)] & 0xFFFFFF) == 0xF0D040) ++yellow;
+      if (pels.At(x, y) == 0xF0D040) ++yellow;
   EXPECT_GT(yellow, 20);
 }
 

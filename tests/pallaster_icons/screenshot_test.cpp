@@ -1,30 +1,22 @@
 // A whole-program run in the Icon view, read through the dump and the screenshot: the selected
 // title alone is highlighted, and a long title keeps to two lines inside its rectangle.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <fstream>
-
-#include "gpi/icon.h"
 #include "host/host.h"
-#include "starter_fixture.h"
+#include "whole_run.h"
 
 namespace {
 
+using pallaster_test::Shot;
 using pallaster_test::TempDir;
 
-struct Shot {
-  int32_t w = 0, h = 0;
-  std::vector<uint32_t> argb;
-  gpi::Color At(int32_t x, int32_t y) const { return argb[static_cast<size_t>((h - 1 - y) * w + x)] & 0xFFFFFF; }
-  // Pels of one colour within a dump rectangle [left, bottom, right, top].
-  int Count(const nlohmann::json& r, gpi::Color c) const {
-    int n = 0;
-    for (int32_t y = r[1]; y < r[3].get<int32_t>(); ++y)
-      for (int32_t x = r[0]; x < r[2].get<int32_t>(); ++x) n += At(x, y) == c;
-    return n;
-  }
-};
+// Pels of one colour within a dump rectangle [left, bottom, right, top].
+int Count(const Shot& shot, const nlohmann::json& r, gpi::Color c) {
+  int n = 0;
+  for (int32_t y = r[1]; y < r[3].get<int32_t>(); ++y)
+    for (int32_t x = r[0]; x < r[2].get<int32_t>(); ++x) n += shot.At(x, y) == c;
+  return n;
+}
 
 TEST(IconScreens, TheSelectedTitleAloneIsHighlightedAndLongTitlesKeepToTwoLines) {
   host::HeadlessHost h({640, 480});
@@ -55,16 +47,10 @@ TEST(IconScreens, TheSelectedTitleAloneIsHighlightedAndLongTitlesKeepToTwoLines)
     ASSERT_TRUE(opened.store->WriteBinary("Tools", "CurrentView", v));
   }
   const auto d = dir.Path() / "d.json", s = dir.Path() / "s.png";
-  std::ofstream(dir.Path() / "t.script") << "key Right\ndump " << d.string() << "\nscreenshot " << s.string() << "\n";
-  const std::string cmd = std::string(PALLASTER_BIN) + " --headless --profile " + profilePath + " --script " +
-                          (dir.Path() / "t.script").string() + " 2>" + (dir.Path() / "err").string();
-  ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
-  std::ifstream df(d);
-  const nlohmann::json dump = nlohmann::json::parse(df);
-  std::ifstream sf(s, std::ios::binary);
-  std::vector<uint8_t> png((std::istreambuf_iterator<char>(sf)), {});
+  ASSERT_EQ(pallaster_test::RunPallaster(dir, "key Right\ndump " + d.string() + "\nscreenshot " + s.string() + "\n"), 0);
+  const nlohmann::json dump = pallaster_test::ReadJson(d);
   Shot shot;
-  ASSERT_TRUE(gpi::DecodePng(png, shot.w, shot.h, shot.argb));
+  ASSERT_TRUE(pallaster_test::ReadShot(s, shot));
 
   const nlohmann::json* tools = nullptr;
   for (const auto& w : dump["itemWindows"])
@@ -77,13 +63,13 @@ TEST(IconScreens, TheSelectedTitleAloneIsHighlightedAndLongTitlesKeepToTwoLines)
   EXPECT_EQ((*tools)["selected"], 1);
   for (size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(titles[i]);
-    const int lit = shot.Count(items[i]["titleRect"], highlight);
+    const int lit = Count(shot, items[i]["titleRect"], highlight);
     const auto& r = items[i]["titleRect"];
     if (i == 1)
       EXPECT_GT(lit, (r[2].get<int>() - r[0].get<int>()) * (r[3].get<int>() - r[1].get<int>()) / 2);
     else
       EXPECT_EQ(lit, 0);
-    EXPECT_EQ(shot.Count(items[i]["iconRect"], highlight), 0);
+    EXPECT_EQ(Count(shot, items[i]["iconRect"], highlight), 0);
   }
   // Two lines and the borders: the long title's rectangle is no taller than that of two short ones.
   const auto& lr = items[1]["titleRect"];

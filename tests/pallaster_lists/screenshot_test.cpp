@@ -1,16 +1,13 @@
 // Whole-program runs: a Name view and a Text view with a selected item, read through the dump and
 // the screenshot: the highlight on the selected title only, and the halftone focus frame around it.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <fstream>
-
-#include "gpi/icon.h"
 #include "host/host.h"
-#include "starter_fixture.h"
+#include "whole_run.h"
 
 namespace {
 
+using pallaster_test::Shot;
 using pallaster_test::TempDir;
 
 struct Colours {
@@ -25,12 +22,6 @@ Colours SystemColours() {
   vantry::StopEngine();
   return c;
 }
-
-struct Shot {
-  int32_t w = 0, h = 0;
-  std::vector<uint32_t> argb;
-  gpi::Color At(int32_t x, int32_t y) const { return argb[static_cast<size_t>((h - 1 - y) * w + x)] & 0xFFFFFF; }
-};
 
 // One group in the given view, opened at start-up, with the second item selected by the Down key.
 void RunWithSelection(const TempDir& dir, uint16_t view, nlohmann::json& dump, Shot& shot) {
@@ -55,15 +46,9 @@ void RunWithSelection(const TempDir& dir, uint16_t view, nlohmann::json& dump, S
     ASSERT_TRUE(opened.store->WriteBinary("Tools", "CurrentView", v));
   }
   const auto d = dir.Path() / "d.json", s = dir.Path() / "s.png";
-  std::ofstream(dir.Path() / "t.script") << "key Down\ndump " << d.string() << "\nscreenshot " << s.string() << "\n";
-  const std::string cmd = std::string(PALLASTER_BIN) + " --headless --profile " + profilePath + " --script " +
-                          (dir.Path() / "t.script").string() + " 2>" + (dir.Path() / "err").string();
-  ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
-  std::ifstream df(d);
-  dump = nlohmann::json::parse(df);
-  std::ifstream sf(s, std::ios::binary);
-  std::vector<uint8_t> png((std::istreambuf_iterator<char>(sf)), {});
-  ASSERT_TRUE(gpi::DecodePng(png, shot.w, shot.h, shot.argb));
+  ASSERT_EQ(pallaster_test::RunPallaster(dir, "key Down\ndump " + d.string() + "\nscreenshot " + s.string() + "\n"), 0);
+  dump = pallaster_test::ReadJson(d);
+  ASSERT_TRUE(pallaster_test::ReadShot(s, shot));
 }
 
 // Counts the highlight's pels and the focus frame's inverted ones within a row; the frame's pels
