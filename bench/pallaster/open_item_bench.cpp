@@ -138,13 +138,11 @@ void BM_OpenItemBesideBareSpawn(benchmark::State& state) {
   std::vector<double> untilExec, whole, bare;
   for (auto _ : state) {
     auto [exec, call] = f.Open();
-    state.SetIterationTime(exec / 1e6);
-    state.PauseTiming();
+    state.SetIterationTime(exec / 1e6);  // manual time: the waits below are not counted
     WaitForNoSessions();
     pid_t pid = 0;
     const double b = BareSpawn(pid);
     WaitForChild(pid);
-    state.ResumeTiming();
     untilExec.push_back(exec);
     whole.push_back(call);
     bare.push_back(b);
@@ -190,10 +188,9 @@ void BM_StartSessionUntilExec(benchmark::State& state) {
 BENCHMARK(BM_StartSessionUntilExec)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BarePosixSpawn(benchmark::State& state) {
-  char* argv[] = {const_cast<char*>(kProgram), nullptr};
   for (auto _ : state) {
     pid_t pid = 0;
-    if (posix_spawn(&pid, kProgram, nullptr, nullptr, argv, environ) != 0) std::abort();
+    BareSpawn(pid);
     state.PauseTiming();
     WaitForChild(pid);
     state.ResumeTiming();

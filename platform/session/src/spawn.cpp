@@ -112,6 +112,14 @@ void Wake(Table& t) {
   [[maybe_unused]] ssize_t r = write(t.wake, &one, sizeof one);
 }
 
+// Puts a descriptor in the reaper's set, which wakes the reaper when it is readable.
+bool AddToSet(int set, int fd) {
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.fd = fd;
+  return epoll_ctl(set, EPOLL_CTL_ADD, fd, &ev) == 0;
+}
+
 // Makes the epoll set and starts the reaper on the first start.
 uint16_t StartReaper(Table& t) {
   std::lock_guard lock(t.mutex);
@@ -119,10 +127,7 @@ uint16_t StartReaper(Table& t) {
   int ep = epoll_create1(EPOLL_CLOEXEC);
   if (ep < 0) return kernel::Code(kernel::FromErrno(errno));
   int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  epoll_event ev{};
-  ev.events = EPOLLIN;
-  ev.data.fd = wake;
-  if (wake < 0 || epoll_ctl(ep, EPOLL_CTL_ADD, wake, &ev) != 0) {
+  if (wake < 0 || !AddToSet(ep, wake)) {
     int err = errno;
     if (wake >= 0) close(wake);
     close(ep);
@@ -241,10 +246,7 @@ uint16_t Spawn(const Launch& launch, std::function<void(int status)> ended, Sess
   {
     std::lock_guard lock(t.mutex);
     if (s.pidfd >= 0) {
-      epoll_event ev{};
-      ev.events = EPOLLIN;
-      ev.data.fd = s.pidfd;
-      watched = epoll_ctl(t.epoll, EPOLL_CTL_ADD, s.pidfd, &ev) == 0;
+      watched = AddToSet(t.epoll, s.pidfd);
       if (!watched) {
         close(s.pidfd);
         s.pidfd = -1;
