@@ -177,11 +177,14 @@ void ChangeGroup(vantry::Hwnd dlg) {
     return;
   }
   // The saved window position follows the group to its new name. The old record goes only once
-  // the new one is written: a write that fails on the way must not lose the position.
+  // the new one is written: a write that fails on the way must not lose the position. Without a
+  // position ("Let system default") the record goes, whether the group was renamed or not.
   if (profile::ProfileStore* store = Starter().profile) {
-    const bool keep = profile::GetU16(position, 0) != 0;
-    const bool written = !keep || store->WriteBinary(name, kWindowPosKey, position);
-    if (written && group->title != name) (void)DeleteWindowPos(group->title);
+    if (profile::GetU16(position, 0) == 0) {
+      (void)DeleteWindowPos(group->title);
+    } else if (store->WriteBinary(name, kWindowPosKey, position) && group->title != name) {
+      (void)DeleteWindowPos(group->title);
+    }
   }
   Current().group = group->handle;
   vantry::DismissDlg(dlg, 1);

@@ -46,9 +46,12 @@ DialogItem Group(std::string text, int16_t x, int16_t y, int16_t cx, int16_t cy)
   return DialogItem{0, kStaticClass, std::move(text), x, y, cx, cy, kGroupBox};
 }
 
+// A dialog's x and y count from the lower-left corner of its owner's frame (a group window, the
+// group list window, or for the Position dialogs the properties dialog); the window system keeps
+// the dialog on the screen. The places below put each dialog over a window of the default size.
 DialogTemplate ProgramTemplate() {
   return DialogTemplate{
-      "Properties", 120, 100, 300, 226, kDialogFrame, vantry::WS_VISIBLE,
+      "Properties", 16, 8, 300, 226, kDialogFrame, vantry::WS_VISIBLE,
       {
           Group("Required", 4, 142, 292, 60),
           Text("Program ~title:", 10, 176, 86),
@@ -74,7 +77,7 @@ DialogTemplate ProgramTemplate() {
 
 DialogTemplate CopyTemplate() {
   return DialogTemplate{
-      "Copy Program", 160, 140, 240, 196, kDialogFrame, vantry::WS_VISIBLE,
+      "Copy Program", 44, 4, 240, 196, kDialogFrame, vantry::WS_VISIBLE,
       {
           // Two lines: a long program title breaks the heading.
           DialogItem{kCopyHeading, kStaticClass, "", 8, 148, 224, 18, kText | vantry::DT_WORDBREAK},
@@ -91,7 +94,7 @@ DialogTemplate CopyTemplate() {
 
 DialogTemplate NewGroupTemplate() {
   return DialogTemplate{
-      "New Group", 200, 200, 240, 86, kDialogFrame, vantry::WS_VISIBLE,
+      "New Group", 44, 58, 240, 86, kDialogFrame, vantry::WS_VISIBLE,
       {
           Text("New group name:", 8, 50, 224),
           Entry(kNewGroupName, 10, 34, 220),
@@ -103,7 +106,7 @@ DialogTemplate NewGroupTemplate() {
 
 DialogTemplate DeleteGroupTemplate() {
   return DialogTemplate{
-      "Delete Group", 200, 200, 240, 86, kDialogFrame, vantry::WS_VISIBLE,
+      "Delete Group", 44, 58, 240, 86, kDialogFrame, vantry::WS_VISIBLE,
       {
           Text("Group to delete:", 8, 50, 224, 0, kText),
           Text("", 16, 34, 216, kGroupNameControl, kText),
@@ -115,7 +118,7 @@ DialogTemplate DeleteGroupTemplate() {
 
 DialogTemplate GroupPropertiesTemplate() {
   return DialogTemplate{
-      "Properties", 200, 180, 250, 116, kDialogFrame, vantry::WS_VISIBLE,
+      "Properties", 40, 42, 250, 116, kDialogFrame, vantry::WS_VISIBLE,
       {
           Text("Group name:", 8, 80, 234),
           Entry(kGroupNameControl, 10, 66, 230),
@@ -130,7 +133,7 @@ DialogTemplate GroupPropertiesTemplate() {
 
 DialogTemplate AboutTemplate() {
   return DialogTemplate{
-      "About Pallaster", 220, 220, 200, 106, kDialogFrame, vantry::WS_VISIBLE,
+      "About Pallaster", 64, 48, 200, 106, kDialogFrame, vantry::WS_VISIBLE,
       {
           DialogItem{0, kStaticClass, "#1", 88, 62, 24, 18, vantry::WS_VISIBLE | vantry::SS_ICON},
           Text("Pallaster", 4, 50, 192, 0, kCentred),
@@ -146,7 +149,7 @@ DialogTemplate PositionTemplate(bool group) {
   const int16_t lift = group ? 16 : 0;
   auto at = [lift](int y) { return static_cast<int16_t>(y + lift); };
   DialogTemplate t{
-      "Position", 180, 160, 260, at(112), kDialogFrame, vantry::WS_VISIBLE,
+      "Position", 16, 16, 260, at(112), kDialogFrame, vantry::WS_VISIBLE,
       {
           DialogItem{kPositionDefault, kButtonClass, "Let system default", 8, at(74), 120, 10, kFirstRadio},
           DialogItem{kPositionManual, kButtonClass, "Manually set position", 130, at(74), 122, 10, kRadio},

@@ -149,6 +149,8 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
       RunWithDetailsBuffer(frame, kNewGroupDialog, ADDGROUPDLGPROC);
       break;
     case 202:
+      // The Delete key reaches here even where the menu item is disabled: the last group stays.
+      if (!table || table->count <= 1) break;
       RunWithDetailsBuffer(frame, kDeleteGroupDialog, DELETEGROUPDLGPROC);
       break;
     case 204:

@@ -44,13 +44,14 @@ void AppendName(std::string& out, std::string_view name) {
   out += '"';
 }
 
-// Runs the new-program dialog for a group, prefilled with text; answers whether it ran.
-bool RunNewProgramDialog(uint32_t group, const std::string& text) {
+// Runs the new-program dialog for a group, prefilled with text, over the frame the files were
+// dropped on (which owns it, so that it opens there); answers whether it ran.
+bool RunNewProgramDialog(vantry::Hwnd frame, uint32_t group, const std::string& text) {
   Current().group = group;
   ProgramDialogRequest request;
   request.text = text.c_str();
   request.command = kNewProgram;
-  return vantry::DlgBox(vantry::kDesktop, vantry::kDesktop, &CHANGEPROGRAMDLGPROC, kProgramDialog,
+  return vantry::DlgBox(vantry::kDesktop, frame, &CHANGEPROGRAMDLGPROC, kProgramDialog,
                         reinterpret_cast<vantry::MParam>(&request)) != vantry::DID_ERROR;
 }
 
@@ -134,10 +135,10 @@ vantry::MResult AcceptFileDrop(vantry::Hwnd frame, vantry::MParam mp1) {
     if (groupList) {
       // Between the groups, past the last one, there is no group to add the program to.
       if (index >= table->count) break;
-      RunNewProgramDialog(table->Entry(index).handle, text);
+      RunNewProgramDialog(frame, table->Entry(index).handle, text);
     } else if (between) {
       Current().program = 0;
-      RunNewProgramDialog(windowGroup, text);
+      RunNewProgramDialog(frame, windowGroup, text);
       table = TableOfClient(client);
       // The first program added lands where it was dropped; the others stay at the end.
       if (!placed && Current().program && table) {

@@ -63,7 +63,11 @@ struct DialogItem {
 
 struct DialogTemplate {
   std::string title;
-  int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units, the dialog window in its parent
+  // Dialog units. x and y count from the lower-left corner of the owner's top-level window (its
+  // frame), or of the parent when there is no owner or the owner is the desktop; while the owner's
+  // window is minimized or hidden the dialog is centred over the parent instead. The dialog is then
+  // moved as far as it takes to lie wholly on the screen.
+  int16_t x = 0, y = 0, cx = 0, cy = 0;
   uint32_t flags = 0;                    // FCF_* of the dialog window (FCF_DLGBORDER | FCF_TITLEBAR | FCF_SYSMENU)
   uint32_t style = WS_VISIBLE;           // WS_* of the dialog window
   std::vector<DialogItem> items;
@@ -88,7 +92,9 @@ MResult DefDlgProc(Hwnd dlg, Msg msg, MParam mp1, MParam mp2);
 
 // Creates the dialog of a template (hidden until VM_INITDLG has been answered, then shown when the
 // template says WS_VISIBLE), sends VM_INITDLG with createData and answers the dialog; 0 when the
-// template is unknown or a window could not be made. It does not disable the owner.
+// template is unknown or a window could not be made. It does not disable the owner. The dialog
+// is placed as the template's x and y say (against the owner's frame, then kept on the screen)
+// before VM_INITDLG, so a procedure that places the dialog itself there has the last word.
 Hwnd LoadDlg(Hwnd parent, Hwnd owner, WindowProc dlgProc, const DialogTemplate& dialog, uint16_t dialogId,
              MParam createData = 0);
 Hwnd LoadDlg(Hwnd parent, Hwnd owner, WindowProc dlgProc, uint16_t dialogId, MParam createData = 0);
@@ -163,7 +169,8 @@ inline constexpr uint16_t MBID_ERROR = 0xFFFF;
 inline constexpr uint16_t kMessageBoxTextId = 0x7F00;
 
 // Shows a message box and waits for the user's choice. The text is word-wrapped (line feeds start
-// new lines) and the box is sized to it and centred over the parent; windowId becomes the box's
+// new lines) and the box is sized to it, centred over the owner's top-level window (over the parent
+// when there is no owner or it does not show) and kept wholly on the screen; windowId becomes the box's
 // window identifier, through which the help facility finds its panel. Answers the MBID_* of the
 // button chosen; MBID_ERROR when the box could not be shown.
 uint16_t MessageBox(Hwnd parent, Hwnd owner, std::string_view text, std::string_view caption, uint16_t windowId,

@@ -147,8 +147,9 @@ TEST_F(DialogTest, TheTextIsWrappedAndTheBoxSizedToIt) {
     EXPECT_LE(lines, c.maxLines);
     EXPECT_LT(info.rect.Width(), 640);
     EXPECT_GE(info.rect.xLeft, 0);
-    // Centred on the screen.
-    EXPECT_NEAR(info.rect.xLeft + info.rect.Width() / 2, 320, 1);
+    // Centred over the owner (200 x 100 at the screen's lower-left corner) as far as the screen lets it.
+    EXPECT_EQ(info.rect.xLeft, std::clamp(100 - info.rect.Width() / 2, 0, 640 - info.rect.Width()));
+    EXPECT_GE(info.rect.yBottom, 0);
   }
 }
 

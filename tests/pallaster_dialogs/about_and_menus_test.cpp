@@ -19,6 +19,8 @@ class DialogMenus : public DialogTest {
       const auto tools = s.CreateGroup("Tools", 0);
       ASSERT_TRUE(tools);
       ASSERT_TRUE(s.AddProgram(Program("Editor"), tools));
+      // Delete Group opens only while another group is left.
+      ASSERT_TRUE(s.CreateGroup("Spare", 0));
     });
     StartWithDrives();
     tools_ = GroupClient("Tools");

@@ -141,6 +141,70 @@ TEST_F(GroupDialogs, RenamingMovesTheSavedPositionOnlyWhenThereIsOne) {
   }
 }
 
+// Issue 29: "Let system default" in the Position dialog removes the saved position when Change is
+// pressed, whether the group was renamed or not; the other ways through keep or move it.
+TEST_F(GroupDialogs, TheSavedPositionFollowsWhatThePositionDialogSaysRenamedOrNot) {
+  profile::WindowPos saved;
+  saved.flags = vantry::SWP_SHOW | vantry::SWP_MOVE | vantry::SWP_SIZE;  // 0x0002: set by hand
+  saved.x = 40;
+  saved.y = 50;
+  saved.cx = 300;
+  saved.cy = 200;
+  enum class Choice { NotOpened, SystemDefault, Manual, Cancelled };
+  struct Case {
+    std::string what;
+    std::string newName;  // empty: the name stays
+    Choice choice;
+    bool recordAfter;     // a "WindowPos" record under the name the group has afterwards
+  } cases[] = {
+      {"Let system default, same name", "", Choice::SystemDefault, false},
+      {"Let system default, renamed", "Workshop", Choice::SystemDefault, false},
+      {"Position... not opened, same name", "", Choice::NotOpened, true},
+      {"Position... not opened, renamed", "Bench", Choice::NotOpened, true},
+      {"Position... cancelled, same name", "", Choice::Cancelled, true},
+      {"Manually set, same name", "", Choice::Manual, true},
+      {"Manually set, renamed", "Shed", Choice::Manual, true},
+  };
+  std::string name = "Tools";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t bytes[profile::WindowPos::kSize];
+    ASSERT_TRUE(profile::WriteWindowPos(saved, bytes));
+    ASSERT_TRUE(Starter().profile->WriteBinary(name, "WindowPos", bytes));
+    Select(list_, name);
+    if (!c.newName.empty()) Then(Type(pallaster::kGroupNameControl, c.newName));
+    if (c.choice != Choice::NotOpened) {
+      Then(Press(pallaster::kPositionButton));
+      Then(Inspect([](const vantry::DialogInfo& d) {
+        EXPECT_EQ(d.id, pallaster::kGroupPositionDialog);
+        EXPECT_EQ(Control(d, pallaster::kPositionManual).checked, 1);
+      }));
+      if (c.choice == Choice::SystemDefault) Then(Click(pallaster::kPositionDefault));
+      if (c.choice == Choice::Manual) Then(Type(pallaster::kPositionX, "70"));
+      Then(Press(c.choice == Choice::Cancelled ? vantry::DID_CANCEL : vantry::DID_OK));
+    }
+    Then(Press(vantry::DID_OK));
+    Command(list_, 204);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(leftOpen.empty());
+    const std::string now = c.newName.empty() ? name : c.newName;
+    ASSERT_TRUE(Service().FindGroup(now)) << now;
+    if (now != name) {
+      EXPECT_FALSE(SavedPos(name)) << "left under the old name " << name;
+    }
+    const std::optional<profile::WindowPos> after = SavedPos(now);
+    EXPECT_EQ(after.has_value(), c.recordAfter);
+    if (after && c.choice == Choice::Manual) {
+      EXPECT_EQ(after->x, 70);
+      EXPECT_EQ(after->flags, 0x0003);
+    } else if (after) {
+      EXPECT_EQ(*after, saved);
+    }
+    name = now;
+    ASSERT_GE(WaitForItem(list_, name), 0);
+  }
+}
+
 TEST_F(GroupDialogs, PropertiesRewriteOnlyTheTwoFlagsAndReportFailures) {
   const uint32_t tools = Service().FindGroup("Tools");
   ASSERT_TRUE(Service().SetFlags(tools, programs::kFlagOpenAtStartup | programs::kFlagRunOnOpen | programs::kFlagProtected));

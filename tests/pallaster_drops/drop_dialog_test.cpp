@@ -52,6 +52,12 @@ class DropDialog : public DialogTest {
       seen_.push_back(dlg ? vantry::QueryWindowId(dlg) : 0);
       paths_.push_back(dlg ? vantry::QueryDlgItemText(dlg, pallaster::kProgramPathField) : "");
       groups_.push_back(pallaster::Current().group);
+      if (dlg) {
+        owners_.push_back(vantry::QueryWindow(dlg, vantry::Relation::Owner));
+        vantry::WindowInfo wi;
+        vantry::QueryWindowInfo(dlg, wi);
+        rects_.push_back(wi.rect);
+      }
       if (dlg) dialogs_test::Key(vk, ch)(dlg);
     };
   }
@@ -91,6 +97,23 @@ class DropDialog : public DialogTest {
   std::vector<uint16_t> seen_;
   std::vector<std::string> paths_;
   std::vector<uint32_t> groups_;
+  std::vector<vantry::Hwnd> owners_;
+  std::vector<gpi::Rect> rects_;
+
+  // Every dialog noted was owned by the frame of the window the files were dropped on and opened
+  // over it (issue 29: not at the lower left of the screen).
+  void ExpectOpenedOver(vantry::Hwnd client) {
+    const vantry::Hwnd frame = vantry::QueryWindow(client, vantry::Relation::Parent);
+    vantry::WindowInfo wi;
+    ASSERT_TRUE(vantry::QueryWindowInfo(frame, wi));
+    const gpi::Rect f = wi.rect;
+    ASSERT_FALSE(owners_.empty());
+    for (size_t i = 0; i < owners_.size(); ++i) {
+      EXPECT_EQ(owners_[i], frame) << i;
+      const gpi::Rect& d = rects_[i];
+      EXPECT_TRUE(d.xLeft < f.xRight && d.xRight > f.xLeft && d.yBottom < f.yTop && d.yTop > f.yBottom) << i;
+    }
+  }
 };
 
 TEST_F(DropDialog, ProgramsBetweenProgramsLandFirstAtTheDropAndTheRestAtTheEnd) {
@@ -101,6 +124,7 @@ TEST_F(DropDialog, ProgramsBetweenProgramsLandFirstAtTheDropAndTheRestAtTheEnd) 
   const uint32_t tools = Service().FindGroup("Tools");
   EXPECT_EQ(groups_, (std::vector<uint32_t>{tools, tools, tools}));
   EXPECT_TRUE(leftOpen.empty());
+  ExpectOpenedOver(tools_);
   EXPECT_EQ(Titles("Tools"), (std::vector<std::string>{"Alpha", "one.sh", "Beta", "two.sh", "three.sh"}));
   ASSERT_GE(WaitForItem(tools_, "three.sh"), 0);
 }
@@ -127,6 +151,7 @@ TEST_F(DropDialog, FilesOnAGroupOfTheGroupListAddToThatGroup) {
   const uint32_t gamesHandle = Service().FindGroup("Games");
   EXPECT_EQ(groups_, (std::vector<uint32_t>{gamesHandle, gamesHandle}));
   EXPECT_EQ(Titles("Games"), (std::vector<std::string>{"one.sh", "two.sh"}));
+  ExpectOpenedOver(list);
 
   // With one start the single dialog gets every name, newlines included.
   seen_.clear();

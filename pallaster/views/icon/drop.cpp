@@ -27,10 +27,16 @@ vantry::MResult IconDragQuery(vantry::Hwnd window, vantry::Msg msg, void* record
 }
 
 void IconDrop(vantry::Hwnd window, ItemTable* table, void* record) {
-  // Only a record that is still shared is read.
-  if (!record || kernel::SharedMemoryUsers(record) == 0) return;
+  // Only a record that is still shared is read. A drop that comes to nothing leaves no drop point
+  // behind: the next new icon of any window would land there.
+  if (!record || kernel::SharedMemoryUsers(record) == 0) {
+    PendingDropPoint() = kNoDropPoint;
+    return;
+  }
   const std::optional<IconDragInfo> info = ReadIconDragRecord(DragRecordBytes(record));
-  if (info && !info->elements.empty()) {
+  if (!info || info->elements.empty()) {
+    PendingDropPoint() = kNoDropPoint;
+  } else {
     const uint32_t handle = info->elements[0].handle;
     gpi::Point& pending = PendingDropPoint();
     const gpi::Point corner{info->x - pending.x, info->y - pending.y};
@@ -76,6 +82,9 @@ void DropIntoGroup(void* record, vantry::Hwnd window, uint32_t handle, bool move
     const gpi::Point at = vantry::MapPoint(vantry::kDesktop, window, {info->x, info->y});
     if (!icon::ClientRect(window).Contains(at)) PendingDropPoint() = kNoDropPoint;
   }
+  // An auto-arranged window puts the new icon on its grid: the point has no use.
+  if (const ItemTable* target = TableOfClient(window); target && (target->flags & kTableAutoArrange))
+    PendingDropPoint() = kNoDropPoint;
   const char* title = buffer->Text(kFieldTitle);
   const std::string name = title ? title : "";
   if (!sc.programList->AddProgram(buffer->All(), group)) {

@@ -149,13 +149,19 @@ void LayoutIcons(vantry::Hwnd window, ItemTable* table, gpi::Ps* ps, bool full) 
     own.emplace(window);
     ps = &**own;
   }
+  bool hasNew = false;
+  for (int i = 0; i < table->count && !hasNew; ++i) hasNew = icon::IsUnplaced(table->Entry(i));
   if (table->iconFlags & kIconUseSavedPositions) {
     if (!RestoreIconPositions(window, *table, *ps)) ArrangeGrid(window, *table, *ps);
   } else if (full || (table->flags & kTableAutoArrange)) {
     ArrangeGrid(window, *table, *ps);
   } else {
     PlaceNewIcons(window, *table, *ps);
+    hasNew = false;  // PlaceNewIcons has used the drop point itself
   }
+  // New items put on the grid leave a drop point meant for one of them unused: it must not wait
+  // for the next new icon of another window.
+  if (hasNew) PendingDropPoint() = kNoDropPoint;
   table->iconFlags &= static_cast<uint8_t>(~kIconLayoutNeeded);
   UpdateIconScrollBars(window, *table);
 }

@@ -48,7 +48,11 @@ int HitTestIcon(const ItemTable& table, gpi::Point p) {
 }
 
 void SelectIcon(vantry::Hwnd window, ItemTable* table, int index, bool scrollIntoView) {
-  if (!table || index == table->selected || !icon::ValidIndex(*table, index)) return;
+  if (!table || !icon::ValidIndex(*table, index)) return;
+  // The keyboard cursor goes with the selection, as in the list views: a refresh selects the
+  // current item again, and a view switch keeps it.
+  table->current = static_cast<int16_t>(index);
+  if (index == table->selected) return;
   icon::IconSpace space(window);
   if (icon::ValidIndex(*table, table->selected)) DrawTitle(*space, table->Entry(table->selected), false);
   table->selected = static_cast<int16_t>(index);

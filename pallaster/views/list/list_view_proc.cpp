@@ -55,7 +55,9 @@ vantry::MResult Character(vantry::Hwnd window, vantry::MParam mp1, vantry::MPara
   if ((flags & vantry::KC_VIRTUALKEY) &&
       (!isChar || vk == vantry::VK_SPACE || vk == vantry::VK_ENTER || vk == vantry::VK_NEWLINE))
     handled = HandleListKey(window, vk, flags);
-  if (!handled && isChar) handled = FindByFirstLetter(window, ch);
+  // Only a plain character searches: Alt and Ctrl with a letter are the menus' mnemonics and the
+  // frame's accelerators, which the default procedure passes on.
+  if (!handled && isChar && !(flags & (vantry::KC_ALT | vantry::KC_CTRL))) handled = FindByFirstLetter(window, ch);
   return handled ? 1 : vantry::DefWindowProc(window, vantry::VM_CHAR, mp1, mp2);
 }
 

@@ -2,6 +2,7 @@
 // modeless, dismissing it, and the default dialog procedure.
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "builtin.h"
 #include "dialog_state.h"
@@ -50,6 +51,61 @@ Hwnd CreateDialogWindow(bool messageBox, Hwnd parent, Hwnd owner, std::string_vi
   SubclassWindow(dlg, DefDlgProc);
   SetWindowPos(dlg, 0, rect.xLeft, rect.yBottom, rect.Width(), rect.Height(), SWP_MOVE | SWP_SIZE);
   return dlg;
+}
+
+namespace {
+
+std::optional<Rect> OnScreen(Hwnd w) {
+  if (!w || w == kDesktop || !IsWindow(w)) return std::nullopt;
+  Rect r;
+  if (!QueryWindowRect(w, r)) return std::nullopt;
+  return MapRect(w, kDesktop, r);
+}
+
+Rect ParentOnScreen(Hwnd parent) {
+  if (const std::optional<Rect> r = OnScreen(parent)) return *r;
+  return {0, 0, QuerySysValue(SysValue::ScreenWidth), QuerySysValue(SysValue::ScreenHeight)};
+}
+
+// The owner's top-level window on the screen; none when there is no owner or it does not show.
+std::optional<Rect> OwnerOnScreen(Hwnd owner) {
+  if (!owner || owner == kDesktop || !IsWindow(owner)) return std::nullopt;
+  const Hwnd top = TopLevelOf(owner);
+  if (!top || !IsWindowVisible(top) || (QueryWindowStyle(top) & WS_MINIMIZED)) return std::nullopt;
+  return OnScreen(top);
+}
+
+}  // namespace
+
+Rect PlacementBase(Hwnd parent, Hwnd owner) {
+  if (const std::optional<Rect> r = OwnerOnScreen(owner)) return *r;
+  return ParentOnScreen(parent);
+}
+
+Rect KeepOnScreen(const Rect& r) {
+  const int32_t sx = QuerySysValue(SysValue::ScreenWidth), sy = QuerySysValue(SysValue::ScreenHeight);
+  const int32_t w = r.Width(), h = r.Height();
+  const int32_t x = w >= sx ? 0 : std::clamp(r.xLeft, 0, sx - w);
+  const int32_t y = h >= sy ? sy - h : std::clamp(r.yBottom, 0, sy - h);
+  return {x, y, x + w, y + h};
+}
+
+Rect PlaceDialogRect(Hwnd parent, Hwnd owner, const Rect& fromOwner) {
+  Rect at;
+  if (const std::optional<Rect> base = OwnerOnScreen(owner)) {
+    at = {base->xLeft + fromOwner.xLeft, base->yBottom + fromOwner.yBottom, base->xLeft + fromOwner.xRight,
+          base->yBottom + fromOwner.yTop};
+  } else {
+    const Rect p = ParentOnScreen(parent);
+    const bool ownerAway = owner && owner != kDesktop && IsWindow(owner);
+    // A place meant for the owner means nothing while it is minimized or hidden: the middle does.
+    const int32_t x = ownerAway ? p.xLeft + (p.Width() - fromOwner.Width()) / 2 : p.xLeft + fromOwner.xLeft;
+    const int32_t y = ownerAway ? p.yBottom + (p.Height() - fromOwner.Height()) / 2 : p.yBottom + fromOwner.yBottom;
+    at = {x, y, x + fromOwner.Width(), y + fromOwner.Height()};
+  }
+  const Rect onScreen = KeepOnScreen(at);
+  if (!parent || parent == kDesktop) return onScreen;
+  return MapRect(kDesktop, parent, onScreen);
 }
 
 Rect FrameInsets(Hwnd dlg) {
@@ -136,7 +192,8 @@ Rect DialogToPels(int32_t x, int32_t y, int32_t cx, int32_t cy) {
 
 Hwnd LoadDlg(Hwnd parent, Hwnd owner, WindowProc dlgProc, const DialogTemplate& dialog, uint16_t dialogId,
              MParam createData) {
-  const Rect rect = DialogToPels(dialog.x, dialog.y, dialog.cx, dialog.cy);
+  // The template counts from the owner's frame; the dialog then lies wholly on the screen.
+  const Rect rect = PlaceDialogRect(parent, owner, DialogToPels(dialog.x, dialog.y, dialog.cx, dialog.cy));
   const Hwnd dlg = CreateDialogWindow(false, parent, owner, dialog.title, rect, dialog.flags, dialogId, createData);
   if (!dlg) return 0;
   for (const DialogItem& item : dialog.items) {

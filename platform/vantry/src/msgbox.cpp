@@ -130,15 +130,11 @@ uint16_t MessageBox(Hwnd parent, Hwnd owner, std::string_view text, std::string_
   const int32_t body = std::max(textHeight, iconSide);
   const int32_t cy = in.yBottom + margin / 2 + buttonHeight + margin + body + margin / 2 + in.yTop;
 
-  const Rect over = parent == kDesktop ? Rect{0, 0, screen.cx, screen.cy} : MapRect(parent, kDesktop, [&] {
-    Rect r;
-    QueryWindowRect(parent, r);
-    return r;
-  }());
-  Point at{over.xLeft + (over.Width() - cx) / 2, over.yBottom + (over.Height() - cy) / 2};
-  at.x = std::clamp(at.x, 0, std::max(0, screen.cx - cx));
-  at.y = std::clamp(at.y, 0, std::max(0, screen.cy - cy));
-  SetWindowPos(box, 0, at.x, at.y, cx, cy, SWP_MOVE | SWP_SIZE);
+  // Centred over the owner's window (the parent when the owner does not show), wholly on the screen.
+  const Rect over = PlacementBase(parent, owner);
+  const int32_t ox = over.xLeft + (over.Width() - cx) / 2, oy = over.yBottom + (over.Height() - cy) / 2;
+  const Rect at = KeepOnScreen({ox, oy, ox + cx, oy + cy});
+  SetWindowPos(box, 0, at.xLeft, at.yBottom, cx, cy, SWP_MOVE | SWP_SIZE);
   const int32_t border = in.xLeft;
 
   const int32_t bodyTop = cy - in.yTop - margin / 2;
