@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "restricted_child.h"
 #include "whole_run.h"
 
 namespace {
@@ -85,6 +86,55 @@ TEST(StartupFiles, AOneGigabyteHelpFileUnderAMemoryLimitMeansNoHelpAndPallasterR
   EXPECT_TRUE(j["dialogs"].empty());
   ASSERT_EQ(j["itemWindows"].size(), 2u);
   EXPECT_EQ(j["itemWindows"][0]["title"], "Pallaster");
+}
+
+TEST(StartupFiles, AProfileThatCannotBeWrittenOpensAndEachWriteShowsItsMessage) {
+  TempDir dir;
+  const auto folder = dir.Path() / "ro", out = dir.Path() / "out";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(out);
+  const std::string profile = (folder / "p.db").string();
+  {
+    auto opened = profile::ProfileStore::Open(profile);
+    ASSERT_TRUE(opened.store) << opened.message;
+    auto list = programs::ProgramListService::Open(*opened.store);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->CreateGroup("Tools", 0));
+  }
+  const std::string before = ReadAll(profile);
+  ::chmod(dir.Path().c_str(), 0755);
+  ::chmod(out.c_str(), 0777);
+  ::chmod(folder.c_str(), 0555);
+  const auto dump = out / "d.json", script = out / "t.script";
+  // The View menu's Icon item: the view is a setting written at once, so the write fails.
+  std::ofstream(script) << "key Alt+V\nkey i\ndump " << dump.string() << "\nkey Enter\n";
+  struct Case {
+    const char* name;
+    restricted::Restriction how;
+  };
+  const Case cases[] = {
+      {"folder without write permission, as another user", {.asNobody = true, .readOnlyDir = {}}},
+      {"read-only file system", {.asNobody = false, .readOnlyDir = folder.string()}},
+  };
+  int ran = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dump);
+    const int status = restricted::Run(
+        {PALLASTER_BIN, "--headless", "--profile", profile, "--script", script.string()}, c.how, (out / "err").string());
+    if (status == restricted::kCannotRestrict) continue;
+    ++ran;
+    ASSERT_EQ(status, 0) << ReadAll(out / "err");
+    const nlohmann::json j = ReadJson(dump);
+    ASSERT_EQ(j["itemWindows"].size(), 2u) << "the group list and the open group";
+    EXPECT_EQ(j["itemWindows"][0]["items"][0]["title"], "Tools");
+    ASSERT_EQ(j["dialogs"].size(), 1u) << j["dialogs"].dump();
+    EXPECT_EQ(j["dialogs"][0]["id"], 222);
+    EXPECT_TRUE(ReadAll(profile) == before) << "the profile was changed";
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(profile + suffix));
+  }
+  ::chmod(folder.c_str(), 0755);
+  if (ran == 0) GTEST_SKIP() << "needs root to run a child as nobody or to mount a folder read-only";
 }
 
 }  // namespace
