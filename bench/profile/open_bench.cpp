@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "bench_program.h"
 #include "programs/programs.h"
 
 namespace {
@@ -38,15 +39,7 @@ const std::string& ProfileWith(size_t count) {
     if (!opened.store) std::abort();
     auto service = ProgramListService::Open(*opened.store);
     GroupContent g{"Big", 0, {}};
-    for (size_t i = 0; i < count; ++i) {
-      ProgramDefinition d;
-      d.type = kTypeVantry;
-      d.title = "Program number " + std::to_string(i);
-      d.executable = "/usr/bin/program-" + std::to_string(i);
-      d.parameters = "--file %";
-      d.directory = "/home/user";
-      g.programs.push_back(std::move(d));
-    }
+    for (size_t i = 0; i < count; ++i) g.programs.push_back(bench_profile::Program(i));
     if (!service || !service->ReplaceAll({g})) std::abort();
   }
   return made.emplace(count, path).first->second;
