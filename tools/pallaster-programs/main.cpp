@@ -25,9 +25,9 @@ constexpr int kOk = 0, kStoreError = 1, kBadInput = 2;
 
 const char* kUsage =
     "usage: pallaster-programs [--profile FILE] COMMAND [ARGUMENTS]\n"
-    "  groups                              list the groups\n"
-    "  list [GROUP]                        list the programs of one group, or of all groups\n"
-    "  show GROUP TITLE                    show one program's definition\n"
+    "  groups [--json]                     list the groups\n"
+    "  list [GROUP] [--json]               list the programs of one group, or of all groups\n"
+    "  show GROUP TITLE [--json]           show one program's definition\n"
     "  add GROUP TITLE EXECUTABLE [OPTIONS]\n"
     "  change GROUP TITLE [OPTIONS] [--title NEW] [--executable PATH]\n"
     "      OPTIONS: --parameters TEXT --directory DIR --icon FILE --environment TEXT\n"
