@@ -30,7 +30,9 @@ int Fail(const std::string& message, int status) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Whatever goes wrong before or after the window system runs (start-up has its own boundary, which
+// shows 234), the process ends with a line on standard error instead of an abort.
+int main(int argc, char** argv) try {
   pallaster::Options opt;
   std::string error;
   if (!pallaster::ParseOptions(std::vector<std::string>(argv, argv + argc), opt, error)) return Fail(error, 2);
@@ -98,4 +100,7 @@ int main(int argc, char** argv) {
   pallaster::ExitSequence();
   vantry::StopEngine();
   return 0;
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "pallaster: %s\n", e.what());  // no allocation: memory may be what ran out
+  return 1;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_program.h"
 #include "programs/programs.h"
 
 namespace {
@@ -36,15 +37,7 @@ struct Fixture {
     store.reset();
     std::filesystem::remove_all(dir);
   }
-  static ProgramDefinition Program(size_t i) {
-    ProgramDefinition d;
-    d.type = kTypeVantry;
-    d.title = "Program number " + std::to_string(i);
-    d.executable = "/usr/bin/program-" + std::to_string(i);
-    d.parameters = "--file %";
-    d.directory = "/home/user";
-    return d;
-  }
+  static ProgramDefinition Program(size_t i) { return bench_profile::Program(i); }
 };
 
 void BM_QueryTitles5000(benchmark::State& state) {

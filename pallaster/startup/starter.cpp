@@ -113,7 +113,9 @@ bool QuitAllowedBy(const std::vector<std::string>& args) {
 
 std::string InstanceLockPath(const std::string& profilePath) { return profilePath + ".lock"; }
 
-int StartUp(const StartupSettings& settings) {
+namespace {
+
+int StartUpSteps(const StartupSettings& settings) {
   StarterContext& sc = gStarter;
   sc = StarterContext{};
   sc.quitAllowed = settings.quitAllowed ? 1 : 0;
@@ -217,6 +219,23 @@ int StartUp(const StartupSettings& settings) {
 
   WaitPointerOff();                                        // 21
   return 1;
+}
+
+}  // namespace
+
+int StartUp(const StartupSettings& settings) {
+  // Nothing that start-up reads (a profile, a help file, resources) may end the process with an
+  // exception: running out of memory or a library's error is a start that cannot go on.
+  try {
+    return StartUpSteps(settings);
+  } catch (const std::exception&) {
+  }
+  if (!gStarter.anchor || !gStarter.queue) return 0;  // no window system to tell it with
+  try {
+    CannotStart();
+  } catch (const std::exception&) {
+  }
+  return 0;
 }
 
 void MessageLoop() {

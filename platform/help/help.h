@@ -103,7 +103,12 @@ struct HelpFile {
   const HelpPanel* Find(uint16_t number) const;
 };
 
-// Reads a compiled help file; nullopt with a message in *error when it cannot be read or is malformed.
+// A help file larger than this is not read: no real help file comes near it, and reading a huge one
+// whole would cost the program its start.
+inline constexpr uint64_t kMaxHelpFileSize = 16u << 20;
+
+// Reads a compiled help file; nullopt with a message in *error when it cannot be read, is larger
+// than kMaxHelpFileSize, or is malformed.
 std::optional<HelpFile> ReadHelpFile(const std::filesystem::path& path, std::string* error = nullptr);
 std::optional<HelpFile> ParseHelpFile(std::string_view bytes, std::string* error = nullptr);
 // Writes the compiled form (tools/helpc).

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -33,7 +34,14 @@ enum class OpenStatus {
   Ok,
   CannotOpen,   // missing directory that cannot be made, unreadable file, I/O error
   NotAProfile,  // the file exists and holds something else; it was left untouched
+  Damaged,      // a profile whose size disagrees with its header or whose tables are missing; untouched
+  Newer,        // a profile in a newer format than this program knows; untouched
 };
+
+// The profile format this program reads and writes (the database's user_version). A profile of a
+// higher version is refused: whatever changed in it cannot be kept by a program that does not
+// know it.
+inline constexpr int64_t kFormatVersion = 1;
 
 // Called before every write the database makes to any of its files (database, journal, WAL,
 // shared memory). Answering true makes that write fail as it would on a full disk. Tests use it to
@@ -49,6 +57,7 @@ struct OpenOptions {
 class ProfileStore;
 class StatementCache;
 struct FaultVfsState;
+struct FileHeader;
 
 struct OpenResult {
   std::unique_ptr<ProfileStore> store;  // null unless status is Ok
@@ -59,8 +68,13 @@ struct OpenResult {
 class ProfileStore {
  public:
   // Opens the profile at path, creating it (and its directory) when it does not exist. An empty
-  // file is taken as a new profile. A file whose permission bits allow no writing is opened
+  // file is taken as a new profile. A profile that can be read but not written (permission bits
+  // without write, a folder where the journal cannot be made, a read-only file system) is opened
   // read-only: reads work, writes fail.
+  //
+  // Opening checks only what costs next to nothing: the file's size against its header, the tables
+  // and the format version. The full integrity check runs once, inside the first write
+  // transaction; a profile that fails it takes no write at all (Damaged() then answers true).
   static OpenResult Open(std::string_view path, OpenOptions options = {});
 
   ~ProfileStore();
@@ -70,6 +84,9 @@ class ProfileStore {
   // The absolute path the store was opened on.
   const std::string& Path() const { return path_; }
   bool ReadOnly() const { return readOnly_; }
+  // True once the integrity check before the first write has found the database damaged; every
+  // write then fails and the file stays as it is.
+  bool Damaged() const { return integrity_ == Integrity::Damaged; }
 
   // Size of the record in bytes; none when the record does not exist or cannot be read.
   std::optional<uint32_t> QuerySize(std::string_view app, std::string_view key);
@@ -110,6 +127,10 @@ class ProfileStore {
   bool Unlock();
   bool Locked() const { return lockDepth_ > 0; }
 
+  // Runs the integrity check the first time it is asked, inside an open write transaction (so no
+  // other writer can change what it sees). False when the database is damaged.
+  bool CheckedBeforeWrite();
+
   // The connection, for the program-list service that shares this database. Hold Mutex() while
   // using it.
   sqlite3* Connection() const { return db_; }
@@ -126,11 +147,15 @@ class ProfileStore {
  private:
   ProfileStore() = default;
   bool Initialise(std::string& message);
+  // Why an existing profile cannot be used (its format version, its tables), checked on open.
+  std::optional<std::pair<OpenStatus, std::string>> Refusal(const FileHeader& header);
+  enum class Integrity { Unknown, Sound, Damaged };
 
   std::string path_;
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
   bool fresh_ = false;
+  Integrity integrity_ = Integrity::Unknown;
   int lockDepth_ = 0;
   int signalFd_ = -1;
   mutable std::recursive_mutex mutex_;
@@ -162,6 +187,10 @@ class WriteTransaction {
 
 // Runs one SQL statement without parameters (schema and transaction control only).
 bool Exec(sqlite3* db, const char* sql);
+
+// The columns of `columns` that the table lacks, all of them when the table does not exist; empty
+// when it has them all (more columns are fine: a later version may add some).
+std::vector<std::string> MissingColumns(sqlite3* db, std::string_view table, std::span<const std::string_view> columns);
 
 // The 22-byte "WindowPos" record, little-endian. The same bytes are the initial position inside
 // a ProgramDetails record.

@@ -1,5 +1,8 @@
 // The help source compiler, the compiled format and finding the help file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -138,6 +141,45 @@ TEST(HelpFile, LinksToMissingPanelsAndLinksOutsideTheTextAreRefused) {
   EXPECT_EQ(error, "a link of panel 1 lies outside its text");
   f.panels[0].links = {{0, 4, 1}};
   EXPECT_TRUE(help::ParseHelpFile(help::SerializeHelpFile(f), &error)) << error;
+}
+
+TEST(HelpFile, FilesThatAreHugeOrNotFilesAreRefusedWithoutBeingRead) {
+  auto dir = std::filesystem::temp_directory_path() / ("help-huge-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  // Sparse files: a read of either would take its whole size in memory.
+  const std::pair<std::string, uint64_t> sizes[] = {{"just-over.hlp", help::kMaxHelpFileSize + 1},
+                                                     {"one-gb.hlp", uint64_t{1} << 30}};
+  for (const auto& [name, size] : sizes) {
+    const std::string path = (dir / name).string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    // The real file's bytes at the front, so only the size is wrong.
+    const std::string real = ReadAll(PALLASTER_HELP_FILE);
+    ASSERT_EQ(::write(fd, real.data(), real.size()), static_cast<ssize_t>(real.size()));
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+  }
+  ASSERT_EQ(::mkfifo((dir / "fifo.hlp").c_str(), 0644), 0);  // opening it to read must not wait for a writer
+  std::filesystem::create_directories(dir / "folder.hlp");
+  const std::pair<const char*, const char*> cases[] = {
+      {"just-over.hlp", "is larger than 16777216 bytes"},
+      {"one-gb.hlp", "is larger than 16777216 bytes"},
+      {"fifo.hlp", "is not a file"},
+      {"folder.hlp", "is not a file"},
+      {"missing.hlp", "cannot open"},
+  };
+  for (auto [name, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(help::ReadHelpFile(dir / name, &error)) << name;
+    EXPECT_NE(error.find(message), std::string::npos) << name << ": " << error;
+  }
+  // At the limit the size alone does not refuse a file: this one fails on its bytes instead.
+  ASSERT_EQ(::truncate((dir / "just-over.hlp").c_str(), static_cast<off_t>(help::kMaxHelpFileSize)), 0);
+  std::string error;
+  EXPECT_FALSE(help::ReadHelpFile(dir / "just-over.hlp", &error));
+  EXPECT_NE(error.find("bytes after its index"), std::string::npos) << error;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HelpCompiler, AFaultySourceNamesItsLineAndWritesNothing) {

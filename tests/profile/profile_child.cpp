@@ -2,8 +2,12 @@
 //   profile_child write1000 DB   writes a thousand records, saying "r" after the first one
 //   profile_child lock DB        locks, writes "locked" under the lock, says "L", waits for a byte
 //                                on its input, unlocks
+//   profile_child readonly DB    expects the store to open read-only with the record A/K holding
+//                                "kept", every write to fail and the record to stay; says what it
+//                                found when it does not
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +17,10 @@
 int main(int argc, char** argv) {
   if (argc != 3) return 64;
   auto r = profile::ProfileStore::Open(argv[2], {.writeFault = {}, .busyTimeoutMs = 200});
-  if (!r.store) return 2;
+  if (!r.store) {
+    std::printf("%s\n", r.message.c_str());
+    return 2;
+  }
   auto& store = *r.store;
   if (std::strcmp(argv[1], "write1000") == 0) {
     for (int i = 0; i < 1000; ++i) {
@@ -32,6 +39,15 @@ int main(int argc, char** argv) {
     char c;
     if (::read(0, &c, 1) != 1) return 5;
     return store.Unlock() ? 0 : 6;
+  }
+  if (std::strcmp(argv[1], "readonly") == 0) {
+    const bool readOnly = store.ReadOnly();
+    const std::string before = store.ReadText("A", "K", "<missing>");
+    const bool wrote = store.WriteText("A", "K", "changed") || store.WriteText("B", "New", "x");
+    const std::string after = store.ReadText("A", "K", "<missing>");
+    std::printf("read-only %d, before %s, a write %s, after %s\n", readOnly, before.c_str(),
+                wrote ? "took" : "failed", after.c_str());
+    return readOnly && before == "kept" && !wrote && after == "kept" ? 0 : 3;
   }
   return 64;
 }

@@ -37,6 +37,14 @@ const Damage kDamages[] = {
      }},
     // The second half of the file lost, as after a failed copy.
     {"CutShort", [](std::string b) { return b.substr(0, b.size() / 2); }},
+    // Cut inside its last page: the missing part would read as zeros.
+    {"CutInsideTheLastPage", [](std::string b) { return b.substr(0, b.size() - 4095); }},
+    // A newer program's format version (user_version, big-endian at offset 60).
+    {"NewerFormat",
+     [](std::string b) {
+       b[63] = 2;
+       return b;
+     }},
     // The root page of the schema cleared.
     {"SchemaCleared",
      [](std::string b) {
@@ -68,5 +76,32 @@ TEST_P(DamagedProfile, StopsStartUpWith234AndIsLeftByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedProfile, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
+
+class DamageAtFirstWrite : public reliability_test::FaultTest {};
+
+TEST_F(DamageAtFirstWrite, APageStartUpNeverReadsIsFoundBeforeTheFirstWriteWhichFailsWithItsMessage) {
+  // A table of a later version that start-up does not read, its pages last in the file; the file
+  // stays in WAL mode, so opening it writes nothing and checks only its size, tables and version.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(profilePath_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE later_things(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1"
+                           " FROM n WHERE i < 400) INSERT INTO later_things SELECT randomblob(100) FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  std::string bytes = FileBytes(profilePath_);
+  ASSERT_GT(bytes.size(), 4u * 4096);
+  for (size_t i = bytes.size() - 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
+  WriteBytes(profilePath_, bytes);
+
+  ASSERT_TRUE(StartWith());
+  Command(pallaster::Starter().groupListClient, pallaster::kViewIcon);  // the view is written at once
+  EXPECT_EQ(reliability_test::BoxIds(), std::vector<uint16_t>{222});
+  pallaster::ExitSequence();
+  EXPECT_TRUE(FileBytes(profilePath_) == bytes) << "the damaged profile was written to";
+}
 
 }  // namespace

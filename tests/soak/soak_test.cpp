@@ -213,6 +213,45 @@ class Soak : public pallaster_test::IconTest {
     PlaceClient(Frame("Icons"), 20, 40, w, h);
     PlaceClient(Frame(named_), 500, 40, w, h);
   }
+  // A button-2 drag in the steps Drag makes, with the input coming from a thread of its own while
+  // this thread runs its message loop. A press that lands on an Icon-view window starts that view's
+  // drag, a modal loop on this thread; its release then still comes. Each step waits until the
+  // whole system is idle, as the steps of Drag do.
+  void DragFromOtherThread(gpi::Point from, gpi::Point to) {
+    struct Step {
+      gpi::Point at;
+      vantry::MouseAction action;
+      int button;
+    };
+    std::vector<Step> steps{{from, vantry::MouseAction::Move, 0}, {from, vantry::MouseAction::Down, 2}};
+    for (int s = 1; s <= 4; ++s)
+      steps.push_back({{from.x + (to.x - from.x) * s / 4, from.y + (to.y - from.y) * s / 4}, vantry::MouseAction::Move, 0});
+    steps.push_back({to, vantry::MouseAction::Up, 2});
+    constexpr vantry::Msg kInputDone = vantry::kMsgUser + 0x93;
+    std::atomic<bool> done{false}, stuck{false};
+    const vantry::Hmq queue = Starter().queue;
+    std::thread input([&] {
+      auto waitIdle = [&] {
+        for (int i = 0; i < 10000 && !vantry::SystemIdle(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!vantry::SystemIdle()) stuck = true;
+      };
+      for (const Step& s : steps) {
+        waitIdle();
+        vantry::InjectMouse(s.at, s.action, s.button);
+      }
+      waitIdle();
+      done = true;
+      vantry::PostQueueMsg(queue, kInputDone);  // wakes the loop below
+    });
+    // The wake-up is posted after `done` is set, so whichever loop takes it, this one ends.
+    while (!done) {
+      vantry::QMsg m;
+      if (vantry::GetMsg(Starter().anchor, m) && m.msg != kInputDone) vantry::DispatchMsg(Starter().anchor, m);
+    }
+    input.join();
+    EXPECT_FALSE(stuck) << "the system never became idle between the steps of a drag";
+    Idle();
+  }
   vantry::Hwnd keys_ = 0;
   std::string named_ = "Named";
   // Messages and notices handled, and whatever the other process did arrived.
@@ -224,6 +263,27 @@ class Soak : public pallaster_test::IconTest {
   }
   std::vector<std::string> Stored(const std::string& group) { return ListTest::Stored(group); }
 };
+
+TEST_F(Soak, AButton2DragPressedOnAnIconViewWindowEndsWithItsRelease) {
+  // The press lands on an icon of an Icon-view window, whose drag is a modal loop on the main
+  // thread: a release injected from the main thread after an idle wait would never come.
+  StartWith({{"Work", {"Editor", "Clock"}},
+             {"Play", {"Chess", "Cards"}, pallaster::kViewText},
+             {"Icons", {"Paint", "Notes", "Tiles"}, pallaster::kViewIcon},
+             {"Named", {"Maps"}, pallaster::kViewIcon}});
+  pallaster::SetMessageBoxShower(&AnswerYes);
+  Place();
+  DragFromOtherThread(IconAt(Client("Icons"), "Paint"), OnScreen(Client("Named"), {10, 10}));
+  EXPECT_EQ(vantry::QueryCapture(), 0u) << "the drag has ended";
+  // The drop at the release moved the program to the other Icon view window.
+  std::vector<std::string> named;
+  for (int i = 0; i < 300; ++i) {
+    named = Stored("Named");
+    if (std::find(named.begin(), named.end(), "Paint") != named.end()) break;
+    Settle();
+  }
+  EXPECT_NE(std::find(named.begin(), named.end(), "Paint"), named.end()) << testing::PrintToString(named);
+}
 
 TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
   StartWith({{"Work", {"Editor", "Clock", "Mail", "News"}},
@@ -300,14 +360,14 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
     switch (kindOfStep) {
       case 0: {  // a drag within the window
         const int from = shownRow(client), to = shownRow(client);
-        if (t->count >= 2 && from >= 0 && to >= 0) Drag(TitleOf(client, from), TitleOf(client, to));
+        if (t->count >= 2 && from >= 0 && to >= 0) DragFromOtherThread(TitleOf(client, from), TitleOf(client, to));
         break;
       }
       case 1: {  // a drag to the other window, where the program moves
         const vantry::Hwnd target = Client(name == "Work" ? "Play" : "Work");
         const int from = shownRow(client), to = shownRow(target);
         if (t->count >= 2 && Table(target)->count < 10 && from >= 0 && to >= 0)
-          Drag(TitleOf(client, from), TitleOf(target, to));
+          DragFromOtherThread(TitleOf(client, from), TitleOf(target, to));
         break;
       }
       case 2:  // a program added, as the New dialog does it

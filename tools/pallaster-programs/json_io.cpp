@@ -1,5 +1,8 @@
 #include "json_io.h"
 
+#include "program_checks.h"
+#include "terminal_text.h"
+
 #include <set>
 #include <stdexcept>
 
@@ -132,31 +135,37 @@ profile::WindowPos ReadPosition(const ordered_json& j, const std::string& where)
 
 }  // namespace
 
+ordered_json ProgramJson(const ProgramDefinition& p) {
+  ordered_json jp;
+  jp["title"] = Text(p.title.value_or(""));
+  jp["type"] = p.type;
+  jp["flags"] = p.flags;
+  for (size_t i = 0; i < std::size(kTextNames); ++i) {
+    if (const auto& t = p.*kTextMembers[i]) jp[kTextNames[i]] = Text(*t);
+  }
+  jp["position"] = Position(p.position);
+  return jp;
+}
+
+ordered_json GroupJson(const GroupContent& g) {
+  ordered_json jg;
+  jg["title"] = Text(g.title);
+  jg["flags"] = g.flags;
+  jg["programs"] = ordered_json::array();
+  for (const auto& p : g.programs) jg["programs"].push_back(ProgramJson(p));
+  return jg;
+}
+
 ordered_json ToJson(const std::vector<GroupContent>& groups) {
   ordered_json out;
   out["format"] = "pallaster-programs";
   out["version"] = 1;
   out["groups"] = ordered_json::array();
-  for (const auto& g : groups) {
-    ordered_json jg;
-    jg["title"] = Text(g.title);
-    jg["flags"] = g.flags;
-    jg["programs"] = ordered_json::array();
-    for (const auto& p : g.programs) {
-      ordered_json jp;
-      jp["title"] = Text(p.title.value_or(""));
-      jp["type"] = p.type;
-      jp["flags"] = p.flags;
-      for (size_t i = 0; i < std::size(kTextNames); ++i) {
-        if (const auto& t = p.*kTextMembers[i]) jp[kTextNames[i]] = Text(*t);
-      }
-      jp["position"] = Position(p.position);
-      jg["programs"].push_back(std::move(jp));
-    }
-    out["groups"].push_back(std::move(jg));
-  }
+  for (const auto& g : groups) out["groups"].push_back(GroupJson(g));
   return out;
 }
+
+ordered_json TextJson(const std::string& text) { return Text(text); }
 
 std::optional<std::vector<GroupContent>> FromJson(const ordered_json& doc, std::string* error) {
   try {
@@ -192,8 +201,9 @@ std::optional<std::vector<GroupContent>> FromJson(const ordered_json& doc, std::
             if (jp.contains(kTextNames[i])) p.*kTextMembers[i] = ReadText(jp[kTextNames[i]], pw + "." + kTextNames[i]);
           }
           if (jp.contains("position")) p.position = ReadPosition(jp["position"], pw + ".position");
+          if (auto problem = ProgramProblem(p)) throw BadInput(pw + " (" + Quoted(*p.title) + "): " + *problem);
           if (auto e = programs::CheckProgram(p); e != programs::Error::None) {
-            throw BadInput(pw + " (\"" + *p.title + "\"): " + std::string(programs::ErrorText(e)));
+            throw BadInput(pw + " (" + Quoted(*p.title) + "): " + std::string(programs::ErrorText(e)));
           }
           g.programs.push_back(std::move(p));
         }

@@ -22,6 +22,10 @@
 namespace programs_tool {
 
 nlohmann::ordered_json ToJson(const std::vector<programs::GroupContent>& groups);
+// The parts of that document: one group with its programs, one program, one text.
+nlohmann::ordered_json GroupJson(const programs::GroupContent& group);
+nlohmann::ordered_json ProgramJson(const programs::ProgramDefinition& program);
+nlohmann::ordered_json TextJson(const std::string& text);
 
 // Strict: unknown members, wrong types and out-of-range numbers are errors, named in *error with
 // where they were found.

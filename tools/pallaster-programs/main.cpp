@@ -11,19 +11,23 @@
 
 #include "desktop_entries.h"
 #include "json_io.h"
+#include "listing.h"
+#include "program_checks.h"
+#include "terminal_text.h"
 #include "programs/programs.h"
 
 namespace {
 
 using namespace programs;
+using programs_tool::Escaped;
 
 constexpr int kOk = 0, kStoreError = 1, kBadInput = 2;
 
 const char* kUsage =
     "usage: pallaster-programs [--profile FILE] COMMAND [ARGUMENTS]\n"
-    "  groups                              list the groups\n"
-    "  list [GROUP]                        list the programs of one group, or of all groups\n"
-    "  show GROUP TITLE                    show one program's definition\n"
+    "  groups [--json]                     list the groups\n"
+    "  list [GROUP] [--json]               list the programs of one group, or of all groups\n"
+    "  show GROUP TITLE [--json]           show one program's definition\n"
     "  add GROUP TITLE EXECUTABLE [OPTIONS]\n"
     "  change GROUP TITLE [OPTIONS] [--title NEW] [--executable PATH]\n"
     "      OPTIONS: --parameters TEXT --directory DIR --icon FILE --environment TEXT\n"
@@ -37,27 +41,17 @@ const char* kUsage =
     "  import FILE [--replace]             add the groups and programs of a JSON file, or replace all\n"
     "  import-desktop [--dir DIR]...       add the XDG desktop entries, grouped by main category\n";
 
+// Messages quote titles and paths from the list and from the command line: escaped, they cannot
+// reach the terminal as escape sequences.
 int BadInput(const std::string& message) {
-  std::cerr << "pallaster-programs: " << message << "\n";
+  std::cerr << "pallaster-programs: " << Escaped(message) << "\n";
   return kBadInput;
 }
 
 int Failed(ProgramListService& s, const std::string& what) {
   Error e = s.LastError();
-  std::cerr << "pallaster-programs: " << what << ": " << ErrorText(e) << "\n";
+  std::cerr << "pallaster-programs: " << Escaped(what) << ": " << ErrorText(e) << "\n";
   return e == Error::StoreFailed ? kStoreError : kBadInput;
-}
-
-std::string FlagText(uint8_t flags) {
-  std::string out;
-  auto add = [&](uint8_t bit, const char* name) {
-    if (flags & bit) out += std::string(out.empty() ? "" : ",") + name;
-  };
-  add(kFlagProtected, "protected");
-  add(kFlagHidden, "hidden");
-  add(kFlagOpenAtStartup, "startup");
-  add(kFlagRunOnOpen, "run-on-open");
-  return out.empty() ? "-" : out;
 }
 
 struct Args {
@@ -138,6 +132,10 @@ bool ApplyProgramOptions(const Args& a, ProgramDefinition& def, std::string* err
   }
   if (Has(a, "hidden")) def.flags |= kFlagHidden;
   if (Has(a, "shown")) def.flags &= static_cast<uint8_t>(~kFlagHidden);
+  if (auto problem = programs_tool::ProgramProblem(def)) {
+    *error = "\"" + def.title.value_or("") + "\": " + *problem;
+    return false;
+  }
   if (auto e = CheckProgram(def); e != Error::None) {
     *error = "\"" + def.title.value_or("") + "\": " + std::string(ErrorText(e));
     return false;
@@ -151,27 +149,13 @@ std::vector<uint8_t> Record(const ProgramDefinition& def) {
   return buf;
 }
 
-void PrintProgram(const ProgramDefinition& d) {
-  auto line = [](const char* name, const std::optional<std::string>& v) {
-    if (v) std::cout << "  " << name << ": " << *v << "\n";
-  };
-  std::cout << d.title.value_or("") << "\n  type: " << int(d.type) << "\n  flags: " << FlagText(d.flags) << "\n";
-  line("executable", d.executable);
-  line("parameters", d.parameters);
-  line("directory", d.directory);
-  line("icon", d.icon);
-  line("environment", d.environment);
-}
-
 class Tool {
  public:
   explicit Tool(ProgramListService& s) : s_(s) {}
 
   int Run(const std::string& cmd, const std::vector<std::string>& rest) {
     std::string error;
-    if (cmd == "groups") return rest.empty() ? Groups() : BadInput("groups takes no arguments");
-    if (cmd == "list") return rest.size() <= 1 ? List(rest) : BadInput("list takes at most a group");
-    if (cmd == "show") return rest.size() == 2 ? Show(rest[0], rest[1]) : BadInput("show needs GROUP TITLE");
+    if (cmd == "groups" || cmd == "list" || cmd == "show") return Listing(cmd, rest);
     if (cmd == "add" || cmd == "change") {
       auto a = ParseArgs(rest, kProgramOptions, {"hidden", "shown"}, &error);
       if (!a) return BadInput(error);
@@ -202,48 +186,49 @@ class Tool {
       for (const auto& d : a->dirs) dirs.emplace_back(d);
       return ImportDesktop(dirs);
     }
-    return BadInput("unknown command \"" + cmd + "\"\n" + kUsage);
+    BadInput("unknown command \"" + cmd + "\"");
+    std::cerr << kUsage;
+    return kBadInput;
   }
 
  private:
   ProgramHandle Group(const std::string& title) {
     ProgramHandle g = s_.FindGroup(title);
-    if (g == kNoHandle) std::cerr << "pallaster-programs: no group \"" << title << "\"\n";
+    if (g == kNoHandle) std::cerr << "pallaster-programs: no group " << programs_tool::Quoted(title) << "\n";
     return g;
   }
 
-  int Groups() {
-    auto snap = s_.Snapshot();
-    if (!snap) return Failed(s_, "reading the list");
-    for (const auto& g : *snap) std::cout << g.title << "\t" << FlagText(g.flags) << "\t" << g.programs.size() << "\n";
-    return kOk;
-  }
-
-  int List(const std::vector<std::string>& rest) {
-    auto snap = s_.Snapshot();
-    if (!snap) return Failed(s_, "reading the list");
-    bool found = false;
-    for (const auto& g : *snap) {
-      if (!rest.empty() && g.title != rest[0]) continue;
-      found = true;
-      std::cout << g.title << "\n";
-      for (const auto& p : g.programs) {
-        std::cout << "  " << p.title.value_or("") << "\t" << p.executable.value_or("") << "\t"
-                  << p.parameters.value_or("") << "\n";
-      }
+  // groups, list [GROUP] and show GROUP TITLE, each with --json for scripts.
+  int Listing(const std::string& cmd, const std::vector<std::string>& rest) {
+    std::string error;
+    auto a = ParseArgs(rest, {}, {"json"}, &error);
+    if (!a) return BadInput(error);
+    const bool json = Has(*a, "json");
+    const std::vector<std::string>& names = a->positional;
+    if (cmd == "show") {
+      if (names.size() != 2) return BadInput("show needs GROUP TITLE");
+      ProgramHandle g = Group(names[0]);
+      if (!g) return kBadInput;
+      ProgramHandle h = s_.FindProgram(g, names[1]);
+      if (!h) return BadInput("no program \"" + names[1] + "\" in \"" + names[0] + "\"");
+      auto d = s_.Definition(h);
+      if (!d) return Failed(s_, "reading \"" + names[1] + "\"");
+      programs_tool::PrintProgram(std::cout, *d, json);
+      return kOk;
     }
-    if (!rest.empty() && !found) return BadInput("no group \"" + rest[0] + "\"");
-    return kOk;
-  }
-
-  int Show(const std::string& group, const std::string& title) {
-    ProgramHandle g = Group(group);
-    if (!g) return kBadInput;
-    ProgramHandle h = s_.FindProgram(g, title);
-    if (!h) return BadInput("no program \"" + title + "\" in \"" + group + "\"");
-    auto d = s_.Definition(h);
-    if (!d) return Failed(s_, "reading \"" + title + "\"");
-    PrintProgram(*d);
+    if (cmd == "groups" && !names.empty()) return BadInput("groups takes no arguments");
+    if (names.size() > 1) return BadInput("list takes at most a group");
+    auto snap = s_.Snapshot();
+    if (!snap) return Failed(s_, "reading the list");
+    if (cmd == "groups") {
+      programs_tool::PrintGroups(std::cout, *snap, json);
+      return kOk;
+    }
+    std::vector<const GroupContent*> shown;
+    for (const auto& g : *snap)
+      if (names.empty() || g.title == names[0]) shown.push_back(&g);
+    if (!names.empty() && shown.empty()) return BadInput("no group \"" + names[0] + "\"");
+    programs_tool::PrintPrograms(std::cout, shown, json);
     return kOk;
   }
 
@@ -317,11 +302,13 @@ class Tool {
   int Export(const std::vector<std::string>& rest) {
     auto snap = s_.Snapshot();
     if (!snap) return Failed(s_, "reading the list");
-    std::string text = programs_tool::ToJson(*snap).dump(2) + "\n";
+    const nlohmann::ordered_json doc = programs_tool::ToJson(*snap);
     if (rest.empty()) {
-      std::cout << text;
+      // On standard output, which may be a terminal: plain ASCII, the same document.
+      std::cout << doc.dump(2, ' ', true) << "\n";
       return std::cout.flush() ? kOk : kStoreError;
     }
+    const std::string text = doc.dump(2) + "\n";
     // Written beside the target and renamed over it, so a failed export leaves no half file.
     std::string tmp = rest[0] + ".tmp";
     {
@@ -381,7 +368,7 @@ class Tool {
       for (const auto& d : data) dirs.push_back(d / "applications");
     }
     auto scan = programs_tool::ScanDesktopEntries(dirs, data);
-    for (const auto& s : scan.skipped) std::cerr << "pallaster-programs: skipped " << s << "\n";
+    for (const auto& s : scan.skipped) std::cerr << "pallaster-programs: skipped " << Escaped(s) << "\n";
     int added = 0, present = 0;
     std::string failedAt;
     bool ok = s_.Batch([&] {

@@ -1,7 +1,10 @@
 // The compiled help file: reading, checking and writing it (docs/help-format.md).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 
 #include "help/help.h"
 
@@ -119,11 +122,29 @@ std::optional<HelpFile> ParseHelpFile(std::string_view bytes, std::string* error
 }
 
 std::optional<HelpFile> ReadHelpFile(const std::filesystem::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(error, "cannot open " + path.string());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  auto file = ParseHelpFile(bytes.str(), error);
+  // The help file may sit on a drive the user can write, so it can be anything: its size is taken
+  // from the open file itself, and nothing above the limit is read at all.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return Fail(error, "cannot open " + path.string());
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Fail(error, path.string() + " is not a file");
+  if (static_cast<uint64_t>(st.st_size) > kMaxHelpFileSize)
+    return Fail(error, path.string() + " is larger than " + std::to_string(kMaxHelpFileSize) + " bytes");
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  // A file that changed size while being read is taken as it was read; parsing checks the rest.
+  bytes.resize(got);
+  auto file = ParseHelpFile(bytes, error);
   if (!file && error) *error = path.string() + ": " + *error;
   return file;
 }

@@ -112,20 +112,36 @@ bool MenuHelp(vantry::Hwnd menu) {
 
 using detail::Instance;
 
+namespace {
+
+// The table and the file an instance is made of; none when either is missing or cannot be had.
+// Any failure here, even running out of memory on a strange file, only means no help.
+std::unique_ptr<Instance> LoadInstance(const HelpInit& init, const HelpTable& table) noexcept {
+  try {
+    auto path = LocateHelpFile(init.helpFile);
+    if (!path) return nullptr;
+    auto file = ReadHelpFile(*path);
+    if (!file) return nullptr;
+    auto in = std::make_unique<Instance>();
+    in->table = table;
+    in->file = std::move(*file);
+    in->title = init.windowTitle;
+    return in;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 Hhi CreateHelpInstance(const HelpInit& init) {
   vantry::Hab hab = vantry::CurrentAnchor();
   const HelpTable* table = init.table ? init.table : FindHelpTable(init.tableId);
   if (!hab || !table) return 0;
-  auto path = LocateHelpFile(init.helpFile);
-  if (!path) return 0;
-  auto file = ReadHelpFile(*path);
-  if (!file) return 0;
-  auto in = std::make_unique<Instance>();
+  auto in = LoadInstance(init, *table);
+  if (!in) return 0;
   in->id = detail::gNextId++;
   in->hab = hab;
-  in->table = *table;
-  in->file = std::move(*file);
-  in->title = init.windowTitle;
   Hhi id = in->id;
   detail::gInstances[id] = std::move(in);
   // F1 in dialogs and message boxes, and their Help buttons, reach the instance through this hook.

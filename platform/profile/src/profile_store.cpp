@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <filesystem>
 
 #include "profile/src/fault_vfs.h"
+#include "profile/src/file_header.h"
 #include "profile/statement.h"
 
 namespace profile {
@@ -19,7 +22,6 @@ namespace {
 
 // "PLST" in the database header marks a file as one of our profiles.
 constexpr int64_t kApplicationId = 0x504C5354;
-constexpr int64_t kSchemaVersion = 1;
 
 bool ValidName(std::string_view name) { return !name.empty(); }
 
@@ -35,6 +37,40 @@ std::optional<int64_t> PragmaInt(sqlite3* db, const char* sql, int* rcOut = null
 bool Intact(sqlite3* db) {
   Statement st(db, "PRAGMA quick_check");
   return st.Step() == SQLITE_ROW && st.Text(0) == "ok";
+}
+
+// Whether this process can change the file: its permission bits (honoured even for a superuser, so
+// that a profile made read-only stays unchanged), the file system, and the folder, where the
+// write-ahead log and its index are made beside it.
+bool Writable(const std::string& path, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) return false;
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// A file: URI for the path, every byte that is not plainly safe percent-encoded.
+std::string FileUri(std::string_view path, std::string_view query) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kDigits[c >> 4];
+      uri += kDigits[c & 15];
+    }
+  }
+  uri += '?';
+  uri += query;
+  return uri;
+}
+
+constexpr std::string_view kProfileColumns[] = {"app", "key", "value"};
+
+bool IsWal(sqlite3* db) {
+  Statement st(db, "PRAGMA journal_mode");
+  return st.Step() == SQLITE_ROW && st.Text(0) == "wal";
 }
 
 }  // namespace
@@ -53,6 +89,17 @@ std::string DefaultProfilePath() {
 }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+std::vector<std::string> MissingColumns(sqlite3* db, std::string_view table, std::span<const std::string_view> columns) {
+  std::vector<std::string> have;
+  Statement st(db, "SELECT name FROM pragma_table_info(CAST(?1 AS TEXT))");
+  st.Bind(1, table);
+  while (st.Step() == SQLITE_ROW) have.push_back(st.Text(0));
+  std::vector<std::string> missing;
+  for (std::string_view c : columns)
+    if (std::find(have.begin(), have.end(), c) == have.end()) missing.emplace_back(c);
+  return missing;
+}
 
 OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
   OpenResult result;
@@ -76,7 +123,19 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
     result.message = path + " is not a regular file";
     return result;
   }
+  // A file cut short or grown since its last write: SQLite would read the missing part as zeros
+  // and its quick check can miss that. Checked on the bytes, before SQLite opens the file.
+  FileHeader header;
+  if (exists && st.st_size > 0) {
+    header = ReadFileHeader(path);
+    if (!header.problem.empty()) {
+      result.status = OpenStatus::Damaged;
+      result.message = path + " " + header.problem;
+      return result;
+    }
+  }
   int flags = SQLITE_OPEN_READWRITE;
+  std::string target = path;
   if (!exists) {
     std::error_code ec;
     auto dir = std::filesystem::path(path).parent_path();
@@ -86,10 +145,19 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
       return result;
     }
     flags |= SQLITE_OPEN_CREATE;
-  } else if ((st.st_mode & 0222) == 0) {
-    // Honour the file's permission bits even for a superuser: a read-only profile stays unchanged.
+  } else if (!Writable(path, st)) {
     flags = SQLITE_OPEN_READONLY;
     store->readOnly_ = true;
+    // Reading a database in WAL mode needs its log and index, which cannot be made where the
+    // folder or the file system takes no new file. With no log left beside it the file is the
+    // whole database, and nobody here can change it: it is read as immutable.
+    if (header.walMode && !header.walFrames) {
+      const std::string dir = std::filesystem::path(path).parent_path().string();
+      if (::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) != 0) {
+        flags |= SQLITE_OPEN_URI;
+        target = FileUri(path, "immutable=1");
+      }
+    }
   }
 
   const char* vfsName = nullptr;
@@ -101,7 +169,7 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
     }
     vfsName = store->faultVfs_->name.c_str();
   }
-  if (sqlite3_open_v2(path.c_str(), &store->db_, flags, vfsName) != SQLITE_OK) {
+  if (sqlite3_open_v2(target.c_str(), &store->db_, flags, vfsName) != SQLITE_OK) {
     result.message = "cannot open " + path + ": " + (store->db_ ? sqlite3_errmsg(store->db_) : "out of memory");
     return result;
   }
@@ -135,14 +203,13 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
       result.message = path + " is empty and read-only";
       return result;
     }
-  }
-  // A profile damaged since it was last written can still carry its application id; reading on
-  // would take the damage for missing records, and writing (the switch to WAL, a first group made
-  // for an "empty" list) could spread it. It is refused before anything is written.
-  if (*appId == kApplicationId && !Intact(store->db_)) {
-    result.status = OpenStatus::NotAProfile;
-    result.message = path + " is a damaged profile";
-    return result;
+    store->integrity_ = Integrity::Sound;
+  } else {
+    if (auto problem = store->Refusal(header)) {
+      result.status = problem->first;
+      result.message = path + " " + problem->second;
+      return result;
+    }
   }
   store->fresh_ = *appId != kApplicationId;
   if (!store->Initialise(result.message)) {
@@ -153,9 +220,40 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
   return result;
 }
 
+std::optional<std::pair<OpenStatus, std::string>> ProfileStore::Refusal(const FileHeader& header) {
+  auto version = PragmaInt(db_, "PRAGMA user_version");
+  if (!version) return std::pair{OpenStatus::CannotOpen, std::string(": ") + sqlite3_errmsg(db_)};
+  if (*version > kFormatVersion)
+    return std::pair{OpenStatus::Newer, "is a profile of format " + std::to_string(*version) +
+                                            ", newer than this program's " + std::to_string(kFormatVersion)};
+  if (auto missing = MissingColumns(db_, "profile_records", kProfileColumns); !missing.empty())
+    return std::pair{OpenStatus::Damaged, std::string("is a profile without its records table (or its column ") +
+                                              missing.front() + ")"};
+  // With a write-ahead log left beside it, the newest pages are in the log, where the header tells
+  // nothing; a process was killed while writing, or is writing now. That is the one case where
+  // opening costs the full check.
+  if (header.walFrames) {
+    if (!Intact(db_)) return std::pair{OpenStatus::Damaged, std::string("is a damaged profile")};
+    integrity_ = Integrity::Sound;
+  }
+  return std::nullopt;
+}
+
+bool ProfileStore::CheckedBeforeWrite() {
+  std::lock_guard guard(mutex_);
+  if (integrity_ == Integrity::Unknown) integrity_ = Intact(db_) ? Integrity::Sound : Integrity::Damaged;
+  return integrity_ == Integrity::Sound;
+}
+
 bool ProfileStore::Initialise(std::string& message) {
   if (readOnly_) {
     return true;
+  }
+  // Switching a database that is not yet in WAL mode writes its header: a damaged one is refused
+  // first, so that it keeps every byte.
+  if (!fresh_ && !IsWal(db_) && !CheckedBeforeWrite()) {
+    message = path_ + " is a damaged profile";
+    return false;
   }
   // WAL keeps readers off the writer's back and makes an interrupted commit vanish on recovery;
   // FULL synchronisation makes a commit durable once it answers.
@@ -182,7 +280,7 @@ bool ProfileStore::Initialise(std::string& message) {
                  " app BLOB NOT NULL, key BLOB NOT NULL, value BLOB NOT NULL,"
                  " PRIMARY KEY(app, key)) WITHOUT ROWID") &&
             Exec(db_, "PRAGMA user_version=1");
-  static_assert(kApplicationId == 1347179348 && kSchemaVersion == 1);
+  static_assert(kApplicationId == 1347179348 && kFormatVersion == 1);
   if (!ok || !tx.Commit()) {
     message = path_ + ": cannot create the profile: " + sqlite3_errmsg(db_);
     return false;
@@ -294,6 +392,9 @@ bool ProfileStore::Lock() {
     if (!Exec(db_, "BEGIN DEFERRED")) return false;
   } else if (!Exec(db_, "BEGIN EXCLUSIVE")) {
     return false;
+  } else if (!CheckedBeforeWrite()) {
+    Exec(db_, "ROLLBACK");
+    return false;
   }
   lockDepth_ = 1;
   return true;
@@ -323,7 +424,14 @@ WriteTransaction::WriteTransaction(ProfileStore& store)
     : guard_(store.Mutex()), store_(store), db_(store.Connection()) {
   if (store.ReadOnly()) return;
   savepoint_ = sqlite3_get_autocommit(db_) == 0;
-  if (Exec(db_, savepoint_ ? "SAVEPOINT write_tx" : "BEGIN IMMEDIATE")) state_ = State::Open;
+  if (!Exec(db_, savepoint_ ? "SAVEPOINT write_tx" : "BEGIN IMMEDIATE")) return;
+  // The first write of the process checks the whole database first, under the write lock; a
+  // damaged one takes nothing.
+  if (!store.CheckedBeforeWrite()) {
+    Exec(db_, savepoint_ ? "RELEASE write_tx" : "ROLLBACK");
+    return;
+  }
+  state_ = State::Open;
 }
 
 WriteTransaction::~WriteTransaction() {

@@ -77,6 +77,38 @@ ProgramDefinition ItemFromRow(const Statement& st, int first) {
 constexpr const char* kItemColumns =
     "type, flags, title, executable, parameters, directory, icon, environment, position";
 
+// The columns each table must have; a later version may add columns and tables.
+struct TableColumns {
+  std::string_view table;
+  std::vector<std::string_view> columns;
+};
+const TableColumns kTables[] = {
+    {"program_groups", {"handle", "title", "flags", "next_program"}},
+    {"program_items", {"handle", "grp", "type", "flags", "title", "executable", "parameters", "directory", "icon",
+                       "environment", "position"}},
+    {"program_changes", {"seq", "code", "grp"}},
+    {"program_state", {"id", "next_group", "quiet"}},
+};
+
+// What is missing of the program list's tables: nothing, everything (a profile that never had a
+// list), or a part, which means the list was damaged and is not to be made again over it.
+std::optional<std::string> MissingPart(sqlite3* db, bool& none) {
+  std::optional<std::string> first;
+  size_t absent = 0;
+  for (const TableColumns& t : kTables) {
+    auto missing = profile::MissingColumns(db, t.table, t.columns);
+    if (missing.size() == t.columns.size()) ++absent;
+    if (!missing.empty() && !first)
+      first = missing.size() == t.columns.size() ? "the table " + std::string(t.table) + " is missing"
+                                                  : "the table " + std::string(t.table) + " has no column " + missing.front();
+  }
+  // The triggers on the records table name program_state: they outlive a dropped list.
+  Statement st(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'program\\_%' ESCAPE '\\'");
+  const bool triggers = st.Step() == SQLITE_ROW && st.Int(0) > 0;
+  none = absent == std::size(kTables) && !triggers;
+  return none ? std::nullopt : first;
+}
+
 }  // namespace
 
 ProgramListService::ProgramListService(profile::ProfileStore& store) : store_(store) {}
@@ -85,16 +117,22 @@ ProgramListService::~ProgramListService() { UnregisterStarter(); }
 
 std::unique_ptr<ProgramListService> ProgramListService::Open(profile::ProfileStore& store, std::string* message) {
   std::unique_ptr<ProgramListService> service(new ProgramListService(store));
-  if (store.ReadOnly()) return service;  // reads work on what is there; writes fail
+  bool none = false;
   {
     // Opening a database that has the tables writes nothing, so it does not wait for a lock.
     std::lock_guard guard(store.Mutex());
+    if (auto part = MissingPart(store.Connection(), none)) {
+      if (message) *message = store.Path() + " is damaged: " + *part;
+      return nullptr;
+    }
+    if (store.ReadOnly()) return service;  // reads work on what is there; writes fail
     Statement st(store.Connection(),
                  "SELECT count(*) FROM sqlite_schema WHERE name IN ('program_groups', 'program_items',"
                  " 'program_changes', 'program_state', 'program_changes_trim', 'program_order_insert',"
                  " 'program_order_update', 'program_order_delete')");
     if (st.Step() == SQLITE_ROW && st.Int(0) == 8) return service;
   }
+  // A new list, or triggers of an older version to add: nothing that holds data is made again.
   WriteTransaction tx(store);
   bool ok = tx.Begun();
   for (const char* sql : kSchema) {
