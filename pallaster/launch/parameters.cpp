@@ -149,8 +149,10 @@ bool SubstituteParameters(const char* executable, char* params, const char* extr
       out.Template(scan);
     }
     const std::string result = out.Finish();
-    // A name is passed whole or not at all: cut, it would name another file.
-    if (result.size() >= kParametersBytes) return false;
+    // A name is passed whole or not at all: cut, it would name another file. The start puts a
+    // blank in front of parameters that do not begin with one, which must fit as well.
+    const size_t room = kParametersBytes - 1 - (!result.empty() && result[0] != ' ' ? 1 : 0);
+    if (result.size() > room) return false;
     std::memcpy(params, result.c_str(), result.size() + 1);
     values = out.Values();
   }

@@ -90,7 +90,7 @@ TEST_F(XdndDrop, DataFilesDraggedOntoAProgramStartItOnceWithBothNames) {
   const std::string a = (dir_.Path() / "a.txt").string(), b = (dir_.Path() / "my notes.txt").string();
   std::ofstream(a) << "a";
   std::ofstream(b) << "b";
-  const auto r = Drag("file://" + a + "\r\nfile://" + dir_.Path().string() + "/my%20notes.txt\r\n", OnViewer());
+  const auto r = Drag("file://" + a + "\r\nfile://" + dir_.Path().string() + "/my%20notes.txt\r\n", OnItem("Viewer"));
   EXPECT_EQ(r.accepted, std::vector<bool>{true});
   EXPECT_TRUE(r.finished && r.finishedAccepted);
   EXPECT_EQ(Starts(1), (std::vector<std::string>{"[" + a + "]\n[" + b + "]\n"}));
@@ -106,7 +106,7 @@ TEST_F(XdndDropPerFile, DataFilesDraggedOntoAProgramStartItOncePerFile) {
   const std::string a = (dir_.Path() / "a.txt").string(), b = (dir_.Path() / "my notes.txt").string();
   std::ofstream(a) << "a";
   std::ofstream(b) << "b";
-  const auto r = Drag("file://" + a + "\r\nfile://" + dir_.Path().string() + "/my%20notes.txt\r\n", OnViewer());
+  const auto r = Drag("file://" + a + "\r\nfile://" + dir_.Path().string() + "/my%20notes.txt\r\n", OnItem("Viewer"));
   EXPECT_TRUE(r.finished && r.finishedAccepted);
   EXPECT_EQ(Starts(2), (std::vector<std::string>{"[" + a + "]\n", "[" + b + "]\n"}));
 }

@@ -89,6 +89,11 @@ TEST(SubstituteParameters, ANameThatDoesNotFitWholeIsRefused) {
   const std::string name = "/d/" + std::string(240, 'n') + " x";  // 245 bytes, 247 quoted
   EXPECT_EQ(Substituted("X.EXE", "%", name.c_str()), "\"" + name + "\"");
   EXPECT_EQ(Substituted("X.EXE", "-long-option-name %", name.c_str()), "(refused)");
+  // The start puts a blank first, for which there must be room too.
+  const std::string fits(258, 'n'), tooLong(259, 'n');
+  EXPECT_EQ(Substituted("X.EXE", "%", fits.c_str()), fits);
+  EXPECT_EQ(Substituted("X.EXE", "%", tooLong.c_str()), "(refused)");
+  EXPECT_EQ(Substituted("X.EXE", " %", fits.c_str()), " " + fits);
   EXPECT_EQ(Substituted("X.EXE", "%", std::string(260, 'n').c_str()), "(refused)");
   std::vector<std::string> values;
   EXPECT_EQ(Substituted("", "/c cat %", std::string(259, 'n').c_str(), &values), "/c cat \"${1}\"");
