@@ -7,6 +7,7 @@
 namespace {
 
 using drops_test::DropStart;
+namespace fs = std::filesystem;
 
 TEST_F(DropStart, OneStartPerFile) {
   StartWithViewer();
@@ -25,6 +26,18 @@ TEST_F(DropStart, NamesThatLookLikeQuotingStayOneArgument) {
   StartWithViewer();
   Drop("/d/say \"hi\" -x\n/d/tab\there\n/d/\"", 1);
   EXPECT_EQ(Starts(1), (std::vector<std::string>{"[/d/say \"hi\" -x]\n[/d/tab\there]\n[/d/\"]\n"}));
+}
+
+// A name with a blank is reshaped by the pattern first and then passed as one argument, never with
+// quotes the program sees; the arguments after it stay where they were.
+TEST_F(DropStart, ANameWithABlankIsReshapedThenPassedAsOneArgument) {
+  StartWithViewer("-x %*.bak -y");
+  Drop("/data/my notes.txt", 0);
+  EXPECT_EQ(Starts(1), std::vector<std::string>{"[-x]\n[/data/my notes.bak]\n[-y]\n"});
+  fs::remove_all(dir_.Path() / "starts");
+  fs::create_directories(dir_.Path() / "starts");
+  Drop("/data/my notes.txt\n/data/plain.txt\n", 1);
+  EXPECT_EQ(Starts(1), std::vector<std::string>{"[-x]\n[/data/my notes.bak]\n[/data/plain.bak]\n[-y]\n"});
 }
 
 // The names of one start go on as they are, one per line: the substitution makes each one argument.
