@@ -4,7 +4,8 @@
 //   each name whole inside its argument (a model of the splitting with the names as literal text);
 // - for the command processor's command, no byte of any name is in the command text: the text is
 //   the same whatever the names are, and the names arrive as the shell's arguments, in order.
-// A start that cannot pass its names whole is refused, never cut.
+// A start that cannot pass its names whole is refused, never cut. Answers whether either start
+// took the names.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,7 +124,7 @@ bool DropParameters(std::span<const uint8_t> data) {
     if (command.find('%') == std::string::npos)
       Require(values == names, "without a marker the names follow, in order");
   }
-  return started;
+  return started || a;
 }
 
 }  // namespace fuzz
