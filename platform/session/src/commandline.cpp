@@ -78,22 +78,15 @@ std::vector<std::string> ShellCommand(const std::string& shell, std::string_view
 
 // The program's host path: a name without drive or separator is searched in the current
 // directory and then along PATH.
-uint16_t ResolveProgram(std::string_view executable, fs::path& host) {
+uint16_t ResolveProgram(std::string_view executable, fs::path& host, std::string& cause) {
   std::string_view name = TrimBlanks(executable);
   std::string found(name);
-  if (name.find_first_of("\\/:") == std::string_view::npos) {
-    if (Error e = kernel::SearchPath(name, found); !kernel::Ok(e)) return Code(e);
-  }
-  if (Error e = kernel::ResolvePath(found, host); !kernel::Ok(e)) return Code(e);
-  return 0;
-}
-
-uint16_t ResolveProgram(std::string_view executable, fs::path& host, std::string& cause) {
-  if (uint16_t e = ResolveProgram(executable, host)) {
-    cause = CodeCause(e, TrimBlanks(executable));
-    return e;
-  }
-  return 0;
+  Error e = Error::None;
+  if (name.find_first_of("\\/:") == std::string_view::npos) e = kernel::SearchPath(name, found);
+  if (kernel::Ok(e)) e = kernel::ResolvePath(found, host);
+  if (kernel::Ok(e)) return 0;
+  cause = CodeCause(Code(e), name);
+  return Code(e);
 }
 
 // The same, for a program that another program runs: it must be there and not be a directory.
