@@ -104,8 +104,11 @@ bool DropParameters(std::span<const uint8_t> data) {
   if (Substitute("PROGRAM", modelled, *joined, result, values)) {
     started = true;
     Require(values.empty(), "a program gets no shell arguments");
-    const std::string model = modelled.find('%') == std::string::npos && !names.empty() ? modelled + " %" : modelled;
-    Require(session::SplitParameters(result) == Model(model, names), "every name is whole in its argument");
+    // (Without names, markers go by the template's own rules, which the parameters target checks.)
+    if (!names.empty()) {
+      const std::string model = modelled.find('%') == std::string::npos ? modelled + " %" : modelled;
+      Require(session::SplitParameters(result) == Model(model, names), "every name is whole in its argument");
+    }
   }
 
   // The same names as a command for the command processor: the command text never holds them.
