@@ -329,6 +329,23 @@ write("drop_parameters", "names", b"/d/a.txt\n/d/my notes.txt\n/d/c\n")
 write("drop_parameters", "quotes", b"say \"hi\"\n\"\ntab\there\n\n\"\"\n")
 write("drop_parameters", "bad-long-name", b"/" + b"x y" * 100)
 
+# Names written to break out of quoting, and templates that put them bare, in single quotes, in
+# double quotes and reshaped, in a program's parameters and in a shell command (a template, a NUL,
+# the names).
+HOSTILE_NAMES = [
+    b"/d/x;touch${IFS}PWNED;#.c",
+    b"/d/$(touch PWNED).c",
+    b"/d/`touch PWNED`.c",
+    b"/d/it's'; touch PWNED; '.c",
+    b"/d/say \"hi\"; touch PWNED \".c",
+    b"/d/back\\slash'$(touch PWNED)\\'.c",
+    b"/d/tab\tand\rreturn.c",
+    b"/d/' \" ; $(touch PWNED) `touch PWNED` " + b"n" * 210 + b".c",  # 250 bytes
+]
+for i, template in enumerate([b"%", b"'%'", b'"%"', b"%*.x", b"-x %*.x -y", b"cat '%*.x' -q", b'"a"%"b"']):
+    write("drop_parameters", "hostile-%d" % i, template + b"\0" + b"\n".join(HOSTILE_NAMES))
+write("split_parameters", "hostile", b" ".join(HOSTILE_NAMES))
+
 # ---- icon_records: "IconPositions", "AutoArrange" and the IconDragRecord
 
 def drag_record(op, source, x, y, elements):
@@ -358,6 +375,9 @@ write("parameters", "append", parameters_seed(0, b"/usr/bin/xedit", b"-geometry 
 write("parameters", "prompt", parameters_seed(0, b"X.EXE", b"-f [File to open] -q", b"", b"notes.txt"))
 write("parameters", "shell", parameters_seed(0, b"", b"/c cat % \"%\"", b"/tmp/it's $HOME", b""))
 write("parameters", "cut-932", parameters_seed(2, b"X.EXE", b"\x82\xa0" * 127 + b"%", b"\x82\xa0" * 20, b"\x82\xa0"))
+for i, template in enumerate([b"/c cat %", b"/c echo '%*.txt'", b'/k cat "%"', b"/c a \\'%' $'%'", b"-x %*.bak -y"]):
+    write("parameters", "hostile-%d" % i,
+          parameters_seed(0, b"" if template.startswith(b"/") else b"X", template, HOSTILE_NAMES[i], b""))
 write("parameters", "long-utf8", parameters_seed(3, b"X", "[\u00e9]".encode() * 40, b"", "\u00e9".encode() * 120))
 
 # ---- settings_records: "CurrentView", "WindowPos" and "MinOnUse" after a length byte each, then the

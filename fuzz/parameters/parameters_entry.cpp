@@ -74,17 +74,23 @@ bool Parameters(std::span<const uint8_t> data) {
   char area[kParametersBytes];
   std::memset(area, 'x', sizeof area);
   std::memcpy(area, params.c_str(), params.size() + 1);
-  pallaster::SubstituteParameters(exe.c_str(), area, extra.c_str());
+  std::vector<std::string> values;
+  const bool passed = pallaster::SubstituteParameters(exe.c_str(), area, extra.c_str(), values);
   const std::string result = AreaText(area);
   Require(result.size() < kParametersBytes, "a substituted text fits its area");
 
   const bool marker = params.find('%') != std::string::npos;
-  if (extra.empty()) {
+  const bool names = extra.find_first_not_of('\n') != std::string::npos;
+  if (!names) {
     // Without a name to insert, markers and their patterns go and nothing is added.
+    Require(passed, "without names nothing is refused");
     Require(result.size() <= params.size(), "without extra text the template does not grow");
     if (!marker && !exe.empty()) Require(result == params, "a template without markers stays as it is");
-  } else if (!marker && !exe.empty()) {
-    RequireFitted(result, params + " " + extra);
+  } else if (!passed) {
+    // Refused: the template is left as it was, for nothing is started with it.
+    Require(result == params, "a refused substitution leaves the parameters alone");
+  } else if (!marker && !exe.empty() && extra.find_first_of(" \t\"\n") == std::string::npos) {
+    Require(result == params + " " + extra, "a plain name is appended after a blank");
   }
 
   char typedArea[kParametersBytes];

@@ -1,12 +1,12 @@
 #include "launch/parameters.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernel/kernel.h"
+#include "launch/inserted_names.h"
 #include "startup/context.h"
 #include "text/dbcs.h"
 
@@ -33,13 +33,15 @@ std::string_view::size_type NameStart(const char* extra) {
   return 0;
 }
 
-// The extra text reshaped by a pattern: the directory part kept, the name edited.
+// A name reshaped by a pattern: the directory part kept, the name edited; the name unchanged when
+// the editing fails or leaves nothing.
 std::string EditedExtra(const char* extra, std::string_view pattern) {
   const size_t start = NameStart(extra);
   const std::string dir(extra, start);
   if (dir.size() >= kParametersBytes) return extra;
   std::string name;
-  if (!kernel::Ok(kernel::EditName(extra + start, pattern, kParametersBytes - dir.size(), name))) return extra;
+  if (!kernel::Ok(kernel::EditName(extra + start, pattern, kParametersBytes - dir.size(), name)) || name.empty())
+    return extra;
   return dir + name;
 }
 
@@ -52,84 +54,116 @@ bool IsShellCommand(const char* executable, const char* params) {
          (params[2] == ' ' || params[2] == '\t');
 }
 
-// A file name that goes into a shell command stays one word whatever it holds.
-std::string ShellQuoted(const std::string& text) {
-  bool plain = !text.empty();
-  for (unsigned char c : text)
-    if (!(std::isalnum(c) || std::strchr("_./:+,=@-", c))) plain = false;
-  if (plain) return text;
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+// The names an extra text holds: one per line; empty lines are none.
+std::vector<std::string> NamesOf(const char* extra) {
+  std::vector<std::string> names;
+  std::string_view rest = extra ? extra : "";
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    if (end != 0) names.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
   }
-  return out + "'";
+  return names;
 }
 
-// The same for a name that the template already put between double quotes.
-std::string ShellEscapedInQuotes(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '$' || c == '`' || c == '"' || c == '\\') out += '\\';
-    out += c;
+// Where the pattern after a marker ends: in a shell command at the first byte the shell reads as
+// more than part of a word (as the shell reads it: by byte); elsewhere at the first double quote
+// when the rest holds one, else at the first blank.
+const char* PatternEnd(const char* after, bool shell, bool& quoted) {
+  const DbcsInfo& info = Starter().dbcs;
+  if (shell) {
+    const char* end = after;
+    while (*end && !EndsShellPattern(*end)) ++end;
+    quoted = *end == '"';
+    return end;
   }
-  return out;
+  const char* end = findChar(info, after, '"');
+  quoted = end != nullptr;
+  if (!end) end = findChar(info, after, ' ');
+  if (!end) end = after + std::strlen(after);
+  return end;
 }
 
-bool OddQuotes(const std::string& a, const std::string& b) {
-  return (std::count(a.begin(), a.end(), '"') + std::count(b.begin(), b.end(), '"')) % 2 == 1;
+// The template without names to insert: markers and their patterns go, a quoted pattern with
+// its quotes.
+std::string WithoutNames(const char* params, bool shell) {
+  const DbcsInfo& info = Starter().dbcs;
+  std::string result;
+  const char* scan = params;
+  while (const char* pct = findChar(info, scan, '%')) {
+    std::string leading(scan, pct);
+    const char* after = pct + 1;
+    if (*after == ' ') {
+      scan = after;
+    } else {
+      bool quoted = false;
+      scan = PatternEnd(after, shell, quoted);
+      if (quoted) {
+        ++scan;
+        if (const size_t q = leading.find('"'); q != std::string::npos) leading.resize(q);
+      }
+    }
+    result += leading;
+  }
+  return result + scan;
 }
 
 }  // namespace
 
-void SubstituteParameters(const char* executable, char* params, const char* extra) {
+bool SubstituteParameters(const char* executable, char* params, const char* extra,
+                          std::vector<std::string>& values) {
   const DbcsInfo& info = Starter().dbcs;
-  const bool hasExtra = extra && *extra;
+  values.clear();
+  const std::vector<std::string> names = NamesOf(extra);
   const bool shell = IsShellCommand(executable, params);
-  // Dropped names go into a command the shell reads only as quoted words.
-  auto inserted = [shell](const std::string& text, bool inQuotes) {
-    return !shell ? text : inQuotes ? ShellEscapedInQuotes(text) : ShellQuoted(text);
-  };
-  if (!findChar(info, params, '%')) {
-    if (hasExtra) StoreBounded(params, std::string(params) + " " + inserted(extra, OddQuotes(params, "")));
+  for (const std::string& name : names)
+    if (name.size() >= kParametersBytes) return false;
+  if (names.empty()) {
+    if (findChar(info, params, '%')) StoreBounded(params, WithoutNames(params, shell));
   } else {
-    std::string result;
-    const char* scan = params;
-    while (const char* pct = findChar(info, scan, '%')) {
-      std::string leading(scan, pct);
-      const char* after = pct + 1;
-      std::string insertion;
-      if (*after == ' ') {
-        if (hasExtra) insertion = inserted(extra, OddQuotes(result, leading));
-        scan = after;
-      } else {
-        const char* quote = findChar(info, after, '"');
-        const char* end = quote;
-        if (!end) end = findChar(info, after, ' ');
-        if (!end) end = after + std::strlen(after);
-        const std::string_view pattern(after, static_cast<size_t>(end - after));
-        scan = end;
-        if (hasExtra) {
-          insertion = inserted(EditedExtra(extra, pattern), OddQuotes(result, leading));
-        } else if (quote) {
-          // Neither the quotes nor the pattern stay when there is nothing to put between them.
-          ++scan;
-          if (const size_t q = leading.find('"'); q != std::string::npos) leading.resize(q);
+    NameInserter out(shell);
+    if (!findChar(info, params, '%')) {
+      out.Template(params);
+      out.Template(" ");
+      out.Names(names);
+    } else {
+      const char* scan = params;
+      while (const char* pct = findChar(info, scan, '%')) {
+        out.Template(std::string_view(scan, static_cast<size_t>(pct - scan)));
+        const char* after = pct + 1;
+        if (*after == ' ') {
+          out.Names(names);
+          scan = after;
+        } else {
+          // The quotes of a quoted pattern stay, around the edited names.
+          bool quoted = false;
+          const char* end = PatternEnd(after, shell, quoted);
+          const std::string_view pattern(after, static_cast<size_t>(end - after));
+          std::vector<std::string> edited;
+          for (const std::string& name : names) edited.push_back(EditedExtra(name.c_str(), pattern));
+          out.Names(edited);
+          scan = end;
         }
       }
-      result += leading;
-      result += insertion;
+      out.Template(scan);
     }
-    result += scan;
-    StoreBounded(params, result);
+    const std::string result = out.Finish();
+    // A name is passed whole or not at all: cut, it would name another file. The start puts a
+    // blank in front of parameters that do not begin with one, which must fit as well.
+    const size_t room = kParametersBytes - 1 - (!result.empty() && result[0] != ' ' ? 1 : 0);
+    if (result.size() > room) return false;
+    std::memcpy(params, result.c_str(), result.size() + 1);
+    values = out.Values();
   }
 
-  if (executable && *executable) return;
+  if (executable && *executable) return true;
   char copy[kParametersBytes];
   std::memcpy(copy, params, kParametersBytes);
   copy[kParametersBytes - 1] = '\0';
   trim(info, copy);
   if (compareNoCase(info, copy, "/c") == 0 || compareNoCase(info, copy, "/k") == 0) params[0] = '\0';
+  return true;
 }
 
 void ComposePrompted(const char* params, const char* typed, char* result) {

@@ -1,8 +1,12 @@
 #include "launch/start_program.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "kernel/kernel.h"
 #include "launch/directories.h"
 #include "launch/dos.h"
 #include "launch/minimize_on_use.h"
@@ -49,8 +53,23 @@ void LeadWithBlank(char* params) {
   params[n + 1] = '\0';
 }
 
+// A text for standard error that no byte of a title or file name can turn into terminal controls.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 void Start(vantry::Hwnd window, vantry::Hwnd owner, DetailsBuffer& buffer, const char* params, const char* title,
-           bool missingDirectory) {
+           bool missingDirectory, std::vector<std::string> values) {
   const uint8_t type = buffer.bytes[4];
   if (DosSupportMode() == kDosSessionInUse &&
       (type == programs::kTypeDosWindowed || type == programs::kTypeDosFullScreen)) {
@@ -59,21 +78,31 @@ void Start(vantry::Hwnd window, vantry::Hwnd owner, DetailsBuffer& buffer, const
     return;
   }
   session::StartRequest request = RequestOf(buffer);
+  request.commandValues = std::move(values);
   // The user chose to go on without the missing directory: the program starts where we are.
-  if (missingDirectory) request.workingDirectory.clear();
+  if (missingDirectory) request.workingDirectory = kernel::CurrentHostDirectory().string();
   if (vantry::QueryPhysKeyState(vantry::VK_CTRL) & 0x8000)
     request.position.flags = static_cast<uint16_t>(request.position.flags + session::kPosMaximized);
   else if (vantry::QueryPhysKeyState(vantry::VK_SHIFT) & 0x8000)
     request.position.flags = static_cast<uint16_t>(request.position.flags + session::kPosMinimized);
-  const uint16_t answer = session::StartSession(request, params, 0);
+  std::string cause;
+  const uint16_t answer = session::StartSession(request, params, 0, nullptr, &cause);
   if (answer == 0 || answer == session::kStartedInBackground) {
     if (ReadMinimizeOnUse(window)) MinimizeFrame(owner);
     return;
   }
-  ShowMessage(owner, 264, MessageBoxStyle::StopWithHelp, title);
+  ReportFailedStart(owner, title, request.executable, cause);
 }
 
 }  // namespace
+
+void ReportFailedStart(vantry::Hwnd owner, const char* title, std::string_view executable, std::string_view cause) {
+  const std::string path = executable.empty() ? std::string("the command processor") : Printable(executable);
+  std::fprintf(stderr, "pallaster: cannot start %s (%s): %s\n", Printable(title).c_str(), path.c_str(),
+               Printable(cause).c_str());
+  std::fflush(stderr);
+  ShowStartFailure(owner, title, cause);
+}
 
 void StartProgram(vantry::Hwnd window, std::string_view extra, DetailsBuffer& buffer, const ItemEntry& entry) {
   const DbcsInfo& info = Starter().dbcs;
@@ -131,8 +160,16 @@ void StartProgram(vantry::Hwnd window, std::string_view extra, DetailsBuffer& bu
       }
     }
   }
+  std::vector<std::string> values;
+  if (go && !SubstituteParameters(buffer.Text(kFieldExecutable), params, extraText.c_str(), values)) {  // 6
+    // A dropped name that the parameters cannot hold whole is not passed at all.
+    std::string names;
+    for (char c : extraText) names += c == '\n' ? ' ' : c;
+    ReportFailedStart(owner, title, TextOf(buffer, kFieldExecutable),
+                      std::string(std::strerror(ENAMETOOLONG)) + ": " + names);
+    go = false;
+  }
   if (go) {
-    SubstituteParameters(buffer.Text(kFieldExecutable), params, extraText.c_str());  // 6
     WaitPointerOn();
     LeadWithBlank(params);  // 7
     // The record's parameters and the text handed on are one text, in the parameters slot.
@@ -142,7 +179,7 @@ void StartProgram(vantry::Hwnd window, std::string_view extra, DetailsBuffer& bu
       params = slot;
     }
     buffer.SetReference(kFieldParameters, kParametersSlot);
-    Start(window, owner, buffer, params, title, missingDirectory);  // 8
+    Start(window, owner, buffer, params, title, missingDirectory, std::move(values));  // 8
   }
 
   RestoreDirectory(saveArea);  // 9

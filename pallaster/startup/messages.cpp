@@ -139,6 +139,20 @@ uint16_t ShowMessage(vantry::Hwnd owner, uint16_t id, MessageBoxStyle style, con
   return gShower(box);
 }
 
+uint16_t ShowStartFailure(vantry::Hwnd owner, const char* title, std::string_view cause) {
+  ShownMessage box;
+  box.owner = owner;
+  box.id = 264;
+  box.caption = Starter().caption;
+  box.text = MessageText(264, title);
+  if (!cause.empty()) {
+    AppendWithin(box.text, "\n", kCompoundMessageBytes - 1);
+    AppendWithin(box.text, cause, kCompoundMessageBytes - 1);
+  }
+  box.style = StyleOf(MessageBoxStyle::StopWithHelp);
+  return gShower(box);
+}
+
 void SetMessageBoxShower(MessageBoxShower shower) { gShower = shower ? shower : &PlatformBox; }
 void RecordMessageBoxes() { gShower = &RecordBox; }
 

@@ -44,6 +44,10 @@ inline constexpr size_t kCompoundMessageBytes = 1820;  // message 264 with its s
 // Answers the button chosen.
 uint16_t ShowMessage(vantry::Hwnd owner, uint16_t id, MessageBoxStyle style, const char* insert);
 
+// Message 264 for a program that did not start (style stop with help), with the system's cause as
+// one more line after the six explanations.
+uint16_t ShowStartFailure(vantry::Hwnd owner, const char* title, std::string_view cause);
+
 // The text ShowMessage shows: loaded, substituted and, for 264, compounded.
 std::string MessageText(uint16_t id, const char* insert);
 

@@ -26,24 +26,6 @@ constexpr uint16_t kDropOtherFiles = 3;
 
 uint16_t DropKind(uint16_t fileKind) { return fileKind == host::kFileKindPrograms ? kDropPrograms : kDropOtherFiles; }
 
-// Blanks and tabs separate arguments and a double quote begins a quoted part: a name holding one
-// of them goes in quotes, so that it stays one argument whatever other programs named their files.
-// The search is by byte, as the splitting is: no code page has these bytes inside a character.
-bool NeedsQuotes(std::string_view name) { return name.find_first_of(" \t\"") != std::string_view::npos; }
-
-void AppendName(std::string& out, std::string_view name) {
-  if (!NeedsQuotes(name)) {
-    out += name;
-    return;
-  }
-  out += '"';
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 // Runs the new-program dialog for a group, prefilled with text, over the frame the files were
 // dropped on (which owns it, so that it opens there); answers whether it ran.
 bool RunNewProgramDialog(vantry::Hwnd frame, uint32_t group, const std::string& text) {
@@ -77,25 +59,15 @@ std::vector<std::string_view> DropPasses(std::string_view names, bool whole) {
 std::optional<std::string> BuildDropParameters(std::string_view text) {
   try {
     std::string out;
-    size_t names = 0;
-    for (char c : text) names += c == '\n';
-    if (!text.empty() && text.back() != '\n') ++names;
-    out.reserve(3 * names + text.size() + 1);
+    out.reserve(text.size() + 1);
     for (std::string_view name : DropPasses(text, false)) {
-      AppendName(out, name);
-      out += ' ';
+      out += name;
+      out += '\n';
     }
     return out;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
-}
-
-std::optional<std::string> QuoteDropName(std::string_view name) {
-  std::string out;
-  AppendName(out, name);
-  if (out.size() + 1 > kDropNameBytes) return std::nullopt;
-  return out;
 }
 
 vantry::MResult QueryFileDrop(vantry::Hwnd frame, vantry::MParam mp1, vantry::MParam mp2) {
@@ -152,12 +124,9 @@ vantry::MResult AcceptFileDrop(vantry::Hwnd frame, vantry::MParam mp1) {
       const std::optional<std::string> parameters = BuildDropParameters(text);
       if (!parameters) return 0;
       OpenItem(client, table, index, *parameters);
-    } else if (const std::optional<std::string> extra = QuoteDropName(text)) {
-      OpenItem(client, table, index, *extra);
     } else {
-      // A name too long for the parameters is not passed cut: it would name another file.
-      const std::string title = table->Entry(index).title;
-      ShowMessage(frame, 264, MessageBoxStyle::StopWithHelp, title.c_str());
+      // A name too long for the parameters is refused by the start, never passed cut.
+      OpenItem(client, table, index, text);
     }
   }
   return 1;

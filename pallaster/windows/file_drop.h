@@ -13,9 +13,6 @@
 
 namespace pallaster {
 
-// The longest extra text one dropped name may become, terminator included.
-inline constexpr size_t kDropNameBytes = 260;
-
 // The file drag-over query (768): mp1's low word is the file kind, mp2 the desktop point. Answers
 // whether the client takes the files there, showing the insertion mark.
 vantry::MResult QueryFileDrop(vantry::Hwnd frame, vantry::MParam mp1, vantry::MParam mp2);
@@ -24,14 +21,10 @@ vantry::MResult QueryFileDrop(vantry::Hwnd frame, vantry::MParam mp1, vantry::MP
 // Answers 1, or 0 when the joined names could not be allocated.
 vantry::MResult AcceptFileDrop(vantry::Hwnd frame, vantry::MParam mp1);
 
-// The names of a drop (separated by newlines) as one parameters text: each name followed by one
-// blank, names that contain a blank, a tab or a double quote in double quotes (with a double quote
-// inside doubled), so each name stays one argument. None when there is no memory for it.
+// The names of a drop (separated by newlines) as the extra text of one start: one name per line,
+// each exactly as it is (the parameter substitution passes each as one argument). None when there
+// is no memory for it.
 std::optional<std::string> BuildDropParameters(std::string_view text);
-
-// One name as the extra text of one start: quoted as above when it needs it. None when it would not
-// fit kDropNameBytes.
-std::optional<std::string> QuoteDropName(std::string_view name);
 
 // The texts of the passes of one drop, in order: each name alone, or with `whole` the rest of the
 // text at once (newlines included). Only the last may end the text.

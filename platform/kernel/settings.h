@@ -47,6 +47,9 @@ void Configure(const Settings& settings);
 // The settings in force; LoadSettings() is applied on first use when Configure was never called.
 const Settings& CurrentSettings();
 
+// The user's home folder: $HOME, else the password database's, else /tmp.
+std::filesystem::path HomeDirectory();
+
 // The default per-user directory of drive C: ($XDG_DATA_HOME or ~/.local/share)/pallaster/drives/c.
 std::filesystem::path DefaultDriveC();
 

@@ -52,6 +52,9 @@ struct StartRequest {
   // carriage returns or NUL bytes.
   std::string environment;
   Position position;
+  // For the command processor's "/c" and "/k": the values its command refers to as "$1", "$2",
+  // ... (names of dropped files). They reach the shell as its arguments, never as command text.
+  std::vector<std::string> commandValues;
 };
 
 // Answer when the program started but not in the foreground (it was asked to start minimized).
@@ -60,11 +63,17 @@ inline constexpr uint16_t kStartedInBackground = 457;
 using SessionId = uint32_t;
 
 // Starts a program with its parameters text; options must be 0. Answers 0 when started,
-// kStartedInBackground when started minimized, else a kernel error code: 2 program not found,
-// 3 working directory not found, 5 not allowed, 87 bad request (type, environment, options),
-// 193 not a program, ... An exec that fails is reported here, never lost.
+// kStartedInBackground when started minimized, else a kernel error code: 2 program (or a script's
+// interpreter, the terminal, DOSBox) not found, 3 working directory not found, 5 not allowed (not
+// executable, a directory), 87 bad request (type, environment, options), 193 not a program, ...
+// Nothing is started for a program that cannot run; an exec that fails is reported here, never
+// lost. An empty working directory is the user's home (for DOS programs the current directory).
 uint16_t StartSession(const StartRequest& request, std::string_view parameters, uint16_t options = 0,
                       SessionId* id = nullptr);
+// The same; when the start fails, `cause` says why in the system's words, naming the file it
+// concerns ("No such file or directory: /usr/bin/foo", "Permission denied: /home/u/notes.txt").
+uint16_t StartSession(const StartRequest& request, std::string_view parameters, uint16_t options, SessionId* id,
+                      std::string* cause);
 
 // The arguments a parameters text stands for: blanks (spaces and tabs) separate arguments; a
 // double quote begins or ends a quoted part, in which blanks are ordinary characters and two

@@ -45,15 +45,15 @@ class DropStart : public LaunchTest {
     ASSERT_TRUE(client_);
   }
 
-  // The middle of the program's title, on the screen.
-  gpi::Point OnViewer() {
-    const pallaster::RowBox b = pallaster::RowRect(client_, IndexOf(client_, "Viewer"), true);
+  // The middle of a program's title, on the screen.
+  gpi::Point OnItem(const std::string& title) {
+    const pallaster::RowBox b = pallaster::RowRect(client_, IndexOf(client_, title), true);
     return vantry::MapPoint(client_, vantry::kDesktop, {b.rect.xLeft + 4, (b.rect.yBottom + b.rect.yTop) / 2});
   }
 
-  void Drop(const std::string& names, uint16_t oneStart) {
+  void Drop(const std::string& names, uint16_t oneStart, const std::string& title = "Viewer") {
     host::FileDrop d;
-    d.at = OnViewer();
+    d.at = OnItem(title);
     d.fileKind = host::kFileKindOther;
     d.oneStart = oneStart;
     d.names = names;

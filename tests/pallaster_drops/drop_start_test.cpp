@@ -7,6 +7,7 @@
 namespace {
 
 using drops_test::DropStart;
+namespace fs = std::filesystem;
 
 TEST_F(DropStart, OneStartPerFile) {
   StartWithViewer();
@@ -27,28 +28,33 @@ TEST_F(DropStart, NamesThatLookLikeQuotingStayOneArgument) {
   EXPECT_EQ(Starts(1), (std::vector<std::string>{"[/d/say \"hi\" -x]\n[/d/tab\there]\n[/d/\"]\n"}));
 }
 
-TEST(DropParameters, NamesAreJoinedWithABlankAfterEach) {
+// A name with a blank is reshaped by the pattern first and then passed as one argument, never with
+// quotes the program sees; the arguments after it stay where they were.
+TEST_F(DropStart, ANameWithABlankIsReshapedThenPassedAsOneArgument) {
+  StartWithViewer("-x %*.bak -y");
+  Drop("/data/my notes.txt", 0);
+  EXPECT_EQ(Starts(1), std::vector<std::string>{"[-x]\n[/data/my notes.bak]\n[-y]\n"});
+  fs::remove_all(dir_.Path() / "starts");
+  fs::create_directories(dir_.Path() / "starts");
+  Drop("/data/my notes.txt\n/data/plain.txt\n", 1);
+  EXPECT_EQ(Starts(1), std::vector<std::string>{"[-x]\n[/data/my notes.bak]\n[/data/plain.bak]\n[-y]\n"});
+}
+
+// The names of one start go on as they are, one per line: the substitution makes each one argument.
+TEST(DropParameters, NamesGoOnOnePerLineAsTheyAre) {
   struct Row {
     const char* names;
     const char* parameters;
   } rows[] = {
-      {"a\nb c\nd", "a \"b c\" d "},
-      {"a\nb c\nd\n", "a \"b c\" d "},
-      {"one", "one "},
+      {"a\nb c\nd", "a\nb c\nd\n"},
+      {"a\nb c\nd\n", "a\nb c\nd\n"},
+      {"one", "one\n"},
       {"", ""},
-      {"x\n\ny", "x y "},
-      {"say \"hi\"", "\"say \"\"hi\"\"\" "},
-      {"tab\tname", "\"tab\tname\" "},
+      {"x\n\ny", "x\ny\n"},
+      {"say \"hi\"", "say \"hi\"\n"},
+      {"tab\tname", "tab\tname\n"},
   };
   for (const Row& r : rows) EXPECT_EQ(pallaster::BuildDropParameters(r.names).value_or("(none)"), r.parameters) << r.names;
-}
-
-TEST(DropParameters, ANameQuotedBeyondTheSlotIsRefusedNotCut) {
-  EXPECT_EQ(pallaster::QuoteDropName("plain"), "plain");
-  EXPECT_EQ(pallaster::QuoteDropName("a b"), "\"a b\"");
-  EXPECT_TRUE(pallaster::QuoteDropName(std::string(259, 'x')));
-  EXPECT_TRUE(pallaster::QuoteDropName(std::string(257, ' ')));
-  EXPECT_FALSE(pallaster::QuoteDropName(std::string(258, ' ')));
 }
 
 }  // namespace

@@ -90,10 +90,23 @@ TEST_F(XdndDrop, DataFilesDraggedOntoAProgramStartItOnceWithBothNames) {
   const std::string a = (dir_.Path() / "a.txt").string(), b = (dir_.Path() / "my notes.txt").string();
   std::ofstream(a) << "a";
   std::ofstream(b) << "b";
-  const auto r = Drag("file://" + a + "\r\nfile://" + dir_.Path().string() + "/my%20notes.txt\r\n", OnViewer());
+  const auto r = Drag("file://" + a + "\r\nfile://" + dir_.Path().string() + "/my%20notes.txt\r\n", OnItem("Viewer"));
   EXPECT_EQ(r.accepted, std::vector<bool>{true});
   EXPECT_TRUE(r.finished && r.finishedAccepted);
   EXPECT_EQ(Starts(1), (std::vector<std::string>{"[" + a + "]\n[" + b + "]\n"}));
+}
+
+// Dragged from another program: names with blanks, quotes and commands are reshaped by the pattern
+// and reach the program each as one argument, exactly as they are.
+TEST_F(XdndDrop, DraggedNamesAreReshapedAndPassedWhole) {
+  StartWithViewer("-x %*.bak -y");
+  const std::string dir = dir_.Path().string();
+  const auto r = Drag("file://" + dir + "/my%20notes.txt\r\nfile://" + dir +
+                          "/x%3Btouch%24%7BIFS%7DPWNED%3B%23%20%22q%22%27s.txt\r\n",
+                      OnItem("Viewer"));
+  EXPECT_TRUE(r.finished && r.finishedAccepted);
+  EXPECT_EQ(Starts(1), (std::vector<std::string>{"[-x]\n[" + dir + "/my notes.bak]\n[" + dir +
+                                                 "/x;touch${IFS}PWNED;# \"q\"'s.bak]\n[-y]\n"}));
 }
 
 class XdndDropPerFile : public XdndDrop {
@@ -106,7 +119,7 @@ TEST_F(XdndDropPerFile, DataFilesDraggedOntoAProgramStartItOncePerFile) {
   const std::string a = (dir_.Path() / "a.txt").string(), b = (dir_.Path() / "my notes.txt").string();
   std::ofstream(a) << "a";
   std::ofstream(b) << "b";
-  const auto r = Drag("file://" + a + "\r\nfile://" + dir_.Path().string() + "/my%20notes.txt\r\n", OnViewer());
+  const auto r = Drag("file://" + a + "\r\nfile://" + dir_.Path().string() + "/my%20notes.txt\r\n", OnItem("Viewer"));
   EXPECT_TRUE(r.finished && r.finishedAccepted);
   EXPECT_EQ(Starts(2), (std::vector<std::string>{"[" + a + "]\n", "[" + b + "]\n"}));
 }

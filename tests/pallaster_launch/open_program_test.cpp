@@ -145,7 +145,8 @@ TEST_F(LaunchTest, AStartInTheBackgroundCountsAndMinimizesAFailureDoesNot) {
             "program is incorrect. \n- If you have just installed this program, you may have to re-boot the system "
             "before running the program . \n- You do not have enough memory to run the program.  Memory can be freed "
             "up by ending other programs that you are running, or by setting up your system to allow memory "
-            "paging.(VY4003)");
+            "paging.(VY4003)\nNo such file or directory: " +
+                (dir_.Path() / "bin/not-there").string());
   EXPECT_FALSE(Minimized(client));
 
   vantry::InjectKey(vantry::VK_SHIFT, 0, 0, false);  // minimized: the starter answers 457
@@ -336,10 +337,12 @@ TEST_F(LaunchTest, ADroppedNameReachesTheCommandProcessorAsOneWord) {
   });
   ASSERT_TRUE(StartWithDrives());
   Open(ToolsClient(), "Prompt", "/tmp/a b;touch x");
-  const std::vector<std::string> args = WaitForArgs("Prompt");  // the terminal's, ending with the shell's
-  ASSERT_GE(args.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(args.end() - 3, args.end()),
-            (std::vector<std::string>{settings.shell, "-c", "cat '/tmp/a b;touch x'"}));
+  // The terminal's arguments, ending with the shell's: the command refers to the name, which
+  // follows it as the shell's first argument.
+  const std::vector<std::string> args = WaitForArgs("Prompt");
+  ASSERT_GE(args.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(args.end() - 5, args.end()),
+            (std::vector<std::string>{settings.shell, "-c", "cat \"${1}\"", settings.shell, "/tmp/a b;touch x"}));
 }
 
 }  // namespace

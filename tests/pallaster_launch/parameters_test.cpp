@@ -4,15 +4,20 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "launch/parameters.h"
 
 namespace {
 
-std::string Substituted(const char* exe, const std::string& params, const char* extra) {
+std::string Substituted(const char* exe, const std::string& params, const char* extra,
+                        std::vector<std::string>* values = nullptr) {
   char area[pallaster::kParametersBytes] = {};
   std::strncpy(area, params.c_str(), sizeof area - 1);
-  pallaster::SubstituteParameters(exe, area, extra);
+  std::vector<std::string> shellValues;
+  if (!pallaster::SubstituteParameters(exe, area, extra, shellValues)) return "(refused)";
+  if (values) *values = shellValues;
+  else EXPECT_TRUE(shellValues.empty()) << params;
   return area;
 }
 
@@ -40,23 +45,64 @@ TEST(SubstituteParameters, MarkersExtraTextAndTheCommandProcessorRule) {
       {"", "/k", nullptr, ""},
       {"", "/c dir", nullptr, "/c dir"},                           // with a command it stays
       {"X.EXE", "/c", nullptr, "/c"},                              // only for the command processor
-      // A dropped name in a shell command stays one word, whatever it holds.
-      {"", "/c type %", "C:\\D\\F.TXT", "/c type 'C:\\D\\F.TXT'"},
-      {"", "/K ls", "/tmp/a b;rm x", "/K ls '/tmp/a b;rm x'"},
-      {"", "/c cat % -n", "it's", "/c cat 'it'\\''s' -n"},
-      {"", "/c cat \"%*.BAK\"", "/t/$x`.txt", "/c cat \"/t/\\$x\\`.BAK\""},
-      {"", "/c cat %", "/t/plain-name.txt", "/c cat /t/plain-name.txt"},
       {"", "script.sh %", "C:\\F.TXT", "script.sh C:\\F.TXT"},  // arguments, not a command: as it stands
+      // A name is one argument of the splitting, whatever it holds, reshaped first.
+      {"X.EXE", "-x %*.bak -y", "/d/my notes.txt", "-x \"/d/my notes.bak\" -y"},
+      {"X.EXE", "-x \"%*.bak\" -y", "/d/my notes.txt", "-x \"/d/my notes.bak\" -y"},
+      {"X.EXE", "-f%", "/d/say \"hi\"", "-f\"/d/say \"\"hi\"\"\""},
+      {"X.EXE", "%\"x y\"", "/d/a b", "\"/d/a bx y\""},           // a quoted part beside it goes on
+      {"X.EXE", "\"a\"% -v", "/d/a b", "\"a/d/a b\" -v"},
+      {"X.EXE", "-v", "/d/a b\n/d/c", "-v \"/d/a b\" /d/c"},       // several names, one argument each
+      {"X.EXE", "\"% \"", "/d/a\n/d/b", "\"/d/a /d/b \""},         // in quotes: one argument
   };
   for (const Row& r : rows)
     EXPECT_EQ(Substituted(r.exe, r.params, r.extra), r.expected) << r.params << " / " << (r.extra ? r.extra : "-");
 }
 
-TEST(SubstituteParameters, ALongExtraTextIsCutToTheSlot) {
-  const std::string extra(400, 'A');
-  const std::string out = Substituted("X.EXE", "-f %", extra.c_str());
-  EXPECT_EQ(out.size(), pallaster::kParametersBytes - 1);
-  EXPECT_EQ(out.substr(0, 4), "-f A");
+// In a command for the shell a name is never command text: the marker becomes a reference to one
+// of the shell's arguments, written for the quoting that the template has where it stands.
+TEST(SubstituteParameters, InAShellCommandNamesBecomeReferencesToArguments) {
+  struct Row {
+    const char* params;
+    const char* extra;
+    const char* expected;
+    std::vector<std::string> values;
+  } rows[] = {
+      {"/c type %", "C:\\D\\F.TXT", "/c type \"${1}\"", {"C:\\D\\F.TXT"}},
+      {"/K ls", "/tmp/a b;rm x", "/K ls \"${1}\"", {"/tmp/a b;rm x"}},
+      {"/c cat '%' -n", "it's", "/c cat ''\"${1}\"'' -n", {"it's"}},
+      {"/c cat \"%*.BAK\"", "/t/$x`.txt", "/c cat \"${1}\"", {"/t/$x`.BAK"}},
+      {"/c echo '%*.txt'", "/d/x;touch${IFS}PWNED;#.c", "/c echo ''\"${1}\"''", {"/d/x;touch${IFS}PWNED;#.txt"}},
+      {"/c a \\'%'", "n", "/c a \\'\"${1}\"'", {"n"}},            // an escaped quote opens nothing
+      {"/c a $'\\'%'", "n", "/c a $'\\''\"${1}\"$''", {"n"}},
+      {"/c cp % %*.bak", "/d/a b", "/c cp \"${1}\" \"${2}\"", {"/d/a b", "/d/a b.bak"}},
+      {"/c ls %", "/d/a\n/d/b c", "/c ls \"${1}\" \"${2}\"", {"/d/a", "/d/b c"}},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::string> values;
+    EXPECT_EQ(Substituted("", r.params, r.extra, &values), r.expected) << r.params;
+    EXPECT_EQ(values, r.values) << r.params;
+  }
+}
+
+TEST(SubstituteParameters, ANameThatDoesNotFitWholeIsRefused) {
+  const std::string name = "/d/" + std::string(240, 'n') + " x";  // 245 bytes, 247 quoted
+  EXPECT_EQ(Substituted("X.EXE", "%", name.c_str()), "\"" + name + "\"");
+  EXPECT_EQ(Substituted("X.EXE", "-long-option-name %", name.c_str()), "(refused)");
+  // The start puts a blank first, for which there must be room too.
+  const std::string fits(258, 'n'), tooLong(259, 'n');
+  EXPECT_EQ(Substituted("X.EXE", "%", fits.c_str()), fits);
+  EXPECT_EQ(Substituted("X.EXE", "%", tooLong.c_str()), "(refused)");
+  EXPECT_EQ(Substituted("X.EXE", " %", fits.c_str()), " " + fits);
+  EXPECT_EQ(Substituted("X.EXE", "%", std::string(260, 'n').c_str()), "(refused)");
+  std::vector<std::string> values;
+  EXPECT_EQ(Substituted("", "/c cat %", std::string(259, 'n').c_str(), &values), "/c cat \"${1}\"");
+  EXPECT_EQ(Substituted("", "/c cat %", std::string(260, 'n').c_str(), &values), "(refused)");
+}
+
+TEST(SubstituteParameters, ALongTemplateWithoutNamesIsStillCutToTheSlot) {
+  const std::string params(300, 'A');
+  EXPECT_EQ(Substituted("X.EXE", params + " %", nullptr).size(), pallaster::kParametersBytes - 1);
 }
 
 TEST(ComposePrompted, TheFirstMarkerTakesTheTypedText) {

@@ -81,7 +81,8 @@ TEST_F(Start, ProgramsAreFoundInTheCurrentDirectoryAndAlongPath) {
   r.executable = "C:\\Games\\GAME";
   Record rec = Run(r, "");
   EXPECT_EQ(rec.args, Args{(tmp / "c/Games/game").string()});
-  EXPECT_EQ(rec.cwd, (tmp / "c/Games").string());  // no working directory: the current one
+  // No working directory: the user's home, not the current drive's directory.
+  EXPECT_EQ(rec.cwd, kernel::HomeDirectory().string());
 }
 
 TEST_F(Start, FailuresAreReportedWithTheirCodes) {
@@ -123,6 +124,58 @@ TEST_F(Start, FailuresAreReportedWithTheirCodes) {
   EXPECT_TRUE(session::ListSessions().empty());
 }
 
+// Nothing is started for a program that cannot run, the terminal included, and the cause names
+// the file in the system's words.
+TEST_F(Start, AProgramThatCannotRunIsRefusedBeforeAnythingStartsWithItsCause) {
+  const std::string bin = (tmp / "bin").string();
+  Script("no-interpreter", "#!/nonexistent/interp -x\n");
+  Script("dir-interpreter", "#! /tmp\n");
+  tmp.Write("bin/x;touch${IFS}PWNED", "#!/bin/sh\ntouch PWNED\n");  // no execute bit
+  struct Case {
+    const char* what;
+    uint8_t type;
+    std::string executable;
+    std::string directory;
+    uint16_t result;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"missing program", 3, bin + "/none", "", 2, "No such file or directory: " + bin + "/none"},
+      {"missing text program", 2, bin + "/none", "", 2, "No such file or directory: " + bin + "/none"},
+      {"not executable, in a terminal", 2, bin + "/x;touch${IFS}PWNED", "", 5,
+       "Permission denied: " + bin + "/x;touch${IFS}PWNED"},
+      {"not executable, by default", 0, bin + "/x;touch${IFS}PWNED", "", 5,
+       "Permission denied: " + bin + "/x;touch${IFS}PWNED"},
+      {"missing interpreter", 2, bin + "/no-interpreter", "", 2,
+       "No such file or directory: /nonexistent/interp (the interpreter of " + bin + "/no-interpreter)"},
+      {"a directory as interpreter", 3, bin + "/dir-interpreter", "", 5,
+       "Is a directory: /tmp (the interpreter of " + bin + "/dir-interpreter)"},
+      {"a directory", 2, bin, "", 5, "Is a directory: " + bin},
+      {"missing working directory", 3, RECORDER_PATH, "C:\\nowhere", 3,
+       "No such file or directory: " + (tmp / "c/nowhere").string() + " (the working directory)"},
+  };
+  for (const Case& c : cases) {
+    StartRequest r;
+    r.programType = c.type;
+    r.executable = c.executable;
+    r.workingDirectory = c.directory;
+    std::string cause;
+    EXPECT_EQ(session::StartSession(r, "", 0, nullptr, &cause), c.result) << c.what;
+    EXPECT_EQ(cause, c.cause) << c.what;
+  }
+  settings.terminal = (tmp / "bin/no-such-terminal").string();
+  kernel::Configure(settings);
+  StartRequest r;
+  r.programType = session::kTypeWindowed;
+  r.executable = RECORDER_PATH;
+  std::string cause;
+  EXPECT_EQ(session::StartSession(r, "", 0, nullptr, &cause), 2);
+  EXPECT_EQ(cause, "No such file or directory: " + bin + "/no-such-terminal (the terminal)");
+  EXPECT_TRUE(session::ListSessions().empty());
+  EXPECT_FALSE(std::filesystem::exists(Output())) << "the stand-in terminal never ran";
+  EXPECT_FALSE(std::filesystem::exists(tmp / "bin/PWNED"));
+}
+
 TEST_F(Start, TextProgramsRunInTheTerminal) {
   StartRequest r;
   r.programType = session::kTypeWindowed;
@@ -135,19 +188,55 @@ TEST_F(Start, TextProgramsRunInTheTerminal) {
   kernel::Configure(settings);
   r.programType = session::kTypeFullScreen;
   r.position = {session::kPosSetByHand | session::kPosMaximized | session::kPosKeepOpen, 260, 480, 100, 10, 0, 0};
-  EXPECT_EQ(Run(r, "").args, (Args{term, "-T", "Editor", "-geometry", "80x20+10+408", "-fullscreen", "-maximized",
-                                   "-hold", "-e", RECORDER_PATH}));
+  // A program alone after "-e" goes through a shell that only execs it: xterm would hand a word
+  // it cannot exec to a shell as a command.
+  const Args alone{"/bin/sh", "-c", "exec \"$0\" \"$@\"", RECORDER_PATH};
+  Args expected{term, "-T", "Editor", "-geometry", "80x20+10+408", "-fullscreen", "-maximized", "-hold", "-e"};
+  expected.insert(expected.end(), alone.begin(), alone.end());
+  EXPECT_EQ(Run(r, "").args, expected);
 
   r.programType = session::kTypeWindowed;
   r.position = {session::kPosMinimized, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(Run(r, "", session::kStartedInBackground).args,
-            (Args{term, "-T", "Editor", "-iconic", "-e", RECORDER_PATH}));
+  expected = {term, "-T", "Editor", "-iconic", "-e"};
+  expected.insert(expected.end(), alone.begin(), alone.end());
+  EXPECT_EQ(Run(r, "", session::kStartedInBackground).args, expected);
 
   // A terminal that is not xterm gets only the title and the program.
   settings.terminal = Link("someterm").string();
   kernel::Configure(settings);
   r.position.flags = session::kPosKeepOpen | session::kPosMaximized;
-  EXPECT_EQ(Run(r, "").args, (Args{(tmp / "bin/someterm").string(), "-T", "Editor", "-e", RECORDER_PATH}));
+  EXPECT_EQ(Run(r, " a").args, (Args{(tmp / "bin/someterm").string(), "-T", "Editor", "-e", RECORDER_PATH, "a"}));
+  expected = {(tmp / "bin/someterm").string(), "-T", "Editor", "-e"};
+  expected.insert(expected.end(), alone.begin(), alone.end());
+  EXPECT_EQ(Run(r, "").args, expected);
+}
+
+// Terminals that take the program's arguments after an option of their own get them there; the
+// kind is that of the file the terminal's links end at.
+TEST_F(Start, EachTerminalGetsTheProgramInItsOwnWay) {
+  StartRequest r;
+  r.programType = session::kTypeWindowed;
+  r.title = "Editor";
+  r.executable = RECORDER_PATH;
+  struct Row {
+    const char* name;
+    Args before;  // between the terminal and the program
+  } rows[] = {
+      {"gnome-terminal", {"--title", "Editor", "--"}},
+      {"xfce4-terminal", {"-T", "Editor", "-x"}},
+      {"mate-terminal", {"-t", "Editor", "-x"}},
+      {"konsole", {"-e"}},
+      {"kitty", {"-T", "Editor"}},
+      {"gnome-terminal.wrapper", {"-T", "Editor", "-e"}},  // Debian's wrappers follow the policy
+  };
+  for (const Row& row : rows) {
+    settings.terminal = Link(row.name).string();
+    kernel::Configure(settings);
+    Args expected{(tmp / "bin" / row.name).string()};
+    expected.insert(expected.end(), row.before.begin(), row.before.end());
+    expected.insert(expected.end(), {RECORDER_PATH, "a"});
+    EXPECT_EQ(Run(r, " a").args, expected) << row.name;
+  }
 }
 
 TEST_F(Start, TheDefaultTypeDecidesFromTheExecutable) {
@@ -167,10 +256,14 @@ TEST_F(Start, TheCommandProcessor) {
   StartRequest r;
   const std::string term = (tmp / "bin/xterm").string();
   const std::string shell = RECORDER_PATH;
-  EXPECT_EQ(Run(r, "").args, (Args{term, "-e", shell}));
+  EXPECT_EQ(Run(r, "").args, (Args{term, "-e", "/bin/sh", "-c", "exec \"$0\" \"$@\"", shell}));
   EXPECT_EQ(Run(r, " /c ls -l \"my dir\"").args, (Args{term, "-e", shell, "-c", "ls -l \"my dir\""}));
   EXPECT_EQ(Run(r, " /K make all").args, (Args{term, "-e", shell, "-c", "make all\\nexec '" + shell + "'"}));
   EXPECT_EQ(Run(r, " script.sh \"an arg\"").args, (Args{term, "-e", shell, "script.sh", "an arg"}));
+  // The values a command refers to as "$1", "$2" follow it as the shell's arguments.
+  r.commandValues = {"/d/a b;c", "$(x)"};
+  EXPECT_EQ(Run(r, " /c cat \"${1}\" \"${2}\"").args,
+            (Args{term, "-e", shell, "-c", "cat \"${1}\" \"${2}\"", shell, "/d/a b;c", "$(x)"}));
 }
 
 TEST_F(Start, SlashCRunsTheCommandAndSlashKStays) {

@@ -81,4 +81,56 @@ TEST_F(Terminal, TextProgramsRunInTheSystemsTerminal) {
   EXPECT_TRUE(session::ListSessions().empty());
 }
 
+// A file name handed to the real default terminal (x-terminal-emulator, which leads to xterm) is
+// never read as a command: a program that cannot run is refused before any terminal starts, and one
+// whose exec fails only inside the terminal is not handed to a shell there either.
+TEST_F(Terminal, FileNamesNeverRunAsCommandsInTheSystemsTerminal) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xterm", X_OK) != 0)
+    GTEST_SKIP() << "no virtual X server or xterm";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", display.name().c_str(), 1);
+  settings.terminal = "";
+  kernel::Configure(settings);
+  const std::string bin = (tmp / "bin").string();
+  tmp.Write("bin/x;touch${IFS}PWNED", "#!/bin/sh\necho ran > ran.txt\n");  // no execute bit
+  Script("i;touch${IFS}PWNED", "#!/nonexistent/interp\n");
+  // Passes every check, fails in the exec: its interpreter's own interpreter is missing.
+  Script("inner", "#!/nonexistent/interp\n");
+  Script("n;touch${IFS}PWNED", "#!" + bin + "/inner\n");
+  std::filesystem::create_symlink(RECORDER_PATH, tmp / "bin/r;touch${IFS}PWNED");
+
+  session::StartRequest r;
+  r.programType = session::kTypeWindowed;
+  r.title = "Hostile";
+  r.workingDirectory = "C:\\";
+  struct Refused {
+    std::string executable;
+    uint16_t code;
+    std::string cause;
+  } refused[] = {
+      {bin + "/x;touch${IFS}PWNED", 5, "Permission denied: " + bin + "/x;touch${IFS}PWNED"},
+      {bin + "/i;touch${IFS}PWNED", 2,
+       "No such file or directory: /nonexistent/interp (the interpreter of " + bin + "/i;touch${IFS}PWNED)"},
+  };
+  for (const Refused& c : refused) {
+    r.executable = c.executable;
+    std::string cause;
+    EXPECT_EQ(session::StartSession(r, "", 0, nullptr, &cause), c.code) << c.executable;
+    EXPECT_EQ(cause, c.cause);
+    EXPECT_TRUE(session::ListSessions().empty()) << "no terminal for a program that cannot run";
+  }
+
+  for (const char* name : {"n;touch${IFS}PWNED", "r;touch${IFS}PWNED"}) {
+    r.executable = bin + "/" + name;
+    session::SessionId id = 0;
+    ASSERT_EQ(session::StartSession(r, "", 0, &id), 0) << name;
+    // The terminal closes when what it ran has ended; by then a command would have run.
+    ASSERT_TRUE(session::WaitSession(id, std::chrono::seconds(30))) << name;
+  }
+  EXPECT_EQ(ReadRecord().args, std::vector<std::string>{bin + "/r;touch${IFS}PWNED"}) << "the program ran";
+  EXPECT_FALSE(std::filesystem::exists(tmp / "c/PWNED"));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "c/ran.txt"));
+}
+
 }  // namespace

@@ -12,13 +12,13 @@
 #include "state.h"
 
 namespace kernel {
-namespace {
-
 std::filesystem::path HomeDirectory() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return "/tmp";
 }
+
+namespace {
 
 std::filesystem::path XdgDir(const char* variable, const char* fallback) {
   if (const char* v = std::getenv(variable); v && *v == '/') return v;

@@ -2,11 +2,13 @@
 // DOSBox with the drive map mounted; an empty executable is the user's shell.
 #include "commandline.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <pwd.h>
 #include <unistd.h>
 
+#include "executable.h"
 #include "kernel/kernel.h"
 
 namespace session::detail {
@@ -26,7 +28,12 @@ std::string_view TrimBlanks(std::string_view s) {
 
 std::string Shell() {
   const kernel::Settings& s = kernel::CurrentSettings();
-  if (!s.shell.empty()) return s.shell;
+  if (!s.shell.empty()) {
+    // A shell named without a folder is found along PATH.
+    if (s.shell.find('/') == std::string::npos)
+      if (fs::path found = FindOnPath(s.shell); !found.empty()) return found.string();
+    return s.shell;
+  }
   if (const char* sh = std::getenv("SHELL"); sh && *sh == '/') return sh;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_shell && *pw->pw_shell == '/') return pw->pw_shell;
   return "/bin/sh";
@@ -44,66 +51,118 @@ bool StartsWithSwitch(std::string_view text, char letter) {
 }
 
 // The command processor: "/c CMD" runs CMD and ends, "/k CMD" runs CMD and stays; anything else
-// is handed to the shell as its arguments.
-std::vector<std::string> ShellCommand(std::string_view parameters) {
-  std::string shell = Shell();
+// is handed to the shell as its arguments. The values CMD refers to as "$1", "$2", ... follow it
+// as the shell's arguments, so that the shell never reads them as part of a command.
+std::vector<std::string> ShellCommand(const std::string& shell, std::string_view parameters,
+                                      const std::vector<std::string>& values) {
   std::string_view text = TrimBlanks(parameters);
   if (text.empty()) return {shell};
-  if (StartsWithSwitch(text, 'c')) return {shell, "-c", std::string(TrimBlanks(text.substr(2)))};
-  if (StartsWithSwitch(text, 'k')) {
+  std::vector<std::string> argv;
+  if (StartsWithSwitch(text, 'c')) {
+    argv = {shell, "-c", std::string(TrimBlanks(text.substr(2)))};
+  } else if (StartsWithSwitch(text, 'k')) {
     std::string_view command = TrimBlanks(text.substr(2));
     if (command.empty()) return {shell};
-    return {shell, "-c", std::string(command) + "\nexec " + SingleQuoted(shell)};
+    argv = {shell, "-c", std::string(command) + "\nexec " + SingleQuoted(shell)};
+  } else {
+    argv = {shell};
+    for (std::string& a : SplitParameters(parameters)) argv.push_back(std::move(a));
+    return argv;
   }
-  std::vector<std::string> argv{shell};
-  for (std::string& a : SplitParameters(parameters)) argv.push_back(std::move(a));
+  if (!values.empty()) {
+    argv.push_back(shell);  // "$0"
+    argv.insert(argv.end(), values.begin(), values.end());
+  }
   return argv;
 }
 
 // The program's host path: a name without drive or separator is searched in the current
 // directory and then along PATH.
-uint16_t ResolveProgram(std::string_view executable, fs::path& host) {
+uint16_t ResolveProgram(std::string_view executable, fs::path& host, std::string& cause) {
   std::string_view name = TrimBlanks(executable);
   std::string found(name);
-  if (name.find_first_of("\\/:") == std::string_view::npos) {
-    if (Error e = kernel::SearchPath(name, found); !kernel::Ok(e)) return Code(e);
-  }
-  if (Error e = kernel::ResolvePath(found, host); !kernel::Ok(e)) return Code(e);
-  return 0;
+  Error e = Error::None;
+  if (name.find_first_of("\\/:") == std::string_view::npos) e = kernel::SearchPath(name, found);
+  if (kernel::Ok(e)) e = kernel::ResolvePath(found, host);
+  if (kernel::Ok(e)) return 0;
+  cause = CodeCause(Code(e), name);
+  return Code(e);
 }
 
 // The same, for a program that another program runs: it must be there and not be a directory.
-uint16_t Locate(std::string_view executable, fs::path& host) {
-  if (uint16_t e = ResolveProgram(executable, host)) return e;
+uint16_t Locate(std::string_view executable, fs::path& host, std::string& cause) {
+  if (uint16_t e = ResolveProgram(executable, host, cause)) return e;
   std::error_code ec;
   const fs::file_status st = fs::status(host, ec);
-  if (!fs::exists(st)) return Code(Error::FileNotFound);
-  if (fs::is_directory(st)) return Code(Error::AccessDenied);
+  if (!fs::exists(st)) {
+    cause = Cause(ENOENT, host.string());
+    return Code(Error::FileNotFound);
+  }
+  if (fs::is_directory(st)) {
+    cause = Cause(EISDIR, host.string());
+    return Code(Error::AccessDenied);
+  }
   return 0;
 }
 
-bool IsXtermLike(std::string_view configured, const fs::path& resolved) {
-  auto xterm = [](const std::string& name) {
-    return name.starts_with("xterm") || name.starts_with("uxterm") || name.starts_with("lxterm") ||
-           name.starts_with("koi8rxterm");
-  };
-  std::error_code ec;
-  fs::path real = fs::canonical(resolved, ec);
-  return xterm(fs::path(configured).filename().string()) || xterm(resolved.filename().string()) ||
-         (!ec && xterm(real.filename().string()));
+// How a terminal emulator takes its window title and the program it runs. Debian's
+// x-terminal-emulator alternatives, their ".wrapper" scripts among them, take "-T TITLE" and
+// "-e PROGRAM ARGUMENTS..." by policy, and so does any terminal not named here; the others name an
+// option after which the program and its arguments follow, one each (or they simply follow).
+struct TerminalKind {
+  std::string_view name;
+  std::string_view title;  // the option that sets the title; empty: none
+  std::string_view run;    // the option before the program; empty: the program simply follows
+  bool xterm;              // takes xterm's options for size, place and state
+};
+constexpr TerminalKind kTerminals[] = {
+    {"xterm", "-T", "-e", true},          {"uxterm", "-T", "-e", true},     {"lxterm", "-T", "-e", true},
+    {"koi8rxterm", "-T", "-e", true},     {"gnome-terminal", "--title", "--", false},
+    {"xfce4-terminal", "-T", "-x", false}, {"mate-terminal", "-t", "-x", false},
+    {"terminator", "-T", "-x", false},    {"konsole", "", "-e", false},     {"alacritty", "-T", "-e", false},
+    {"kitty", "-T", "", false},           {"foot", "-T", "", false},
+};
+constexpr TerminalKind kPolicyTerminal{"", "-T", "-e", false};
+
+const TerminalKind* KindNamed(const std::string& name) {
+  for (const TerminalKind& k : kTerminals) {
+    // xterm's family also comes as "xterm-dev", "uxterm.sh" and the like.
+    if (k.xterm ? name.starts_with(k.name) : name == k.name) return &k;
+  }
+  return nullptr;
 }
 
+// The terminal a name leads to decides: the file its links end at, else the name it was found
+// by, else the name configured.
+const TerminalKind& KindOf(std::string_view configured, const fs::path& resolved) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(resolved, ec);
+  if (!ec)
+    if (const TerminalKind* k = KindNamed(real.filename().string())) return *k;
+  if (const TerminalKind* k = KindNamed(resolved.filename().string())) return *k;
+  if (const TerminalKind* k = KindNamed(fs::path(configured).filename().string())) return *k;
+  return kPolicyTerminal;
+}
+
+// A shell that runs a constant command, which execs its first argument with the rest: the
+// program's name and arguments reach it as arguments only, never as command text.
+constexpr std::string_view kExecArguments = "exec \"$0\" \"$@\"";
+
 uint16_t TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std::string> program,
-                         std::vector<std::string>& argv) {
+                         std::vector<std::string>& argv, std::string& cause) {
   std::string configured = kernel::CurrentSettings().terminal;
   fs::path terminal;
   if (!configured.empty()) terminal = FindOnPath(configured);
   else if (terminal = FindOnPath("x-terminal-emulator"); terminal.empty()) terminal = FindOnPath("xterm");
-  if (terminal.empty()) return Code(Error::FileNotFound);
+  if (terminal.empty()) {
+    cause = Cause(ENOENT, configured.empty() ? "x-terminal-emulator, xterm" : configured, "the terminal");
+    return Code(Error::FileNotFound);
+  }
 
+  const TerminalKind& kind = KindOf(configured, terminal);
   argv = {terminal.string()};
-  if (!r.title.empty()) argv.insert(argv.end(), {"-T", r.title});
-  if (IsXtermLike(configured, terminal)) {
+  if (!r.title.empty() && !kind.title.empty()) argv.insert(argv.end(), {std::string(kind.title), r.title});
+  if (kind.xterm) {
     const Position& p = r.position;
     if ((p.flags & kPosSetByHand) && p.cx > 0 && p.cy > 0) {
       // xterm sizes in characters of its default 6 by 13 font and places from the top left.
@@ -117,7 +176,10 @@ uint16_t TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std
     if (p.flags & kPosMinimized) argv.push_back("-iconic");
     if (p.flags & kPosKeepOpen) argv.push_back("-hold");
   }
-  argv.push_back("-e");
+  if (!kind.run.empty()) argv.emplace_back(kind.run);
+  // Given one word after "-e" that it cannot exec, xterm (and terminals like it) hands that word
+  // to a shell as a command: a program alone goes through a shell that only execs it.
+  if (kind.run == "-e" && program.size() == 1) argv.insert(argv.end(), {"/bin/sh", "-c", std::string(kExecArguments)});
   for (std::string& a : program) argv.push_back(std::move(a));
   return 0;
 }
@@ -154,9 +216,13 @@ std::string DosPath(const fs::path& host, std::vector<std::string>& mounts) {
 }
 
 uint16_t DosCommand(const StartRequest& r, std::string_view parameters, const fs::path& directory,
-                    std::vector<std::string>& argv) {
+                    std::vector<std::string>& argv, std::string& cause) {
   fs::path dosbox = DosEmulator();
-  if (dosbox.empty()) return Code(Error::FileNotFound);
+  if (dosbox.empty()) {
+    const std::string configured = kernel::CurrentSettings().dosbox;
+    cause = Cause(ENOENT, configured.empty() ? "dosbox" : configured, "the DOS emulator");
+    return Code(Error::FileNotFound);
+  }
   argv = {dosbox.string()};
   if (r.programType == kTypeDosFullScreen) argv.push_back("-fullscreen");
   std::vector<std::string> mounts = DosMounts();
@@ -167,7 +233,7 @@ uint16_t DosCommand(const StartRequest& r, std::string_view parameters, const fs
   }
   if (!TrimBlanks(r.executable).empty()) {
     fs::path program;
-    if (uint16_t e = Locate(r.executable, program)) return e;
+    if (uint16_t e = Locate(r.executable, program, cause)) return e;
     std::string line = DosPath(program, mounts);
     std::string_view params = TrimBlanks(parameters);
     if (!params.empty()) line += " " + std::string(params);
@@ -181,34 +247,41 @@ uint16_t DosCommand(const StartRequest& r, std::string_view parameters, const fs
 
 }  // namespace
 
-uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch& launch) {
+uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch& launch, std::string& cause) {
   launch = {};
   launch.title = r.title;
-  if (uint16_t e = MergeEnvironment(r.environment, launch.environment)) return e;
+  if (uint16_t e = MergeEnvironment(r.environment, launch.environment)) {
+    cause = CodeCause(e, "an environment entry without a name or without \"=\"");
+    return e;
+  }
 
   std::string_view directory = TrimBlanks(r.workingDirectory);
-  if (directory.empty()) {
-    launch.directory = kernel::CurrentHostDirectory();
-  } else {
-    if (Error e = kernel::ResolvePath(directory, launch.directory); !kernel::Ok(e)) return Code(e);
+  if (!directory.empty()) {
+    if (Error e = kernel::ResolvePath(directory, launch.directory); !kernel::Ok(e)) {
+      cause = CodeCause(Code(e), directory, "the working directory");
+      return Code(e);
+    }
     std::error_code ec;
-    if (!fs::is_directory(launch.directory, ec)) return Code(Error::PathNotFound);
+    if (!fs::is_directory(launch.directory, ec)) {
+      cause = Cause(ENOENT, launch.directory.string(), "the working directory");
+      return Code(Error::PathNotFound);
+    }
   }
 
   bool processor = TrimBlanks(r.executable).empty();
   uint8_t type = r.programType;
   fs::path program;
   if (!processor && type != kTypeDosFullScreen && type != kTypeDosWindowed) {
-    // A window-system program is exec'd itself, and the exec tells a missing program (2) and a
-    // directory (5) apart as the checks would; that saves a stat on every start.
-    if (uint16_t e = type == kTypeWindowSystem ? ResolveProgram(r.executable, program) : Locate(r.executable, program))
-      return e;
+    if (uint16_t e = Locate(r.executable, program, cause)) return e;
   }
   if (type == kTypeDefault) {
     uint16_t kind = kernel::kExeWindowApi;
     if (processor) kind = kernel::kExeWindowCompatible;
     else if (!kernel::Ok(kernel::QueryExecutableType(program.string(), kind))) kind = kernel::kExeWindowApi;
-    if (kind & kernel::kExeDll) return Code(Error::BadExecutableFormat);
+    if (kind & kernel::kExeDll) {
+      cause = Cause(ENOEXEC, program.string(), "a shared library");
+      return Code(Error::BadExecutableFormat);
+    }
     if (kind & kernel::kExeDos) type = kTypeDosWindowed;
     else if ((kind & 7) == kernel::kExeNotWindowCompatible) type = kTypeFullScreen;
     else if ((kind & 7) == kernel::kExeWindowCompatible) type = kTypeWindowed;
@@ -220,18 +293,29 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
     case kTypeFullScreen: case kTypeWindowed: runner = Runner::Terminal; break;
     case kTypeWindowSystem: runner = processor ? Runner::Terminal : Runner::Direct; break;
     case kTypeDosFullScreen: case kTypeDosWindowed: runner = Runner::Dos; break;
-    default: return Code(Error::InvalidParameter);
+    default:
+      cause = Cause(EINVAL, "program type " + std::to_string(type));
+      return Code(Error::InvalidParameter);
   }
 
   if (runner == Runner::Dos) {
+    // DOS programs see drives only: without a working directory they start in the current one.
+    if (directory.empty()) launch.directory = kernel::CurrentHostDirectory();
     StartRequest dos = r;
     dos.programType = type;
-    return DosCommand(dos, parameters, launch.directory, launch.argv);
+    return DosCommand(dos, parameters, launch.directory, launch.argv, cause);
   }
+  // A Linux program without a working directory starts in the user's home, as from a desktop.
+  if (directory.empty()) launch.directory = kernel::HomeDirectory();
+
+  // Whatever runs the program, it must be able to: nothing is started for one that cannot be.
   std::vector<std::string> command;
   if (processor) {
-    command = ShellCommand(parameters);
+    const std::string shell = Shell();
+    if (uint16_t e = CheckExecutable(shell, cause, "the command processor")) return e;
+    command = ShellCommand(shell, parameters, r.commandValues);
   } else {
+    if (uint16_t e = CheckExecutable(program, cause)) return e;
     command = {program.string()};
     for (std::string& a : SplitParameters(parameters)) command.push_back(std::move(a));
   }
@@ -239,7 +323,8 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
     launch.argv = std::move(command);
     return 0;
   }
-  return TerminalCommand(r, type == kTypeFullScreen, std::move(command), launch.argv);
+  launch.role = "the terminal";
+  return TerminalCommand(r, type == kTypeFullScreen, std::move(command), launch.argv, cause);
 }
 
 }  // namespace session::detail

@@ -5,8 +5,9 @@
 
 namespace session::detail {
 
-// Fills the launch for a request and its parameters text; answers 0 or a kernel error code.
-uint16_t BuildLaunch(const StartRequest& request, std::string_view parameters, Launch& launch);
+// Fills the launch for a request and its parameters text; answers 0 or a kernel error code, with
+// the cause in the system's words.
+uint16_t BuildLaunch(const StartRequest& request, std::string_view parameters, Launch& launch, std::string& cause);
 
 // DOSBox's arguments that mount every mapped drive.
 std::vector<std::string> DosMounts();

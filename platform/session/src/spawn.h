@@ -15,6 +15,7 @@ struct Launch {
   std::filesystem::path directory;
   std::vector<std::string> environment;  // the child's whole environment; empty: this process's
   std::string title;
+  std::string role;  // what argv[0] is to the start when it is not the program ("the terminal")
 };
 
 // Starts the process in a process group of its own, with default signal handling and only the
