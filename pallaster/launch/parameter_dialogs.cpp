@@ -35,7 +35,7 @@ constexpr uint32_t kDialogFrame = vantry::FCF_DLGBORDER | vantry::FCF_TITLEBAR |
 DialogTemplate PromptTemplate() {
   const std::string button(vantry::kButtonClass), text(vantry::kStaticClass), entry(vantry::kEntryFieldClass);
   return DialogTemplate{
-      "Specify Parameters", 200, 180, 240, 110, kDialogFrame, vantry::WS_VISIBLE,
+      "Specify Parameters", 44, 50, 240, 110, kDialogFrame, vantry::WS_VISIBLE,
       {
           DialogItem{kPromptExecutable, text, "", 8, 74, 224, 10, kText},
           DialogItem{kPromptText, text, "This is the user's prompt text:", 8, 56, 224, 10, kText},
@@ -49,7 +49,7 @@ DialogTemplate PromptTemplate() {
 DialogTemplate ParamsTemplate() {
   const std::string button(vantry::kButtonClass), text(vantry::kStaticClass), entry(vantry::kEntryFieldClass);
   return DialogTemplate{
-      "Specify Parameters", 200, 180, 240, 98, kDialogFrame, vantry::WS_VISIBLE,
+      "Specify Parameters", 44, 56, 240, 98, kDialogFrame, vantry::WS_VISIBLE,
       {
           DialogItem{kParamsTitle, text, "", 8, 64, 224, 10, kText},
           DialogItem{0, text, "Parameters", 8, 46, 224, 10, kText},
