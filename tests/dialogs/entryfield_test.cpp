@@ -36,7 +36,15 @@ TEST_F(DialogTest, EntryFieldEditing) {
       {"overwrite at the limit replaces", "abcd", 4, [] { Key(VK_HOME); Key(VK_INSERT); Type("Z"); }, "Zbcd", 1, 1},
       {"a multi-byte character is one step", "a\xC3\xA9z", 32, [] { Key(VK_END); Key(VK_LEFT); Key(VK_BACKSPACE); },
        "az", 1, 1},
-      {"characters beyond ASCII are stored as UTF-8", "", 32, [] { InjectChar(0xE9); }, "\xC3\xA9", 2, 2},
+      // A character message carries the code page's bytes; the field stores them as they come.
+      {"a UTF-8 character is stored as its bytes", "", 32, [] { InjectChar(CharCodeOf("\xC3\xA9")); }, "\xC3\xA9", 2, 2},
+      {"a single-byte code page's byte is not turned into UTF-8", "", 32, [] { InjectChar(0x82); }, "\x82", 1, 1},
+      {"a four-byte character goes in whole", "ab", 32, [] { Key(VK_END); InjectChar(CharCodeOf("\xF0\x9F\x98\x80")); },
+       "ab\xF0\x9F\x98\x80", 6, 6},
+      {"a four-byte character that does not fit whole is refused whole", "abc", 5,
+       [] { Key(VK_END); InjectChar(CharCodeOf("\xF0\x9F\x98\x80")); }, "abc", 3, 3},
+      {"Backspace takes a four-byte character whole", "a\xF0\x9F\x98\x80", 32, [] { Key(VK_END); Key(VK_BACKSPACE); },
+       "a", 1, 1},
   };
   const Hwnd dlg = LoadSample();
   const Hwnd field = Item(dlg, 101);

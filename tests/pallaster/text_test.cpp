@@ -121,11 +121,11 @@ TEST(TextHelpers, PlainOperationsCopyAndAppendWithTerminators) {
 }
 
 TEST(TextHelpers, TheCodePagesDecoderDrawsItsCharacters) {
-  pallaster::InstallTextDecoder(932);
+  pallaster::InstallTextCodec(932);
   const gpi::Decoded hiragana = gpi::DecodeChar("\x82\xA0x");
   EXPECT_EQ(hiragana.length, 2u);
   EXPECT_EQ(hiragana.ch, U'\u3042');
-  pallaster::InstallTextDecoder(850);
+  pallaster::InstallTextCodec(850);
   EXPECT_EQ(gpi::DecodeChar("\x82\xA0").length, 1u);
   EXPECT_EQ(gpi::DecodeChar("\x82").ch, U'\u00E9');  // e acute in 850
   gpi::SetTextDecoder(nullptr);
