@@ -1,6 +1,8 @@
 // Entry fields: typing, the cursor keys, selection, insert and overwrite, the text limit and the
 // notices the owner gets.
 #include "dialog_fixture.h"
+#include "gpi/text.h"
+#include "vantry/desktop.h"
 
 namespace dialog_test {
 namespace {
@@ -63,6 +65,25 @@ TEST_F(DialogTest, EntryFieldEditing) {
     EXPECT_EQ(ParamLo(sel), c.selFirst);
     EXPECT_EQ(ParamHi(sel), c.selEnd);
   }
+}
+
+// Typed characters come in through the code page's encoder: a character the code page holds
+// arrives as its bytes, one it lacks is refused with the failure notice and types nothing.
+TEST_F(DialogTest, ATypedCharacterTheCodePageLacksIsRefusedVisibly) {
+  gpi::SetTextEncoder([](char32_t c) { return c <= 0xFF ? std::string(1, static_cast<char>(c)) : std::string(); });
+  const Hwnd dlg = LoadSample();
+  const Hwnd field = Item(dlg, 101);
+  ASSERT_TRUE(SetWindowText(field, ""));
+  SetFocus(field);
+  const size_t alarms = QueryAlarms().size();
+  for (char32_t c : {U'C', U'\u00E9', U'\u20AC', U'!'})
+    if (const CharCode ch = TypedChar(c)) InjectChar(ch);
+  Idle();
+  gpi::SetTextEncoder(nullptr);
+  EXPECT_EQ(QueryWindowText(field), "C\xE9!");
+  ASSERT_EQ(QueryAlarms().size(), alarms + 1);
+  EXPECT_EQ(QueryAlarms().back().hwnd, field);
+  EXPECT_EQ(TypedChar(U'\u20AC'), CharCodeOf("\xE2\x82\xAC"));  // the default encoder is UTF-8
 }
 
 TEST_F(DialogTest, TheTextLimitRefusesWhatDoesNotFitAndTellsTheOwner) {
