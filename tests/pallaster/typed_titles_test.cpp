@@ -117,4 +117,26 @@ TEST(TypedTitles, TheTaskListCutsAtACharacterBoundary) {
   EXPECT_EQ(stored->back().title, title);  // the profile keeps the whole title
 }
 
+// In a single-byte code page the typed UTF-8 arrives as the code page's bytes and is stored so; a
+// character the code page lacks is refused (with the failure notice), never replaced by another.
+// The dump, which is JSON, shows the texts as UTF-8 again.
+TEST(TypedTitles, InCodePage850AreStoredInItsBytes) {
+  TempDir dir;
+  const auto dump = dir.Path() / "d.json";
+  setenv("PALLASTER_CODEPAGE", "850", 1);
+  const int status = RunPallaster(dir, "click 200 757\nkey Alt+G\nkey N\nwait 100\ntype Caf\xC3\xA9 \xE2\x82\xACuro\n"
+                                       "key Enter\nwait 100\n");
+  const int second = RunPallaster(dir, "dump " + dump.string() + "\n");
+  unsetenv("PALLASTER_CODEPAGE");
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(second, 0);
+  const auto stored = StoredList(dir.Path() / "p.db");
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 2u);
+  EXPECT_EQ(stored->back().title, "Caf\x82 uro");
+  const nlohmann::json j = ReadJson(dump);
+  ASSERT_EQ(j["itemWindows"][0]["items"].size(), 2u);
+  EXPECT_EQ(j["itemWindows"][0]["items"][1]["title"], "Caf\xC3\xA9 uro");
+}
+
 }  // namespace
