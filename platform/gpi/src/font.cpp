@@ -91,6 +91,11 @@ class FallbackFinder {
     return found;
   }
 
+  bool Started() {
+    std::lock_guard g(lock_);
+    return tried_;
+  }
+
   File FileAt(int n) {
     std::lock_guard g(lock_);
     return files_.at(static_cast<size_t>(n));
@@ -464,5 +469,7 @@ bool DeleteLogFont(Ps& ps, int32_t id) {
 }
 
 FontMetrics QueryFontMetrics(const Ps& ps) { return CurrentFont(ps).Metrics(); }
+
+bool FontSearchStarted() { return Finder().Started(); }
 
 }  // namespace gpi
