@@ -50,33 +50,47 @@ class TextInputTest : public X11Test {
     PumpIdle(50);
   }
 
-  xcb_keycode_t KeycodeOf(xcb_keysym_t sym) {
+  // The server's keyboard mapping: keycode k's level l is syms[(k - first) * perKey + l].
+  struct Mapping {
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> reply{nullptr, &free};
+    xcb_keycode_t first = 0;
+    int count = 0, perKey = 0;
+    const xcb_keysym_t* syms = nullptr;
+  };
+  Mapping ReadMapping() {
+    Mapping m;
     const xcb_setup_t* setup = xcb_get_setup(xc_);
-    const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> m(
-        xcb_get_keyboard_mapping_reply(xc_, xcb_get_keyboard_mapping(xc_, setup->min_keycode, count), nullptr), &free);
-    if (!m) return 0;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(m.get());
-    for (int k = 0; k < count; ++k)
-      for (int level = 0; level < m->keysyms_per_keycode; ++level)
-        if (sym != 0 && syms[k * m->keysyms_per_keycode + level] == sym)
-          return level == 0 ? static_cast<xcb_keycode_t>(setup->min_keycode + k) : 0;  // no Shift here
+    m.first = setup->min_keycode;
+    m.count = setup->max_keycode - setup->min_keycode + 1;
+    m.reply.reset(xcb_get_keyboard_mapping_reply(
+        xc_, xcb_get_keyboard_mapping(xc_, m.first, static_cast<uint8_t>(m.count)), nullptr));
+    if (!m.reply) {
+      m.count = 0;
+      return m;
+    }
+    m.perKey = m.reply->keysyms_per_keycode;
+    m.syms = xcb_get_keyboard_mapping_keysyms(m.reply.get());
+    return m;
+  }
+
+  // The key that gives sym without Shift; 0 when none does.
+  xcb_keycode_t KeycodeOf(xcb_keysym_t sym) {
+    const Mapping m = ReadMapping();
+    for (int k = 0; k < m.count; ++k)
+      for (int level = 0; level < m.perKey; ++level)
+        if (sym != 0 && m.syms[k * m.perKey + level] == sym)
+          return level == 0 ? static_cast<xcb_keycode_t>(m.first + k) : 0;
     return 0;
   }
 
   // A key that types nothing in the layout, for the keysyms the layout has no key for.
   xcb_keycode_t SpareKey() {
     if (spare_) return spare_;
-    const xcb_setup_t* setup = xcb_get_setup(xc_);
-    const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> m(
-        xcb_get_keyboard_mapping_reply(xc_, xcb_get_keyboard_mapping(xc_, setup->min_keycode, count), nullptr), &free);
-    if (!m) return 0;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(m.get());
-    for (int k = count - 1; k > 0; --k) {
+    const Mapping m = ReadMapping();
+    for (int k = m.count - 1; k > 0; --k) {
       bool empty = true;
-      for (int level = 0; level < m->keysyms_per_keycode; ++level) empty = empty && syms[k * m->keysyms_per_keycode + level] == 0;
-      if (empty) return spare_ = static_cast<xcb_keycode_t>(setup->min_keycode + k);
+      for (int level = 0; level < m.perKey; ++level) empty = empty && m.syms[k * m.perKey + level] == 0;
+      if (empty) return spare_ = static_cast<xcb_keycode_t>(m.first + k);
     }
     return 0;
   }
