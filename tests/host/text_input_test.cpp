@@ -6,6 +6,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "gpi/text.h"
 #include "host/automation.h"
@@ -31,13 +32,19 @@ std::u32string Characters(std::string_view utf8) {
 
 class TextInputTest : public X11Test {
  protected:
-  void OpenWithField() {
+  // Binds the characters the layout has no key for to keys of their own, then opens the host: it
+  // reads the keymap when it opens, so every key is known to it before the first one is typed.
+  void OpenWithField(std::string_view characters = "") {
+    BindKeys(Characters(characters));
     Open(DefaultOptions());
+    // The field's parent records the key releases the field passes on.
+    const Hwnd parent = MakeWindow({10, 90, 440, 134}, 0x808080);
     CreateStruct cs;
+    cs.parent = parent;
     cs.className = kEntryFieldClass;
     cs.style = WS_VISIBLE;
-    cs.x = 20;
-    cs.y = 100;
+    cs.x = 10;
+    cs.y = 10;
     cs.cx = 400;
     cs.cy = 24;
     field_ = CreateWindow(cs);
@@ -83,16 +90,29 @@ class TextInputTest : public X11Test {
     return 0;
   }
 
-  // A key that types nothing in the layout, for the keysyms the layout has no key for.
-  xcb_keycode_t SpareKey() {
-    if (spare_) return spare_;
+  static xcb_keysym_t KeysymOf(char32_t c) {
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) ? c : 0x01000000 | c;
+  }
+
+  // Each character the layout has no key for goes on a key that types nothing, as a layout for
+  // its language would have it.
+  void BindKeys(const std::u32string& chars) {
     const Mapping m = ReadMapping();
-    for (int k = m.count - 1; k > 0; --k) {
-      bool empty = true;
-      for (int level = 0; level < m.perKey; ++level) empty = empty && m.syms[k * m.perKey + level] == 0;
-      if (empty) return spare_ = static_cast<xcb_keycode_t>(m.first + k);
+    int spare = m.count - 1;
+    for (char32_t c : chars) {
+      if (keys_.count(c) || KeycodeOf(KeysymOf(c))) continue;
+      for (;; --spare) {
+        ASSERT_GT(spare, 0) << "no spare key left";
+        bool empty = true;
+        for (int level = 0; level < m.perKey; ++level) empty = empty && m.syms[spare * m.perKey + level] == 0;
+        if (empty) break;
+      }
+      const auto code = static_cast<xcb_keycode_t>(m.first + spare--);
+      const xcb_keysym_t both[2] = {KeysymOf(c), KeysymOf(c)};
+      xcb_change_keyboard_mapping(xc_, 1, code, 2, both);
+      keys_[c] = code;
     }
-    return 0;
+    free(xcb_get_input_focus_reply(xc_, xcb_get_input_focus(xc_), nullptr));  // the server has them all
   }
 
   void PressAndRelease(xcb_keycode_t code) {
@@ -101,24 +121,22 @@ class TextInputTest : public X11Test {
     xcb_flush(xc_);
   }
 
-  // Types one character: through its own key when the layout has one, else through the spare key
-  // bound to its keysym first (as a layout for that language would have it).
+  // Waits until the host has taken the key: its release reached the field, which hands releases
+  // on to its parent.
+  void Taken(xcb_keycode_t code) {
+    ASSERT_TRUE(PumpUntil([&] {
+      for (const Event& e : Rec().Take(VM_CHAR))
+        if ((ParamLo(e.mp1) & KC_KEYUP) && (ParamHi(e.mp1) >> 8) == code - 8) return true;
+      return false;
+    })) << "key " << int{code} << " was not taken";
+  }
+
   void TypeChar(char32_t c) {
-    const xcb_keysym_t sym = (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) ? c : 0x01000000 | c;
-    xcb_keycode_t code = c == U' ' ? KeycodeOf(XKB_KEY_space) : KeycodeOf(sym);
-    if (code == 0) {
-      code = SpareKey();
-      ASSERT_NE(code, 0) << "no spare key";
-      const xcb_keysym_t both[2] = {sym, sym};
-      xcb_change_keyboard_mapping(xc_, 1, code, 2, both);
-    }
-    // One key at a time, until the host has taken it (the field grew or the notice showed): the
-    // host reads the keymap anew when it changes, so the spare key is rebound only after that.
-    const std::string before = QueryWindowText(field_);
-    const size_t alarms = QueryAlarms().size();
+    const auto bound = keys_.find(c);
+    const xcb_keycode_t code = bound != keys_.end() ? bound->second : KeycodeOf(KeysymOf(c));
+    ASSERT_NE(code, 0) << "no key for U+" << std::hex << static_cast<uint32_t>(c);
     PressAndRelease(code);
-    ASSERT_TRUE(PumpUntil([&] { return QueryWindowText(field_) != before || QueryAlarms().size() != alarms; }))
-        << "U+" << std::hex << static_cast<uint32_t>(c) << " did not arrive";
+    Taken(code);
   }
 
   void Type(std::string_view utf8) {
@@ -126,30 +144,37 @@ class TextInputTest : public X11Test {
   }
 
   Hwnd field_ = 0;
-  xcb_keycode_t spare_ = 0;
+  std::map<char32_t, xcb_keycode_t> keys_;  // the characters bound to keys of their own
 };
 
 struct TitleCase {
   const char* name;
-  const char* text;   // UTF-8, as typed
+  const char* text;    // UTF-8, as typed
+  size_t limit;        // of the field
+  const char* stored;  // what the field holds afterwards
 };
 
 // Every title arrives byte for byte as UTF-8, the running code page here.
 TEST_F(TextInputTest, TitlesInAnyLanguageAreStoredAsTyped) {
-  OpenWithField();
   const TitleCase cases[] = {
-      {"ASCII", "Notes 2"},
-      {"Latin-1", "Caf\xC3\xA9 na\xC3\xAFve"},
-      {"euro", "Caf\xC3\xA9 \xE2\x82\xACuro"},
-      {"Greek", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1"},
-      {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
-      {"emoji", "ok \xF0\x9F\x98\x80"},
+      {"ASCII", "Notes 2", 60, "Notes 2"},
+      {"Latin-1", "Caf\xC3\xA9 na\xC3\xAFve", 60, "Caf\xC3\xA9 na\xC3\xAFve"},
+      {"euro", "Caf\xC3\xA9 \xE2\x82\xACuro", 60, "Caf\xC3\xA9 \xE2\x82\xACuro"},
+      {"Greek", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", 60, "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1"},
+      {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 60, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
+      {"emoji", "ok \xF0\x9F\x98\x80", 60, "ok \xF0\x9F\x98\x80"},
+      // Four bytes where only three are left: the character is refused whole, the next one fits.
+      {"four bytes at the limit", "abc\xF0\x9F\x98\x80" "d", 6, "abcd"},
   };
+  std::string all;
+  for (const TitleCase& c : cases) all += c.text;
+  OpenWithField(all);
   for (const TitleCase& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(SetWindowText(field_, ""));
+    ASSERT_EQ(SendMsg(field_, EM_SETTEXTLIMIT, c.limit), 1u);
     Type(c.text);
-    EXPECT_TRUE(PumpUntil([&] { return QueryWindowText(field_) == c.text; }, 2000))
+    EXPECT_TRUE(PumpUntil([&] { return QueryWindowText(field_) == c.stored; }, 2000))
         << "got \"" << QueryWindowText(field_) << "\"";
   }
   std::string error;
@@ -160,7 +185,7 @@ TEST_F(TextInputTest, TitlesInAnyLanguageAreStoredAsTyped) {
 // A character the running code page cannot hold is refused with the failure notice; it is never
 // turned into another character.
 TEST_F(TextInputTest, ACharacterTheCodePageLacksIsRefusedWithTheNotice) {
-  OpenWithField();
+  OpenWithField("a\xE2\x82\xAC\xC3\xA9");
   gpi::SetTextEncoder([](char32_t c) { return c <= 0xFF ? std::string(1, static_cast<char>(c)) : std::string(); });
   const size_t alarms = QueryAlarms().size();
   Type("a\xE2\x82\xAC\xC3\xA9");
@@ -184,7 +209,7 @@ TEST_F(TextInputTest, ADeadKeyAndALetterTypeTheComposedCharacter) {
   ASSERT_TRUE(dead && e && space && c);
   for (xcb_keycode_t k : {c, dead, e, dead, space}) {
     PressAndRelease(k);
-    PumpIdle(30);
+    Taken(k);
   }
   EXPECT_TRUE(PumpUntil([&] { return QueryWindowText(field_) == "c\xC3\xA9'"; }, 2000))
       << "got \"" << QueryWindowText(field_) << "\"";
