@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "gpi/text.h"
-
 #include "vantry/vantry.h"
 
 namespace host::x11 {
@@ -49,8 +48,6 @@ constexpr std::array<std::pair<xkb_keysym_t, uint16_t>, 58> kVirtualKeys{{
     {XKB_KEY_F12, VK_F12},             {XKB_KEY_KP_Space, VK_SPACE},      {XKB_KEY_KP_Tab, VK_TAB},
     {XKB_KEY_Menu, VK_MENU},           {XKB_KEY_Meta_R, VK_ALTGRAF},
 }};
-
-char32_t DecodeUtf8First(const char* utf8) { return gpi::DecodeUtf8OrLatin1(utf8).ch; }
 
 // The locale whose compose file applies, as the C library reads it from the environment.
 const char* ComposeLocale() {
@@ -154,7 +151,7 @@ KeyInput Keyboard::Press(xcb_keycode_t keycode) {
         xkb_compose_state_get_utf8(compose_, utf8, sizeof utf8);
         const xkb_keysym_t composed = xkb_compose_state_get_one_sym(compose_);
         u = composed != XKB_KEY_NoSymbol ? CharacterOf(composed) : 0;
-        if (u == 0 && utf8[0] != '\0') u = DecodeUtf8First(utf8);
+        if (u == 0 && utf8[0] != '\0') u = gpi::DecodeUtf8OrLatin1(utf8).ch;  // its first character
         xkb_compose_state_reset(compose_);
         break;
       }
