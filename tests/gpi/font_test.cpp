@@ -128,7 +128,8 @@ bool HasInk(const gpi::Glyph& g) {
 // for ("Helv" 8 points) and the system font alike. Latin and Greek text never starts the search.
 TEST(Fonts, CharactersNoCatalogueFaceHasComeFromFacesFontconfigFinds) {
   if (!BitmapFontsInstalled()) GTEST_SKIP() << "xfonts-75dpi is not installed";
-  const gpi::FontMetrics* label = FindLabelFont(gpi::QueryFonts("Helv"));
+  const std::vector<gpi::FontMetrics> helv = gpi::QueryFonts("Helv");
+  const gpi::FontMetrics* label = FindLabelFont(helv);
   ASSERT_NE(label, nullptr);
   gpi::Ps ps;
   gpi::FontAttrs attrs;
