@@ -20,6 +20,14 @@ const gpi::FontMetrics* FindLabelFont(const std::vector<gpi::FontMetrics>& fonts
   return nullptr;
 }
 
+// Makes the "Helv" font with this match number the space's current font.
+bool SelectHelv(gpi::Ps& ps, int32_t match) {
+  gpi::FontAttrs attrs;
+  attrs.faceName = "Helv";
+  attrs.match = match;
+  return gpi::CreateLogFont(ps, 1, attrs) == gpi::FontMatch::Exact && gpi::SetCharSet(ps, 1);
+}
+
 bool BitmapFontsInstalled() {
   return std::filesystem::exists("/usr/share/fonts/X11/75dpi/helvR08-ISO8859-1.pcf.gz");
 }
@@ -35,11 +43,7 @@ TEST(Fonts, HelvEightPointSearchFindsTheBitmapFont) {
   EXPECT_EQ(label->nominalPointSize, 80);
 
   gpi::Ps ps;
-  gpi::FontAttrs attrs;
-  attrs.faceName = "Helv";
-  attrs.match = label->match;
-  ASSERT_EQ(gpi::CreateLogFont(ps, 1, attrs), gpi::FontMatch::Exact);
-  ASSERT_TRUE(gpi::SetCharSet(ps, 1));
+  ASSERT_TRUE(SelectHelv(ps, label->match));
   const gpi::FontMetrics m = gpi::QueryFontMetrics(ps);
   // The 8-point Helvetica: 8 pels above the baseline, 2 below, no leading, narrow letters.
   EXPECT_EQ(m.maxAscender, 8);
@@ -132,11 +136,7 @@ TEST(Fonts, CharactersNoCatalogueFaceHasComeFromFacesFontconfigFinds) {
   const gpi::FontMetrics* label = FindLabelFont(helv);
   ASSERT_NE(label, nullptr);
   gpi::Ps ps;
-  gpi::FontAttrs attrs;
-  attrs.faceName = "Helv";
-  attrs.match = label->match;
-  ASSERT_EQ(gpi::CreateLogFont(ps, 1, attrs), gpi::FontMatch::Exact);
-  ASSERT_TRUE(gpi::SetCharSet(ps, 1));
+  ASSERT_TRUE(SelectHelv(ps, label->match));
   const std::shared_ptr<const gpi::Font> fonts[] = {ps.font, gpi::SystemFont()};
   for (const auto& font : fonts)
     for (char32_t c : {U'a', U'\u00E9', U'\u03A9', U'\u0416', U'\u20AC'}) font->GlyphFor(c);
