@@ -222,6 +222,9 @@ write("codepage", "932-kana", text_seed(2, 30, "\u30d5\u30a1\u30a4\u30eb\uff41.t
 write("codepage", "932-trail-letters", text_seed(2, 8, b"\x82\x61\x82\x81a\x81", b"???.?"))
 write("codepage", "utf8", text_seed(3, 40, "stra\u00dfe \u0444\u0430\u0439\u043b.txt".encode(), "*.\u00e9*".encode()))
 write("codepage", "utf8-broken", text_seed(3, 5, b"\xe2\x82a\xf0\x9f\x98\x80\xc0\x80", b"*"))
+# A four-byte character across the bound of the cut, and a double-byte one.
+write("codepage", "utf8-cut", text_seed(3, 5, "ab\U0001F600cd".encode(), b""))
+write("codepage", "932-cut", text_seed(2, 3, "a\u65e5\u672c".encode("cp932"), b""))
 
 # ---- split_parameters: parameters texts
 

@@ -1,13 +1,18 @@
 // Text in the active code page as it comes from file names, titles and the profile: stepping over
-// its characters, upper-casing it, converting it for drawing and editing names with wildcard
-// patterns. The first byte picks the code page, the second the longest name allowed, the third
-// where the source name ends and the pattern begins.
+// its characters, upper-casing it, converting it for drawing and back (the way typed characters
+// come in), cutting it to a bound as titles and fields are cut, and editing names with wildcard
+// patterns. The first byte picks the code page, the second the longest name allowed (and the
+// bound of the cuts), the third where the source name ends and the pattern begins.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <cstring>
+
 #include "fuzz_entries.h"
 #include "kernel/kernel.h"
+#include "text/dbcs.h"
 
 namespace fuzz {
 namespace {
@@ -38,7 +43,34 @@ void CheckText(std::string_view text) {
     if (end - starts[i] == 1 && text[starts[i]] >= 'a' && text[starts[i]] <= 'z')
       Require(upper[starts[i]] == text[starts[i]] - 32, "a small ASCII letter becomes its capital");
   }
-  Require(kernel::ToUnicode(text).size() == starts.size(), "each character becomes one Unicode character");
+  const std::u32string unicode = kernel::ToUnicode(text);
+  Require(unicode.size() == starts.size(), "each character becomes one Unicode character");
+  // The way in: a character the code page has comes back as bytes that form that one character.
+  for (char32_t c : unicode) {
+    if (c == 0xFFFD) continue;
+    const std::string bytes = kernel::FromUnicode(c);
+    if (bytes.empty()) continue;  // NUL, and what the code page has only under a byte below 0x80
+    Require(bytes.size() <= 4 && kernel::CharLength(bytes) == bytes.size(), "a converted character is one character");
+    Require(kernel::ToUnicode(bytes) == std::u32string(1, c), "a character converts back to itself");
+  }
+}
+
+// Every cut ends at a character boundary, at most at the bound, and takes whole characters
+// as long as they fit.
+void CheckCuts(std::string_view text, size_t bound) {
+  const std::string_view terminated = text.substr(0, text.find('\0'));  // what a C string of it holds
+  pallaster::DbcsInfo info;
+  pallaster::initDbcs(info, kernel::QueryCodePage(), 0);
+  const size_t cut = pallaster::cutAtChar(info, terminated, bound);
+  Require(cut <= bound && cut <= terminated.size(), "a cut fits");
+  std::vector<size_t> boundaries = Starts(terminated);
+  boundaries.push_back(terminated.size());
+  Require(std::find(boundaries.begin(), boundaries.end(), cut) != boundaries.end(), "a cut ends between characters");
+  const auto next = std::upper_bound(boundaries.begin(), boundaries.end(), cut);
+  Require(next == boundaries.end() || *next > bound, "a cut takes every character that fits");
+  std::vector<char> area(bound + 1, 'x');
+  pallaster::copyBounded(info, area.data(), area.size(), text);
+  Require(std::memcmp(area.data(), terminated.data(), cut) == 0 && area[cut] == '\0', "a bounded copy is the cut");
 }
 
 void CheckEdit(std::string_view source, std::string_view pattern, size_t most) {
@@ -65,6 +97,7 @@ bool CodePage(std::span<const uint8_t> data) {
   const std::string_view rest(reinterpret_cast<const char*>(data.data()) + 3, data.size() - 3);
   const size_t split = data[2] % (rest.size() + 1);
   CheckText(rest);
+  CheckCuts(rest, most);
   CheckEdit(rest.substr(0, split), rest.substr(split), most);
   return true;
 }

@@ -34,16 +34,8 @@ size_t SlotOffset(DetailsField field) {
 
 }  // namespace
 
-void CopyBounded(char* area, size_t size, std::string_view text) {
-  if (size == 0) return;
-  const std::string terminated(text);
-  area[0] = '\0';
-  appendBounded(Starter().dbcs, area, terminated.c_str(), size - 1);
-  area[size - 1] = '\0';
-}
-
 void ReadField(vantry::Hwnd dlg, uint16_t id, char* out, size_t maxBytes) {
-  CopyBounded(out, maxBytes + 1, vantry::QueryDlgItemText(dlg, id));
+  copyBounded(Starter().dbcs, out, maxBytes + 1, vantry::QueryDlgItemText(dlg, id));
 }
 
 char* SlotOf(DetailsBuffer& buffer, DetailsField field) {
@@ -54,7 +46,7 @@ char* SlotOf(DetailsBuffer& buffer, DetailsField field) {
 void SetSlotText(DetailsBuffer& buffer, DetailsField field, std::string_view text) {
   char* slot = SlotOf(buffer, field);
   if (!slot) return;
-  CopyBounded(slot, SlotBytes(field), text);
+  copyBounded(Starter().dbcs, slot, SlotBytes(field), text);
   buffer.SetReference(field, static_cast<uint32_t>(SlotOffset(field)));
 }
 

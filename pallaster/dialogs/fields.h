@@ -11,10 +11,6 @@
 
 namespace pallaster {
 
-// Copies text into an area of `size` bytes: at most size - 1 bytes, never cut inside a
-// double-byte character, always terminated.
-void CopyBounded(char* area, size_t size, std::string_view text);
-
 // Reads a control's text, at most maxBytes bytes, into out (which holds maxBytes + 1).
 void ReadField(vantry::Hwnd dlg, uint16_t id, char* out, size_t maxBytes);
 

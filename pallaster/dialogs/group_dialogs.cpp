@@ -88,7 +88,7 @@ void AddGroup(vantry::Hwnd dlg) {
     return;
   }
   Current().group = handle;
-  CopyBounded(PendingGroupName(), kNameLimit + 1, name);
+  copyBounded(Starter().dbcs, PendingGroupName(), kNameLimit + 1, name);
   vantry::DismissDlg(dlg, 1);
   WaitPointerOff();
 }

@@ -141,7 +141,7 @@ bool Init(vantry::Hwnd dlg, ProgramDialogRequest* request) {
     SetSlotText(b, kFieldParameters, "");
     SetSlotText(b, kFieldDirectory, "");
     char title[kTitleLimit + 1];
-    CopyBounded(title, sizeof title, NameOfPath(b.Text(kFieldExecutable)));
+    copyBounded(Starter().dbcs, title, sizeof title, NameOfPath(b.Text(kFieldExecutable)));
     SetSlotText(b, kFieldTitle, title);
     vantry::SetDlgItemText(dlg, kProgramPathField, b.Text(kFieldExecutable));
     b.Type() = programs::kTypeDefault;

@@ -13,12 +13,8 @@ namespace pallaster {
 namespace {
 
 // Copies src into a slot of `size` bytes, cut so that it always ends with a terminator and never
-// inside a double-byte character.
-void CopyIntoSlot(char* slot, size_t size, const char* src) {
-  slot[0] = '\0';
-  appendBounded(Starter().dbcs, slot, src, size - 1);
-  slot[size - 1] = '\0';
-}
+// inside a character.
+void CopyIntoSlot(char* slot, size_t size, const char* src) { copyBounded(Starter().dbcs, slot, size, src); }
 
 }  // namespace
 

@@ -40,12 +40,9 @@ DosState& State() {
   return s;
 }
 
-// A title cut to the task list's 60 bytes, never inside a double-byte character.
+// A title cut to the task list's 60 bytes, never inside a character.
 std::string CutToTitle(const std::string& title) {
-  char cut[vantry::kTaskTitleMax + 1] = {};
-  appendBounded(Starter().dbcs, cut, title.c_str(), vantry::kTaskTitleMax);
-  cut[vantry::kTaskTitleMax] = '\0';
-  return cut;
+  return title.substr(0, cutAtChar(Starter().dbcs, title, vantry::kTaskTitleMax));
 }
 
 void Retitle(DosState& s, const std::string& title) {

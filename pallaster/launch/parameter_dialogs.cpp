@@ -62,12 +62,6 @@ DialogTemplate ParamsTemplate() {
 
 char gParamsResult[kParamsResultBytes];
 
-// Puts a text into an area of `size` bytes, cut to fit.
-void CopyBounded(char* area, size_t size, const std::string& text) {
-  area[0] = '\0';
-  appendBounded(Starter().dbcs, area, text.c_str(), size - 1);
-  area[size - 1] = '\0';
-}
 
 // Opening the prompt dialog: the executable, and the text between the first brackets as the
 // prompt. False when the dialog cannot go on.
@@ -107,7 +101,7 @@ vantry::MResult PROMPTDLGPROC(vantry::Hwnd dlg, vantry::Msg msg, vantry::MParam 
         case vantry::DID_OK: {
           auto* req = reinterpret_cast<PromptRequest*>(vantry::QueryDlgCreateData(dlg));
           char typed[kParametersBytes];
-          CopyBounded(typed, sizeof typed, vantry::QueryDlgItemText(dlg, kPromptAnswer));
+          copyBounded(Starter().dbcs, typed, sizeof typed, vantry::QueryDlgItemText(dlg, kPromptAnswer));
           ComposePrompted(req->parameters, typed, req->result);
           vantry::DismissDlg(dlg, 1);
           return 0;
@@ -135,7 +129,7 @@ vantry::MResult PARAMSDLGPROC(vantry::Hwnd dlg, vantry::Msg msg, vantry::MParam 
     case vantry::VM_COMMAND:
       switch (vantry::ParamLo(mp1)) {
         case vantry::DID_OK:
-          CopyBounded(gParamsResult, kParamsResultBytes, vantry::QueryDlgItemText(dlg, kParamsEntry));
+          copyBounded(Starter().dbcs, gParamsResult, kParamsResultBytes, vantry::QueryDlgItemText(dlg, kParamsEntry));
           vantry::DismissDlg(dlg, 1);
           return 0;
         case vantry::DID_CANCEL:

@@ -80,7 +80,7 @@ std::string CurrentDriveAndDirectory() {
   out += static_cast<char>('A' + std::max(0, drive - 1));
   out += ":\\";
   out += dir;
-  if (out.size() > kTextSlot - 1) out.resize(kTextSlot - 1);
+  out.resize(cutAtChar(Starter().dbcs, out, kTextSlot - 1));
   return out;
 }
 
@@ -133,7 +133,7 @@ int StartUpSteps(const StartupSettings& settings) {
   vantry::CancelShutdown(sc.queue, true);                  // 3
   if (settings.desktopReady) settings.desktopReady();
   initDbcs(sc.dbcs, 0, 0);                                 // 4
-  InstallTextDecoder(sc.dbcs.codePage);
+  InstallTextCodec(sc.dbcs.codePage);
   sc.arrowPointer = vantry::QuerySysPointer(gpi::SystemPointer::Arrow);  // 5
   sc.waitPointer = vantry::QuerySysPointer(gpi::SystemPointer::Wait);
   sc.noDropPointer = vantry::QuerySysPointer(gpi::SystemPointer::NoDrop);

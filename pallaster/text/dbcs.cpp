@@ -14,10 +14,16 @@ namespace {
 
 uint8_t Byte(const char* p) { return static_cast<uint8_t>(*p); }
 
-// Length of the character at p: 2 for a lead byte with a trail byte behind it, else 1.
+// Length of the character at p: 2 for a lead byte with a trail byte behind it; in UTF-8 the
+// length of a whole sequence (1 to 4); else 1. A terminator never belongs to a character.
 size_t CharAt(const DbcsInfo& info, const char* p) {
+  if (info.codePage == kernel::kCodePageUtf8 && Byte(p) >= 0x80)
+    return kernel::CharLength(std::string_view(p, strnlen(p, 4)), kernel::kCodePageUtf8);
   return IsLeadByte(info, Byte(p)) && p[1] != '\0' ? 2 : 1;
 }
+
+// True when the character at p is longer than one byte (a double-byte character, a UTF-8 sequence).
+bool IsMultiByte(const DbcsInfo& info, const char* p) { return *p != '\0' && CharAt(info, p) > 1; }
 
 uint8_t Fold(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 'a' + 'A') : b; }
 
@@ -100,13 +106,10 @@ void trim(const DbcsInfo& info, char* s) {
 
 const char* findChar(const DbcsInfo& info, const char* s, char ch) {
   while (*s != '\0') {
-    if (IsLeadByte(info, Byte(s))) {
-      if (s[1] == '\0') return nullptr;  // a lead byte at the end ends the string
-      s += 2;
-      continue;
-    }
-    if (*s == ch) return s;
-    ++s;
+    if (IsLeadByte(info, Byte(s)) && s[1] == '\0') return nullptr;  // a lead byte at the end ends the string
+    const size_t n = CharAt(info, s);
+    if (n == 1 && *s == ch) return s;
+    s += n;
   }
   return nullptr;
 }
@@ -119,23 +122,39 @@ void appendBounded(const DbcsInfo& info, char* dest, const char* src, size_t n) 
   char* out = dest + std::strlen(dest);
   size_t written = 0;
   while (written < n) {
-    if (IsLeadByte(info, Byte(src))) {
-      if (src[1] == '\0' || written + 2 > n) {
-        out[written] = '\0';  // never half a character
-        return;
-      }
-      out[written++] = *src++;
-      out[written++] = *src++;
-      continue;
+    const bool danglingLead = IsLeadByte(info, Byte(src)) && src[1] == '\0';
+    const size_t len = IsMultiByte(info, src) ? CharAt(info, src) : 1;
+    if (danglingLead || written + len > n) {
+      out[written] = '\0';  // never half a character
+      return;
     }
-    out[written++] = *src;
-    if (*src++ == '\0') return;
+    for (size_t i = 0; i < len; ++i) out[written++] = src[i];
+    if (*src == '\0') return;
+    src += len;
   }
+}
+
+size_t cutAtChar(const DbcsInfo& info, std::string_view text, size_t maxBytes) {
+  const std::string terminated(text.substr(0, strnlen(text.data(), text.size())));
+  size_t end = 0;
+  while (end < terminated.size()) {
+    const size_t next = end + CharAt(info, terminated.c_str() + end);
+    if (next > maxBytes || next > terminated.size()) break;
+    end = next;
+  }
+  return end;
+}
+
+void copyBounded(const DbcsInfo& info, char* area, size_t size, std::string_view text) {
+  if (size == 0) return;
+  const size_t n = cutAtChar(info, text, size - 1);
+  std::memcpy(area, text.data(), n);
+  area[n] = '\0';
 }
 
 const char* previousChar(const DbcsInfo& info, const char* start, const char* end) {
   if (end <= start) return start;
-  if (!info.isDbcs) return end - 1;
+  if (!info.isDbcs && info.codePage != kernel::kCodePageUtf8) return end - 1;
   const char* last = start;
   for (const char* p = start; p < end && *p != '\0'; p += CharAt(info, p)) last = p;
   return last;
@@ -161,20 +180,25 @@ int compareNoCase(const DbcsInfo& info, const char* a, const char* b) {
 
 namespace {
 
-std::atomic<uint16_t> gDecoderCodePage{kernel::kCodePageUtf8};
+std::atomic<uint16_t> gCodecCodePage{kernel::kCodePageUtf8};
 
 gpi::Decoded DecodeInCodePage(std::string_view text) {
-  const uint16_t cp = gDecoderCodePage.load(std::memory_order_relaxed);
+  const uint16_t cp = gCodecCodePage.load(std::memory_order_relaxed);
   const size_t n = std::max<size_t>(1, kernel::CharLength(text, cp));
   const std::u32string u = kernel::ToUnicode(text.substr(0, n), cp);
   return {u.empty() ? U'\uFFFD' : u[0], static_cast<uint32_t>(n)};
 }
 
+std::string EncodeInCodePage(char32_t ch) {
+  return kernel::FromUnicode(ch, gCodecCodePage.load(std::memory_order_relaxed));
+}
+
 }  // namespace
 
-void InstallTextDecoder(uint16_t codePage) {
-  gDecoderCodePage.store(codePage == 0 ? kernel::QueryCodePage() : codePage);
+void InstallTextCodec(uint16_t codePage) {
+  gCodecCodePage.store(codePage == 0 ? kernel::QueryCodePage() : codePage);
   gpi::SetTextDecoder(&DecodeInCodePage);
+  gpi::SetTextEncoder(&EncodeInCodePage);
 }
 
 }  // namespace pallaster

@@ -2,11 +2,14 @@
 // misread a double-byte character (finding a character, cutting, comparing without case, blanks).
 //
 // Every string is NUL-terminated bytes. The DBCS-aware operations read the lead-byte ranges from a
-// DbcsInfo and behave as the plain byte operation when it has none.
+// DbcsInfo and behave as the plain byte operation when it has none; in UTF-8 (code page 1208, no
+// lead-byte ranges) they step over whole sequences of 1 to 4 bytes in the same way. docs/text.md
+// gives the encoding rule.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace pallaster {
 
@@ -46,6 +49,11 @@ const char* findChar(const DbcsInfo& info, const char* s, char ch);
 // Appends src behind dest, writing at most n bytes; a double-byte character that no longer fits
 // whole is replaced by the terminator; when n runs out no terminator is added.
 void appendBounded(const DbcsInfo& info, char* dest, const char* src, size_t n);
+// Every bounded copy and cut goes through these two, so that none ends inside a character:
+// the length of the longest start of text that fits in maxBytes and ends at a character boundary,
+// and a copy of text into an area of `size` bytes, cut so, always terminated.
+size_t cutAtChar(const DbcsInfo& info, std::string_view text, size_t maxBytes);
+void copyBounded(const DbcsInfo& info, char* area, size_t size, std::string_view text);
 // The last character that begins before end, walking from start.
 const char* previousChar(const DbcsInfo& info, const char* start, const char* end);
 // Folds only a-z; double-byte characters compare byte for byte. a - b of the first unequal bytes.
@@ -53,7 +61,8 @@ int compareNoCase(const DbcsInfo& info, const char* a, const char* b);
 // Each double-byte space (0x81 0x40) becomes two single-byte spaces, in place.
 void convertDbcsSpaces(const DbcsInfo& info, char* s);
 
-// Makes the graphics layer draw text as the code page's characters.
-void InstallTextDecoder(uint16_t codePage);
+// Makes the graphics layer draw text as the code page's characters, and the engine's input (keys,
+// typed text) arrive as the code page's bytes.
+void InstallTextCodec(uint16_t codePage);
 
 }  // namespace pallaster

@@ -28,15 +28,9 @@ constexpr std::string_view kStarterApp = "VY_ProgramStarter";
 bool gReminimizePending = true;
 
 
-// A title cut to at most n bytes, never inside a double-byte character.
+// A title cut to at most n bytes, never inside a character.
 std::string CutTitle(std::string_view title, size_t n) {
-  size_t end = 0;
-  while (end < title.size()) {
-    const size_t len = IsLeadByte(Starter().dbcs, static_cast<uint8_t>(title[end])) && end + 1 < title.size() ? 2 : 1;
-    if (end + len > n) break;
-    end += len;
-  }
-  return std::string(title.substr(0, end));
+  return std::string(title.substr(0, cutAtChar(Starter().dbcs, title, n)));
 }
 
 }  // namespace

@@ -109,4 +109,9 @@ const Font& CurrentFont(const Ps& ps);
 // valid.
 void SetFontFolders(std::vector<std::string> bitmapFolders, std::vector<std::string> outlineFolders);
 
+// Characters that none of the fonts above has are drawn from faces that fontconfig finds, one
+// character at a time, remembered for the process. True once the first such character made the
+// process load fontconfig's configuration: Latin text never does, which keeps start-up short.
+bool FontSearchStarted();
+
 }  // namespace gpi

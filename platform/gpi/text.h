@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "gpi/gpi.h"
@@ -26,6 +27,22 @@ Decoded DecodeUtf8OrLatin1(std::string_view text);
 // Replaces the decoder for the whole process; nullptr restores DecodeUtf8OrLatin1.
 void SetTextDecoder(TextDecoder decoder);
 Decoded DecodeChar(std::string_view text);
+
+// The other direction of the same seam: the bytes of one Unicode character in the running code
+// page, empty when the code page cannot hold it. Input (keys, typed text) comes in through here.
+using TextEncoder = std::string (*)(char32_t ch);
+std::string EncodeUtf8(char32_t ch);
+// Replaces the encoder for the whole process; nullptr restores EncodeUtf8.
+void SetTextEncoder(TextEncoder encoder);
+std::string EncodeChar(char32_t ch);
+
+// The number of bytes of the longest start of text that is at most maxBytes long and ends at a
+// character boundary: every bounded copy and cut of the engine goes through here.
+size_t CutAtChar(std::string_view text, size_t maxBytes);
+
+// The text (bytes in the running code page) as UTF-8, for what leaves the system as UTF-8 (the
+// state dump).
+std::string TextToUtf8(std::string_view text);
 
 // Width in pels of the text in the space's current font.
 int32_t TextWidth(const Ps& ps, std::string_view text);

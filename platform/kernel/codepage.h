@@ -42,6 +42,10 @@ std::string UpperCased(std::string_view text, uint16_t codePage = 0);
 // The text as Unicode characters; bytes that form no character become U+FFFD.
 std::u32string ToUnicode(std::string_view text, uint16_t codePage = 0);
 
+// The bytes of one Unicode character in the code page; empty when the code page has no such
+// character (never a look-alike or a replacement). Code page 0 is the active one.
+std::string FromUnicode(char32_t c, uint16_t codePage = 0);
+
 // ---- Country information.
 
 struct CountryInfo {

@@ -111,6 +111,26 @@ constexpr uint16_t ParamHi(MParam p) { return static_cast<uint16_t>((p >> 16) & 
 constexpr MParam PointParam(Point p) { return MakeParam(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)); }
 constexpr Point ParamPoint(MParam p) { return {static_cast<int16_t>(ParamLo(p)), static_cast<int16_t>(ParamHi(p))}; }
 
+// The character of a VM_CHAR: its bytes in the running code page (at most four, the longest UTF-8
+// sequence), the first byte lowest, so that a one-byte character is its own value. ParamLo(mp2)
+// holds the first two bytes, bits 32 to 47 of mp2 the other two; ParamHi(mp2) stays the virtual key.
+using CharCode = uint32_t;
+static_assert(sizeof(MParam) >= 8, "a character of four bytes needs a 64-bit message parameter");
+constexpr CharCode CharCodeOf(std::string_view bytes) {
+  CharCode c = 0;
+  for (size_t i = 0; i < bytes.size() && i < 4; ++i) c |= static_cast<CharCode>(static_cast<uint8_t>(bytes[i])) << (8 * i);
+  return c;
+}
+inline std::string CharCodeBytes(CharCode c) {
+  std::string out;
+  for (; c != 0; c >>= 8) out += static_cast<char>(c & 0xFF);
+  return out;
+}
+constexpr MParam CharParam(CharCode c, uint16_t vk) {
+  return MakeParam(static_cast<uint16_t>(c & 0xFFFF), vk) | (static_cast<MParam>(c >> 16) << 32);
+}
+constexpr CharCode ParamChar(MParam p) { return ParamLo(p) | static_cast<CharCode>((p >> 32) & 0xFFFF) << 16; }
+
 // Sources of VM_COMMAND.
 enum : uint16_t { CMDSRC_PUSHBUTTON = 1, CMDSRC_MENU = 2, CMDSRC_ACCELERATOR = 3, CMDSRC_OTHER = 0 };
 
@@ -522,10 +542,15 @@ uint16_t QueryPhysKeyState(uint16_t vk);
 enum class MouseAction { Move, Down, Up };
 // A pointer event at a screen point; button 1 to 3 for Down and Up.
 void InjectMouse(Point screen, MouseAction action, int button = 0);
-// A key going down (keyUp=false) or up. ch is the character the key produces (0: none).
-void InjectKey(uint16_t vk, uint16_t ch, uint8_t scan, bool keyUp);
+// A key going down (keyUp=false) or up. ch is the character the key produces (0: none), in the
+// running code page (CharCodeOf).
+void InjectKey(uint16_t vk, CharCode ch, uint8_t scan, bool keyUp);
 // A character without a key (typed text from an input method or a script).
-void InjectChar(uint16_t ch);
+void InjectChar(CharCode ch);
+// The running code page's character for a typed Unicode character. 0 when the code page has no
+// such character: the failure notice then shows on the focus window, and nothing is typed (a
+// character is never turned into another one).
+CharCode TypedChar(char32_t u);
 
 // ---------------------------------------------------------------------------------------------------
 // Introspection for automation and tests.

@@ -1,6 +1,8 @@
 // Entry fields: typing, the cursor keys, selection, insert and overwrite, the text limit and the
 // notices the owner gets.
 #include "dialog_fixture.h"
+#include "gpi/text.h"
+#include "vantry/desktop.h"
 
 namespace dialog_test {
 namespace {
@@ -36,7 +38,15 @@ TEST_F(DialogTest, EntryFieldEditing) {
       {"overwrite at the limit replaces", "abcd", 4, [] { Key(VK_HOME); Key(VK_INSERT); Type("Z"); }, "Zbcd", 1, 1},
       {"a multi-byte character is one step", "a\xC3\xA9z", 32, [] { Key(VK_END); Key(VK_LEFT); Key(VK_BACKSPACE); },
        "az", 1, 1},
-      {"characters beyond ASCII are stored as UTF-8", "", 32, [] { InjectChar(0xE9); }, "\xC3\xA9", 2, 2},
+      // A character message carries the code page's bytes; the field stores them as they come.
+      {"a UTF-8 character is stored as its bytes", "", 32, [] { InjectChar(CharCodeOf("\xC3\xA9")); }, "\xC3\xA9", 2, 2},
+      {"a single-byte code page's byte is not turned into UTF-8", "", 32, [] { InjectChar(0x82); }, "\x82", 1, 1},
+      {"a four-byte character goes in whole", "ab", 32, [] { Key(VK_END); InjectChar(CharCodeOf("\xF0\x9F\x98\x80")); },
+       "ab\xF0\x9F\x98\x80", 6, 6},
+      {"a four-byte character that does not fit whole is refused whole", "abc", 5,
+       [] { Key(VK_END); InjectChar(CharCodeOf("\xF0\x9F\x98\x80")); }, "abc", 3, 3},
+      {"Backspace takes a four-byte character whole", "a\xF0\x9F\x98\x80", 32, [] { Key(VK_END); Key(VK_BACKSPACE); },
+       "a", 1, 1},
   };
   const Hwnd dlg = LoadSample();
   const Hwnd field = Item(dlg, 101);
@@ -55,6 +65,25 @@ TEST_F(DialogTest, EntryFieldEditing) {
     EXPECT_EQ(ParamLo(sel), c.selFirst);
     EXPECT_EQ(ParamHi(sel), c.selEnd);
   }
+}
+
+// Typed characters come in through the code page's encoder: a character the code page holds
+// arrives as its bytes, one it lacks is refused with the failure notice and types nothing.
+TEST_F(DialogTest, ATypedCharacterTheCodePageLacksIsRefusedVisibly) {
+  gpi::SetTextEncoder([](char32_t c) { return c <= 0xFF ? std::string(1, static_cast<char>(c)) : std::string(); });
+  const Hwnd dlg = LoadSample();
+  const Hwnd field = Item(dlg, 101);
+  ASSERT_TRUE(SetWindowText(field, ""));
+  SetFocus(field);
+  const size_t alarms = QueryAlarms().size();
+  for (char32_t c : {U'C', U'\u00E9', U'\u20AC', U'!'})
+    if (const CharCode ch = TypedChar(c)) InjectChar(ch);
+  Idle();
+  gpi::SetTextEncoder(nullptr);
+  EXPECT_EQ(QueryWindowText(field), "C\xE9!");
+  ASSERT_EQ(QueryAlarms().size(), alarms + 1);
+  EXPECT_EQ(QueryAlarms().back().hwnd, field);
+  EXPECT_EQ(TypedChar(U'\u20AC'), CharCodeOf("\xE2\x82\xAC"));  // the default encoder is UTF-8
 }
 
 TEST_F(DialogTest, TheTextLimitRefusesWhatDoesNotFitAndTellsTheOwner) {

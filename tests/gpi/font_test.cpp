@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -19,6 +20,14 @@ const gpi::FontMetrics* FindLabelFont(const std::vector<gpi::FontMetrics>& fonts
   return nullptr;
 }
 
+// Makes the "Helv" font with this match number the space's current font.
+bool SelectHelv(gpi::Ps& ps, int32_t match) {
+  gpi::FontAttrs attrs;
+  attrs.faceName = "Helv";
+  attrs.match = match;
+  return gpi::CreateLogFont(ps, 1, attrs) == gpi::FontMatch::Exact && gpi::SetCharSet(ps, 1);
+}
+
 bool BitmapFontsInstalled() {
   return std::filesystem::exists("/usr/share/fonts/X11/75dpi/helvR08-ISO8859-1.pcf.gz");
 }
@@ -34,11 +43,7 @@ TEST(Fonts, HelvEightPointSearchFindsTheBitmapFont) {
   EXPECT_EQ(label->nominalPointSize, 80);
 
   gpi::Ps ps;
-  gpi::FontAttrs attrs;
-  attrs.faceName = "Helv";
-  attrs.match = label->match;
-  ASSERT_EQ(gpi::CreateLogFont(ps, 1, attrs), gpi::FontMatch::Exact);
-  ASSERT_TRUE(gpi::SetCharSet(ps, 1));
+  ASSERT_TRUE(SelectHelv(ps, label->match));
   const gpi::FontMetrics m = gpi::QueryFontMetrics(ps);
   // The 8-point Helvetica: 8 pels above the baseline, 2 below, no leading, narrow letters.
   EXPECT_EQ(m.maxAscender, 8);
@@ -116,6 +121,36 @@ TEST(Fonts, CharactersTheFaceLacksComeFromTheOutlineFont) {
   EXPECT_LE(cyrillic.height, font->Metrics().maxBaselineExt + 2);  // about the same size
   // A character no font has is the question mark.
   EXPECT_EQ(font->GlyphFor(U'\U000E0FFF').coverage, question.coverage);
+}
+
+bool HasInk(const gpi::Glyph& g) {
+  return std::any_of(g.coverage.begin(), g.coverage.end(), [](uint8_t c) { return c > 0; });
+}
+
+// Japanese, Chinese, Korean and emoji are in no face of the catalogue: fontconfig finds faces for
+// them (the CJK and symbol font packages the project installs), for the label face the windows ask
+// for ("Helv" 8 points) and the system font alike. Latin and Greek text never starts the search.
+TEST(Fonts, CharactersNoCatalogueFaceHasComeFromFacesFontconfigFinds) {
+  if (!BitmapFontsInstalled()) GTEST_SKIP() << "xfonts-75dpi is not installed";
+  const std::vector<gpi::FontMetrics> helv = gpi::QueryFonts("Helv");
+  const gpi::FontMetrics* label = FindLabelFont(helv);
+  ASSERT_NE(label, nullptr);
+  gpi::Ps ps;
+  ASSERT_TRUE(SelectHelv(ps, label->match));
+  const std::shared_ptr<const gpi::Font> fonts[] = {ps.font, gpi::SystemFont()};
+  for (const auto& font : fonts)
+    for (char32_t c : {U'a', U'\u00E9', U'\u03A9', U'\u0416', U'\u20AC'}) font->GlyphFor(c);
+  EXPECT_FALSE(gpi::FontSearchStarted()) << "Latin, Greek and Cyrillic text loaded fontconfig";
+  for (const auto& font : fonts) {
+    const gpi::Glyph& question = font->GlyphFor(U'?');
+    for (char32_t c : {U'\u65E5', U'\u4E2D', U'\u30E1', U'\uD55C', U'\U0001F600', U'\u0639'}) {
+      const gpi::Glyph& g = font->GlyphFor(c);
+      EXPECT_TRUE(HasInk(g)) << "U+" << std::hex << static_cast<uint32_t>(c);
+      EXPECT_NE(g.coverage, question.coverage) << "U+" << std::hex << static_cast<uint32_t>(c);
+      EXPECT_GT(g.advance, 0);
+    }
+  }
+  EXPECT_TRUE(gpi::FontSearchStarted());
 }
 
 TEST(Fonts, GlyphsFromSeveralThreads) {

@@ -72,6 +72,30 @@ TEST(CodePage, ConversionToUnicode) {
   EXPECT_EQ(kernel::ToUnicode("\xE2\x82\xAC\xFF", 1208), U"\u20AC\uFFFD");
 }
 
+// The way in: a character the code page has becomes its bytes; one it lacks becomes nothing,
+// never a look-alike or a question mark.
+TEST(CodePage, ConversionFromUnicode) {
+  struct Case {
+    uint16_t codePage;
+    char32_t c;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {1208, U'A', "A"},          {1208, U'\u00E9', "\xC3\xA9"},          {1208, U'\u20AC', "\xE2\x82\xAC"},
+      {1208, U'\U0001F600', "\xF0\x9F\x98\x80"},                      {1208, 0xD800, ""},
+      {850, U'\u00E9', "\x82"},    {850, U'\u20AC', ""},                   {850, U'\u03B1', ""},
+      {437, U'\u2591', "\xB0"},    {437, U'\u00E9', "\x82"},               {932, U'\u3042', "\x82\xA0"},
+      {932, U'\uFF71', "\xB1"},    {932, U'\u65E5', "\x93\xFA"},          {932, U'\U0001F600', ""},
+      {850, 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kernel::FromUnicode(c.c, c.codePage), c.bytes) << c.codePage << " U+" << std::hex << uint32_t(c.c);
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(kernel::ToUnicode(c.bytes, c.codePage), std::u32string(1, c.c));
+    }
+  }
+}
+
 TEST(CodePage, TheDefaultComesFromTheLocale) {
   struct Case {
     const char* lang;

@@ -66,6 +66,13 @@ std::string Apply(const std::string& op, const Case& c) {
   if (op == "previousChar") {
     return std::to_string(pallaster::previousChar(info, buf, buf + c.n) - buf);
   }
+  if (op == "cutAtChar") return std::to_string(pallaster::cutAtChar(info, c.a, c.n));
+  if (op == "copyBounded") {
+    char area[64];
+    std::memset(area, 'x', sizeof area);
+    pallaster::copyBounded(info, area, c.n, c.b);
+    return std::string(area, c.n);
+  }
   if (op == "convertDbcsSpaces") {
     pallaster::convertDbcsSpaces(info, buf);
     return buf;
@@ -104,6 +111,24 @@ TEST(TextHelpers, BehaveAsTheirTableSays) {
       {"previousChar", 932, "abc", "", 0, "0"},
       {"convertDbcsSpaces", 932, "\x81\x40x\x82\x40", "", 0, "  x\x82\x40"},
       {"convertDbcsSpaces", 850, "\x81\x40", "", 0, "\x81\x40"},
+      // UTF-8 has no lead-byte ranges, yet no operation splits one of its sequences (1 to 4 bytes).
+      {"appendBounded", 1208, "ab", "\xC3\xA9z", 1, std::string("ab\0", 3)},
+      {"appendBounded", 1208, "ab", "\xE2\x82\xAC", 2, std::string("ab\0x", 4)},
+      {"appendBounded", 1208, "ab", "\xE2\x82\xAC", 3, "ab\xE2\x82\xAC"},
+      {"appendBounded", 1208, "", "a\xF0\x9F\x98\x80", 4, std::string("a\0xx", 4)},
+      {"appendBounded", 1208, "", "a\xF0\x9F\x98\x80", 6, std::string("a\xF0\x9F\x98\x80\0", 6)},
+      {"appendBounded", 1208, "", "\xC3z", 3, std::string("\xC3z\0", 3)},  // a broken sequence is bytes
+      {"previousChar", 1208, "a\xF0\x9F\x98\x80", "", 5, "1"},
+      {"previousChar", 1208, "\xCE\xB1\xCE\xB2", "", 4, "2"},
+      {"findChar", 1208, "\xCE\xB1\\", "\\", 0, "2"},
+      {"compareNoCase", 1208, "caf\xC3\xA9", "CAF\xC3\xA9", 0, "0"},
+      {"cutAtChar", 1208, "ab\xF0\x9F\x98\x80", "", 5, "2"},
+      {"cutAtChar", 1208, "ab\xF0\x9F\x98\x80", "", 6, "6"},
+      {"cutAtChar", 932, "a\x82\xA0", "", 2, "1"},
+      {"cutAtChar", 850, "a\x82\xA0", "", 2, "2"},
+      {"copyBounded", 1208, "", "\xE6\x97\xA5\xE6\x9C\xAC", 6, std::string("\xE6\x97\xA5\0xx", 6)},
+      {"copyBounded", 1208, "", "abc", 3, std::string("ab\0", 3)},  // always terminated
+      {"copyBounded", 932, "", "\x93\xFA\x96\x7B", 4, std::string("\x93\xFA\0x", 4)},
   };
   for (const Case& c : cases) EXPECT_EQ(Apply(c.what, c), c.expected) << c.what << " on \"" << c.a << "\" cp " << c.codePage;
 }
@@ -121,11 +146,11 @@ TEST(TextHelpers, PlainOperationsCopyAndAppendWithTerminators) {
 }
 
 TEST(TextHelpers, TheCodePagesDecoderDrawsItsCharacters) {
-  pallaster::InstallTextDecoder(932);
+  pallaster::InstallTextCodec(932);
   const gpi::Decoded hiragana = gpi::DecodeChar("\x82\xA0x");
   EXPECT_EQ(hiragana.length, 2u);
   EXPECT_EQ(hiragana.ch, U'\u3042');
-  pallaster::InstallTextDecoder(850);
+  pallaster::InstallTextCodec(850);
   EXPECT_EQ(gpi::DecodeChar("\x82\xA0").length, 1u);
   EXPECT_EQ(gpi::DecodeChar("\x82").ch, U'\u00E9');  // e acute in 850
   gpi::SetTextDecoder(nullptr);

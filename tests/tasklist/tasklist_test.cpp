@@ -1,6 +1,7 @@
 #include "vantry/tasklist.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -87,6 +88,13 @@ TEST_F(TaskListTest, TitlesTakeSixtyBytesAndALongerOneIsRefusedWhole) {
   TaskEntry back;
   ASSERT_TRUE(QueryTaskEntry(h, back));
   EXPECT_EQ(back.Title(), std::string(60, 'z'));
+
+  // ... and when its 60th byte is inside a character (UTF-8 here), the character goes whole.
+  const std::string across = std::string(57, 'z') + "\xF0\x9F\x98\x80";  // all 61 bytes
+  std::memcpy(e.title.data(), across.data(), e.title.size());
+  e.hwnd = TopWindow();
+  ASSERT_TRUE(QueryTaskEntry(AddTaskEntry(e), back));
+  EXPECT_EQ(back.Title(), std::string(57, 'z'));
 }
 
 TEST_F(TaskListTest, EntriesOfDestroyedWindowsGoAway) {

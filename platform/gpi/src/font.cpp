@@ -1,10 +1,12 @@
 #include "gpi/font.h"
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -52,13 +54,13 @@ struct FaceCloser {
 using FacePtr = std::unique_ptr<FT_FaceRec_, FaceCloser>;
 
 // A face opened at one pel size (bitmap fonts: their only strike).
-FacePtr OpenFace(const std::string& file, int32_t pels) {
+FacePtr OpenFace(const std::string& file, int32_t pels, int index = 0) {
   std::shared_ptr<Library> lib = Lib();
   if (!lib->ft) return nullptr;
   FT_Face face = nullptr;
   {
     std::lock_guard g(lib->lock);
-    if (FT_New_Face(lib->ft, file.c_str(), 0, &face) != 0) return nullptr;
+    if (FT_New_Face(lib->ft, file.c_str(), index, &face) != 0) return nullptr;
   }
   FacePtr owned(face, FaceCloser{lib});
   if (FT_IS_SCALABLE(face)) {
@@ -67,6 +69,96 @@ FacePtr OpenFace(const std::string& file, int32_t pels) {
     return nullptr;
   }
   return owned;
+}
+
+// Faces for the characters that the windows' faces lack (Japanese, Chinese, Arabic, emoji ...),
+// found through fontconfig one character at a time and remembered for the process. Fontconfig is
+// only initialised when the first such character is drawn: a desktop in Latin letters never
+// loads its configuration.
+class FallbackFinder {
+ public:
+  struct File {
+    std::string path;
+    int index = 0;
+  };
+
+  // The number of the file that has ch (files() names it), or -1 when no installed font has it.
+  int FileFor(char32_t ch) {
+    std::lock_guard g(lock_);
+    if (auto it = known_.find(ch); it != known_.end()) return it->second;
+    const int found = Look(ch);
+    known_.emplace(ch, found);
+    return found;
+  }
+
+  bool Started() {
+    std::lock_guard g(lock_);
+    return tried_;
+  }
+
+  File FileAt(int n) {
+    std::lock_guard g(lock_);
+    return files_.at(static_cast<size_t>(n));
+  }
+
+  ~FallbackFinder() {
+    for (FcCharSet* cs : charsets_) FcCharSetDestroy(cs);
+    if (config_) FcConfigDestroy(config_);
+  }
+
+ private:
+  int Look(char32_t ch) {
+    // A face found for an earlier character often has this one too (the rest of a script).
+    for (size_t i = 0; i < charsets_.size(); ++i)
+      if (FcCharSetHasChar(charsets_[i], ch)) return static_cast<int>(i);
+    if (!tried_) {
+      tried_ = true;
+      config_ = FcInitLoadConfigAndFonts();
+    }
+    if (!config_) return -1;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    if (!pattern) return -1;
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, ch);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    int found = -1;
+    for (int i = 0; sorted && found < 0 && i < sorted->nfont; ++i) {
+      FcPattern* font = sorted->fonts[i];
+      FcCharSet* has = nullptr;
+      FcChar8* file = nullptr;
+      FcBool scalable = FcFalse, color = FcFalse;
+      int index = 0;
+      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, ch)) continue;
+      if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+      // Bitmap strikes come in one size and colour fonts as pictures: neither draws as text here.
+      if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) continue;
+      if (FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch && color) continue;
+      FcPatternGetInteger(font, FC_INDEX, 0, &index);
+      found = static_cast<int>(files_.size());
+      files_.push_back({reinterpret_cast<const char*>(file), index});
+      charsets_.push_back(FcCharSetCopy(has));
+    }
+    if (sorted) FcFontSetDestroy(sorted);
+    return found;
+  }
+
+  std::mutex lock_;
+  bool tried_ = false;
+  FcConfig* config_ = nullptr;
+  std::unordered_map<char32_t, int> known_;
+  std::vector<File> files_;
+  std::vector<FcCharSet*> charsets_;  // of files_, one each
+};
+
+FallbackFinder& Finder() {
+  static FallbackFinder finder;
+  return finder;
 }
 
 }  // namespace
@@ -83,12 +175,28 @@ struct Font::Impl {
   mutable std::mutex lock;
   mutable std::unordered_map<char32_t, Glyph> glyphs;
 
+  // Faces fontconfig found for this font's missing characters, at its size, by file number.
+  mutable std::map<int, FacePtr> found;
+
+  int FallbackPels() const { return std::max(1, metrics.maxBaselineExt * 6 / 7); }
+
   FT_Face Fallback() const {
     if (!fallbackOpened) {
       fallbackOpened = true;
-      if (!fallbackFile.empty()) fallback = OpenFace(fallbackFile, std::max(1, metrics.maxBaselineExt * 6 / 7));
+      if (!fallbackFile.empty()) fallback = OpenFace(fallbackFile, FallbackPels());
     }
     return fallback.get();
+  }
+
+  FT_Face FoundFace(char32_t ch) const {
+    const int n = Finder().FileFor(ch);
+    if (n < 0) return nullptr;
+    auto it = found.find(n);
+    if (it == found.end()) {
+      const FallbackFinder::File file = Finder().FileAt(n);
+      it = found.emplace(n, OpenFace(file.path, FallbackPels(), file.index)).first;
+    }
+    return it->second.get();
   }
 
   Glyph Render(char32_t ch) const {
@@ -101,7 +209,10 @@ struct Font::Impl {
     bool monochrome = mono;
     FT_UInt index = FT_Get_Char_Index(from, ch);
     if (index == 0 && ch >= 0x80) {
-      if (FT_Face other = Fallback(); other && FT_Get_Char_Index(other, ch) != 0) {
+      // The outline face of the catalogue first; fontconfig only for what that lacks too.
+      FT_Face other = Fallback();
+      if (!other || FT_Get_Char_Index(other, ch) == 0) other = FoundFace(ch);
+      if (other && FT_Get_Char_Index(other, ch) != 0) {
         from = other;
         monochrome = false;
         index = FT_Get_Char_Index(other, ch);
@@ -358,5 +469,7 @@ bool DeleteLogFont(Ps& ps, int32_t id) {
 }
 
 FontMetrics QueryFontMetrics(const Ps& ps) { return CurrentFont(ps).Metrics(); }
+
+bool FontSearchStarted() { return Finder().Started(); }
 
 }  // namespace gpi

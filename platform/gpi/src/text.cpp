@@ -33,16 +33,67 @@ Decoded DecodeUtf8OrLatin1(std::string_view text) {
   return {ch, need + 1};
 }
 
+std::string EncodeUtf8(char32_t ch) {
+  if (ch == 0 || ch > 0x10FFFF || (ch >= 0xD800 && ch < 0xE000)) return {};
+  std::string out;
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return out;
+}
+
 namespace {
 std::atomic<TextDecoder> decoder{&DecodeUtf8OrLatin1};
+std::atomic<TextEncoder> encoder{&EncodeUtf8};
 }  // namespace
 
 void SetTextDecoder(TextDecoder d) { decoder.store(d ? d : &DecodeUtf8OrLatin1); }
+void SetTextEncoder(TextEncoder e) { encoder.store(e ? e : &EncodeUtf8); }
 
 Decoded DecodeChar(std::string_view text) {
   Decoded d = decoder.load()(text);
   d.length = std::clamp<uint32_t>(d.length, 1, static_cast<uint32_t>(text.size()));
   return d;
+}
+
+std::string EncodeChar(char32_t ch) { return encoder.load()(ch); }
+
+size_t CutAtChar(std::string_view text, size_t maxBytes) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t next = end + DecodeChar(text.substr(end)).length;
+    if (next > maxBytes) break;
+    end = next;
+  }
+  return end;
+}
+
+std::string TextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const Decoded d = DecodeChar(text.substr(pos));
+    const std::string bytes = EncodeUtf8(d.ch);
+    if (d.ch == 0) {
+      out += '\0';
+    } else {
+      out += bytes.empty() ? "\xEF\xBF\xBD" : bytes;  // U+FFFD for what is no character
+    }
+    pos += d.length;
+  }
+  return out;
 }
 
 int32_t TextWidth(const Ps& ps, std::string_view text) {

@@ -2,6 +2,7 @@
 #include <map>
 #include <mutex>
 
+#include "gpi/text.h"
 #include "host/automation.h"
 
 namespace host {
@@ -28,7 +29,7 @@ void AddTree(vantry::Hwnd hwnd, nlohmann::json& out) {
   w["handle"] = info.hwnd;
   w["class"] = info.className;
   w["id"] = info.id;
-  // Texts are bytes in the active code page; whoever writes the JSON out replaces what is not UTF-8.
+  // Texts are bytes in the active code page; DumpState turns them into UTF-8 at the end.
   w["text"] = vantry::QueryWindowText(hwnd);
   w["rect"] = {info.rect.xLeft, info.rect.yBottom, info.rect.xRight, info.rect.yTop};
   w["visible"] = info.visible;
@@ -40,6 +41,15 @@ void AddTree(vantry::Hwnd hwnd, nlohmann::json& out) {
   w["children"] = children;
   out.push_back(std::move(w));
   for (vantry::Hwnd c : children) AddTree(c, out);
+}
+
+// JSON is UTF-8: every text of the dump leaves the code page here, once.
+void TextsToUtf8(nlohmann::json& j) {
+  if (j.is_string()) {
+    j = gpi::TextToUtf8(j.get_ref<const std::string&>());
+  } else if (j.is_structured()) {
+    for (nlohmann::json& child : j) TextsToUtf8(child);
+  }
 }
 
 }  // namespace
@@ -66,6 +76,7 @@ nlohmann::json DumpState() {
     sections = Sections();
   }
   for (auto& [name, section] : sections) j[name] = section();
+  TextsToUtf8(j);
   return j;
 }
 

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <map>
 
+#include "gpi/text.h"
 #include "host/automation.h"
+#include "vantry/vantry.h"
 
 namespace host {
 
@@ -134,6 +136,12 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, ScriptE
       c.text = std::string(raw.substr(static_cast<size_t>(line.data() - raw.data()) + 4));
       if (!c.text.empty() && (c.text.front() == ' ' || c.text.front() == '\t')) c.text.erase(0, 1);
       if (c.text.empty()) return fail("type needs text");
+      for (size_t at = 0; at < c.text.size();) {
+        const gpi::Decoded d = gpi::DecodeUtf8OrLatin1(std::string_view(c.text).substr(at));
+        if (d.length == 1 && static_cast<unsigned char>(c.text[at]) >= 0x80)
+          return fail("type text must be UTF-8 (byte " + std::to_string(at + 1) + " is not)");
+        at += d.length;
+      }
     } else if (verb == "click" || verb == "dclick" || verb == "press" || verb == "release" || verb == "move") {
       c.kind = verb == "click" ? Kind::Click
                : verb == "dclick" ? Kind::DoubleClick
@@ -220,10 +228,15 @@ struct ScriptRun {
         PressChord(c.chords[step]);
         done = ++step >= c.chords.size();
         break;
-      case Kind::Type:
-        vantry::InjectChar(static_cast<unsigned char>(c.text[step]));
-        done = ++step >= c.text.size();
+      case Kind::Type: {
+        // One character at a time, as the keyboard gives them: the script's UTF-8 becomes the
+        // running code page's bytes, and what the code page cannot hold is refused with the notice.
+        const gpi::Decoded d = gpi::DecodeUtf8OrLatin1(std::string_view(c.text).substr(step));
+        if (const vantry::CharCode ch = vantry::TypedChar(d.ch)) vantry::InjectChar(ch);
+        step += d.length;
+        done = step >= c.text.size();
         break;
+      }
       case Kind::Move:
         vantry::InjectMouse(c.at, MouseAction::Move);
         break;

@@ -317,7 +317,7 @@ void X11Host::Impl::OnButton(const xcb_button_press_event_t& e, bool down) {
 
 void X11Host::Impl::OnKey(const xcb_key_press_event_t& e, bool down) {
   if (down) {
-    KeyInput k = keyboard.Translate(e.detail);
+    KeyInput k = keyboard.Press(e.detail);
     held[e.detail] = k;
     vantry::InjectKey(k.vk, k.ch, k.scan, false);
     return;

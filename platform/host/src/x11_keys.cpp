@@ -14,8 +14,10 @@
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <array>
+#include <cstdlib>
 #include <utility>
 
+#include "gpi/text.h"
 #include "vantry/vantry.h"
 
 namespace host::x11 {
@@ -47,9 +49,12 @@ constexpr std::array<std::pair<xkb_keysym_t, uint16_t>, 58> kVirtualKeys{{
     {XKB_KEY_Menu, VK_MENU},           {XKB_KEY_Meta_R, VK_ALTGRAF},
 }};
 
-// The active code page's byte for a Unicode character. Latin-1 for now: code page conversion belongs
-// to the kernel's code-page services, which will take this over.
-uint16_t CodePageByte(uint32_t u) { return u <= 0xFF ? static_cast<uint16_t>(u) : 0; }
+// The locale whose compose file applies, as the C library reads it from the environment.
+const char* ComposeLocale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (const char* v = std::getenv(name); v && *v) return v;
+  return "C";
+}
 
 }  // namespace
 
@@ -59,16 +64,16 @@ uint16_t VirtualKeyOf(xkb_keysym_t sym) {
   return VK_NONE;
 }
 
-uint16_t CharacterOf(xkb_keysym_t sym) {
-  uint32_t u = xkb_keysym_to_utf32(sym);
+char32_t CharacterOf(xkb_keysym_t sym) {
+  const char32_t u = xkb_keysym_to_utf32(sym);
   switch (u) {
     case 0x08: case 0x09: case 0x0D: case 0x1B:
-      return sym == XKB_KEY_ISO_Left_Tab ? 0 : static_cast<uint16_t>(u);
+      return sym == XKB_KEY_ISO_Left_Tab ? 0 : u;
     default:
       break;
   }
   if (u < 0x20 || u == 0x7F) return 0;  // Delete and the like are keys, not characters
-  return CodePageByte(u);
+  return u;
 }
 
 bool Keyboard::Open(xcb_connection_t* c, std::string& error) {
@@ -89,6 +94,7 @@ bool Keyboard::Open(xcb_connection_t* c, std::string& error) {
     error = "the X server's keymap cannot be read";
     return false;
   }
+  LoadCompose();
   auto device = static_cast<xcb_xkb_device_spec_t>(deviceId_);
   const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                           XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
@@ -104,6 +110,8 @@ bool Keyboard::Open(xcb_connection_t* c, std::string& error) {
 }
 
 Keyboard::~Keyboard() {
+  xkb_compose_state_unref(compose_);
+  xkb_compose_table_unref(composeTable_);
   xkb_state_unref(state_);
   xkb_keymap_unref(keymap_);
   xkb_context_unref(context_);
@@ -122,14 +130,49 @@ void Keyboard::LoadKeymap() {
   state_ = state;
 }
 
+// Without a compose file keys type what their keysyms say; dead keys then type nothing.
+void Keyboard::LoadCompose() {
+  composeTable_ = xkb_compose_table_new_from_locale(context_, ComposeLocale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+  if (composeTable_) compose_ = xkb_compose_state_new(composeTable_, XKB_COMPOSE_STATE_NO_FLAGS);
+}
+
+KeyInput Keyboard::Press(xcb_keycode_t keycode) {
+  KeyInput k = Translate(keycode);
+  if (!state_) return k;
+  const xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
+  char32_t u = CharacterOf(sym);
+  if (compose_ && xkb_compose_state_feed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+    switch (xkb_compose_state_get_status(compose_)) {
+      case XKB_COMPOSE_COMPOSING:
+        u = 0;  // the sequence goes on
+        break;
+      case XKB_COMPOSE_COMPOSED: {
+        char utf8[16] = {};
+        xkb_compose_state_get_utf8(compose_, utf8, sizeof utf8);
+        const xkb_keysym_t composed = xkb_compose_state_get_one_sym(compose_);
+        u = composed != XKB_KEY_NoSymbol ? CharacterOf(composed) : 0;
+        if (u == 0 && utf8[0] != '\0') u = gpi::DecodeUtf8OrLatin1(utf8).ch;  // its first character
+        xkb_compose_state_reset(compose_);
+        break;
+      }
+      case XKB_COMPOSE_CANCELLED:
+        u = 0;  // a sequence that matches nothing types nothing, like the dead key that began it
+        xkb_compose_state_reset(compose_);
+        break;
+      case XKB_COMPOSE_NOTHING:
+        break;
+    }
+  }
+  k.ch = u ? vantry::TypedChar(u) : 0;
+  return k;
+}
+
 KeyInput Keyboard::Translate(xcb_keycode_t keycode) const {
   KeyInput k;
   // Evdev keycodes are the kernel's key codes plus 8, and those are the PC scan codes of the main keys.
   if (keycode > 8) k.scan = static_cast<uint8_t>(keycode - 8);
   if (!state_) return k;
-  xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
-  k.vk = VirtualKeyOf(sym);
-  k.ch = CharacterOf(sym);
+  k.vk = VirtualKeyOf(xkb_state_key_get_one_sym(state_, keycode));
   return k;
 }
 

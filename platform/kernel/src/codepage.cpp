@@ -251,6 +251,28 @@ std::u32string ToUnicode(std::string_view text, uint16_t codePage) {
   return out;
 }
 
+std::string FromUnicode(char32_t c, uint16_t codePage) {
+  codePage = Resolve(codePage);
+  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+  if (codePage == kCodePageUtf8) {
+    char out[4];
+    return std::string(out, EncodeUtf8(c, out));
+  }
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  if (codePage == kCodePage932) {
+    const Table932& t = Dbcs();
+    for (int b = 0x80; b < 256; ++b)
+      if (t.single[b] == c) return std::string(1, static_cast<char>(b));
+    auto it = t.reverse.find(c);
+    if (it == t.reverse.end()) return {};
+    return {static_cast<char>(it->second >> 8), static_cast<char>(it->second & 0xFF)};
+  }
+  const SingleByteTable& t = Table(codePage);
+  for (int b = 0x80; b < 256; ++b)
+    if (t.unicode[b] == c) return std::string(1, static_cast<char>(b));
+  return {};
+}
+
 namespace {
 
 struct Country {

@@ -130,25 +130,6 @@ MResult NotifyOwner(Hwnd control, uint16_t code) {
   return SendMsg(target, VM_CONTROL, MakeParam(QueryWindowId(control), code), control);
 }
 
-std::string CharBytes(uint16_t ch) {
-  std::string out;
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-  return out;
-}
-
-}  // namespace vantry::detail
-
-namespace vantry::detail {
-
 std::vector<Hwnd> GroupOf(Hwnd control) {
   const Hwnd parent = QueryWindow(control, Relation::Parent);
   const std::vector<Hwnd> all = QueryDialogItems(parent);

@@ -74,8 +74,6 @@ inline std::string_view SetTextParam(MParam mp1, MParam mp2) {
   return mp1 ? std::string_view(reinterpret_cast<const char*>(mp1), static_cast<size_t>(mp2)) : std::string_view();
 }
 
-// The bytes of a typed character in the text of a field (UTF-8 above 0x7F).
-std::string CharBytes(uint16_t ch);
 
 inline gpi::ColorValue Sys(SysColor c) { return SysColorValue(c); }
 

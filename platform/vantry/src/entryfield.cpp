@@ -288,7 +288,7 @@ MResult EntryFieldProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
       const uint16_t ch = ParamLo(mp2);
       const bool control = ch < 0x20 || ch == 0x7F;
       if ((flags & KC_CHAR) && !control) {
-        Type(hwnd, *s, CharBytes(ch));
+        Type(hwnd, *s, CharCodeBytes(ParamChar(mp2)));  // already the code page's bytes
         return 1;
       }
       return DefWindowProc(hwnd, msg, mp1, mp2);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "engine.h"
+#include "gpi/text.h"
+#include "vantry/desktop.h"
 
 namespace vantry {
 namespace detail {
@@ -132,7 +134,7 @@ void InjectMouse(Point screen, MouseAction action, int button) {
   PostLocked(target, msg, PointParam(local), MakeParam(0, ModifierFlagsLocked()), true);
 }
 
-void InjectKey(uint16_t vk, uint16_t ch, uint8_t scan, bool keyUp) {
+void InjectKey(uint16_t vk, CharCode ch, uint8_t scan, bool keyUp) {
   if (!Running()) return;
   std::lock_guard lk(E().mu);
   bool wasDown = vk < kVirtualKeyCount && (E().keys[vk] & 0x80);
@@ -145,16 +147,25 @@ void InjectKey(uint16_t vk, uint16_t ch, uint8_t scan, bool keyUp) {
   if (wasDown) flags |= KC_PREVDOWN;
   Hwnd target = KeyTargetLocked();
   if (!target || SysModalBlocksLocked(target)) return;
-  PostLocked(target, VM_CHAR, MakeParam(flags, static_cast<uint16_t>(1 | (scan << 8))), MakeParam(ch, vk), true);
+  PostLocked(target, VM_CHAR, MakeParam(flags, static_cast<uint16_t>(1 | (scan << 8))), CharParam(ch, vk), true);
 }
 
-void InjectChar(uint16_t ch) {
+void InjectChar(CharCode ch) {
   if (!Running() || !ch) return;
   std::lock_guard lk(E().mu);
   Hwnd target = KeyTargetLocked();
   if (!target || SysModalBlocksLocked(target)) return;
   uint16_t flags = static_cast<uint16_t>(KC_CHAR | ModifierFlagsLocked());
-  PostLocked(target, VM_CHAR, MakeParam(flags, 1), MakeParam(ch, 0), true);
+  PostLocked(target, VM_CHAR, MakeParam(flags, 1), CharParam(ch, 0), true);
+}
+
+CharCode TypedChar(char32_t u) {
+  const std::string bytes = gpi::EncodeChar(u);
+  if (bytes.empty() || bytes.size() > 4) {
+    Alarm(QueryFocus());
+    return 0;
+  }
+  return CharCodeOf(bytes);
 }
 
 }  // namespace vantry

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "gpi/text.h"
+
 namespace vantry {
 
 namespace {
@@ -52,7 +54,7 @@ std::optional<std::string> LoadString(uint16_t id, size_t maxBytes) {
   std::lock_guard lk(S().mu);
   auto it = S().strings.find(id);
   if (it == S().strings.end()) return std::nullopt;
-  return it->second.substr(0, maxBytes);
+  return it->second.substr(0, gpi::CutAtChar(it->second, maxBytes));  // never half a character
 }
 
 void RegisterPointer(uint16_t id, std::vector<uint8_t> data) {

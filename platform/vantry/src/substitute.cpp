@@ -10,12 +10,7 @@ namespace {
 
 // Appends as much of `part` as the room allows, never splitting a character; false when cut.
 bool AppendBounded(std::string& out, std::string_view part, size_t room) {
-  size_t take = 0;
-  while (take < part.size()) {
-    const size_t len = gpi::DecodeChar(part.substr(take)).length;
-    if (out.size() + take + len > room) break;
-    take += len;
-  }
+  const size_t take = out.size() >= room ? 0 : gpi::CutAtChar(part, room - out.size());
   out.append(part.substr(0, take));
   return take == part.size();
 }

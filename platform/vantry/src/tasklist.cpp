@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "gpi/text.h"
 #include "tasklist_state.h"
 
 namespace vantry {
@@ -36,10 +37,13 @@ TaskListItem* FindLocked(TaskListState& s, Hswitch handle) {
   return it == s.items.end() ? nullptr : &*it;
 }
 
-// A record from outside may lack its terminator; the list keeps every title terminated.
+// A record from outside may lack its terminator; the list keeps every title terminated, and cut
+// (when it must be) between characters.
 TaskEntry Terminated(const TaskEntry& e) {
   TaskEntry t = e;
-  t.title[kTaskTitleMax] = '\0';
+  const std::string_view held(t.title.data(), strnlen(t.title.data(), t.title.size()));
+  const size_t keep = gpi::CutAtChar(held, kTaskTitleMax);
+  std::fill(t.title.begin() + static_cast<std::ptrdiff_t>(keep), t.title.end(), '\0');
   return t;
 }
 
