@@ -47,6 +47,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         error = "--screen wants WIDTHxHEIGHT, such as 1024x768";
         return false;
       }
+      out.screenGiven = true;
     } else if (a == "--scale") {
       if (!value(v)) return false;
       auto r = std::from_chars(v.data(), v.data() + v.size(), out.scale);

@@ -16,6 +16,7 @@
 
 #include "x11_image.h"
 #include "x11_keys.h"
+#include "x11_workarea.h"
 #include "xcb_util.h"
 #include "x11_cursor.h"
 #include "xdnd.h"
@@ -78,6 +79,14 @@ int AutoScale(const xcb_screen_t* screen, vantry::Size size) {
   int n = std::clamp(std::min(screen->width_in_pixels / 1920, screen->height_in_pixels / 1080), 1, 4);
   while (n > 1 && (size.cx * n > screen->width_in_pixels || size.cy * n > screen->height_in_pixels)) --n;
   return n;
+}
+
+// The screen's size in pels: the work area's, or the asked size cut to the work area, so that no
+// scale puts a part of the Vantry screen where the window manager would cut it off.
+vantry::Size FitToWorkArea(const HostOptions& options, const XRect& area, int scale) {
+  vantry::Size size{area.width / scale, area.height / scale};
+  if (!options.fitWorkArea) size = {std::min(options.screen.cx, size.cx), std::min(options.screen.cy, size.cy)};
+  return {std::max(size.cx, 64), std::max(size.cy, 64)};
 }
 
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -144,8 +153,11 @@ struct X11Host::Impl {
 
 bool X11Host::Impl::Create(std::string& error) {
   if (!FindVisual(c, screen, depth, error) || !keyboard.Open(c, error)) return false;
-  scale = options.scale > 0 ? options.scale : AutoScale(screen, options.screen);
-  size = options.screen;
+  const XRect area = PrimaryWorkArea(c, screen);
+  if (options.scale > 0) scale = options.scale;
+  else if (options.fitWorkArea) scale = std::clamp(std::min(area.width / 1920, area.height / 1080), 1, 4);
+  else scale = AutoScale(screen, options.screen);
+  size = FitToWorkArea(options, area, scale);
   if (size.cx * scale > 32767 || size.cy * scale > 32767) {
     error = "the screen is too large for that scale";
     return false;
@@ -169,9 +181,22 @@ bool X11Host::Impl::Create(std::string& error) {
                           XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                           XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE;
   const uint32_t values[] = {screen->black_pixel, events, cursor};
-  xcb_create_window(c, depth, window, screen->root, 0, 0, static_cast<uint16_t>(size.cx * scale),
+  xcb_create_window(c, depth, window, screen->root, static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
+                    static_cast<uint16_t>(size.cx * scale),
                     static_cast<uint16_t>(size.cy * scale), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                     XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
+
+  // The window manager's frame goes round the window inside the work area too. Under the default
+  // gravity the place asked for is the frame's corner.
+  if (const FrameExtents fe = AskFrameExtents(c, screen, window); fe.left + fe.right + fe.top + fe.bottom > 0) {
+    const XRect inner{area.x, area.y, area.width - fe.left - fe.right, area.height - fe.top - fe.bottom};
+    const vantry::Size fitted = FitToWorkArea(options, inner, scale);
+    if (fitted != size) {
+      size = fitted;
+      const uint32_t geometry[] = {static_cast<uint32_t>(size.cx * scale), static_cast<uint32_t>(size.cy * scale)};
+      xcb_configure_window(c, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, geometry);
+    }
+  }
 
   constexpr std::string_view kTitle = "Pallaster";
   xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, kTitle.size(), kTitle.data());
@@ -181,6 +206,8 @@ bool X11Host::Impl::Create(std::string& error) {
   wmDelete = InternAtom(c, "WM_DELETE_WINDOW");
   xcb_icccm_set_wm_protocols(c, window, wmProtocols, 1, &wmDelete);
   xcb_size_hints_t hints{};
+  // The place is the work area's corner: asked for, not left to the window manager's choice.
+  xcb_icccm_size_hints_set_position(&hints, 1, area.x, area.y);
   xcb_icccm_size_hints_set_min_size(&hints, 64 * scale, 64 * scale);
   xcb_icccm_size_hints_set_base_size(&hints, 0, 0);
   xcb_icccm_size_hints_set_resize_inc(&hints, scale, scale);
