@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   ho.headless = opt.headless || !host::X11HostAvailable();
   ho.screen = opt.screen;
   ho.fitWorkArea = !opt.screenGiven;
+  ho.desktopMode = opt.desktopMode;
   ho.scale = opt.scale;
   // Closing the host window closes the whole screen: Pallaster asks as Shutdown does, then ends.
   // Until start-up is through there is nothing to ask with, and a close waits for the next one.

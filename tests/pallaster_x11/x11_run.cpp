@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -150,6 +151,14 @@ std::vector<uint32_t> Pallaster::Settle(xcb_window_t w, int quietMs, std::chrono
       },
       timeout);
   return last;
+}
+
+void Pallaster::SaveRoot(const std::string& path) {
+  const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(xc_)).data;
+  const std::vector<uint32_t> px = Grab(s->root);
+  std::ofstream f(path, std::ios::binary);
+  f << "P6\n" << s->width_in_pixels << " " << s->height_in_pixels << "\n255\n";
+  for (uint32_t v : px) f << static_cast<char>(v >> 16) << static_cast<char>(v >> 8) << static_cast<char>(v);
 }
 
 void Pallaster::SendClose(xcb_window_t w) {

@@ -43,6 +43,9 @@ class Pallaster {
   // Moves the pointer into the window (so that keys go there) and presses a key (a keysym).
   void PressKey(xcb_window_t w, uint32_t keysym);
 
+  // The whole screen as a PPM file, to look at when a test goes wrong.
+  void SaveRoot(const std::string& path);
+
   xcb_connection_t* Connection() const { return xc_; }
   pid_t Pid() const { return pid_; }
 

@@ -19,6 +19,7 @@
 #include "x11_workarea.h"
 #include "xcb_util.h"
 #include "x11_cursor.h"
+#include "x11_desktop.h"
 #include "xdnd.h"
 
 namespace host {
@@ -105,6 +106,9 @@ struct X11Host::Impl {
   xcb_atom_t wmProtocols = 0, wmDelete = 0;
   Keyboard keyboard;
   std::unique_ptr<XdndTarget> xdnd;
+  // Desktop mode: the picture of the whole screen, and the X windows that show its parts.
+  xcb_pixmap_t picture = 0;
+  std::unique_ptr<DesktopWindows> desktop;
   Fd wake;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::map<xcb_keycode_t, KeyInput> held;  // keys down, as they went in
@@ -118,6 +122,8 @@ struct X11Host::Impl {
     image.reset();
     if (c) {
       xdnd.reset();
+      desktop.reset();
+      if (picture) xcb_free_pixmap(c, picture);
       if (window) xcb_destroy_window(c, window);
       if (cursor) xcb_free_cursor(c, cursor);
       xcb_flush(c);
@@ -140,6 +146,7 @@ struct X11Host::Impl {
   }
 
   bool Create(std::string& error);
+  bool CreateDesktop(std::string& error);
   bool ProcessEvents();
   void Handle(const xcb_generic_event_t* ev);
   void OnExpose(const xcb_expose_event_t& e);
@@ -175,6 +182,8 @@ bool X11Host::Impl::Create(std::string& error) {
   constexpr uint16_t kLeftPtr = 68;
   xcb_create_glyph_cursor(c, cursor, font, font, kLeftPtr, kLeftPtr + 1, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF);
   xcb_close_font(c, font);
+
+  if (options.desktopMode) return CreateDesktop(error);
 
   window = xcb_generate_id(c);
   const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
@@ -232,6 +241,28 @@ bool X11Host::Impl::Create(std::string& error) {
   return true;
 }
 
+bool X11Host::Impl::CreateDesktop(std::string& error) {
+  // The screen is the X screen; the scale follows its size as for the window, unless given.
+  scale = options.scale > 0 ? options.scale
+                            : std::clamp(std::min(screen->width_in_pixels / 1920, screen->height_in_pixels / 1080), 1, 4);
+  size = {std::max(screen->width_in_pixels / scale, 64), std::max(screen->height_in_pixels / scale, 64)};
+  picture = xcb_generate_id(c);
+  xcb_create_pixmap(c, depth, picture, screen->root, static_cast<uint16_t>(size.cx * scale),
+                    static_cast<uint16_t>(size.cy * scale));
+  image = std::make_unique<ScreenImage>(c, picture, depth, options.sharedMemory);
+  image->Resize(size, scale);
+  const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+                          XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                          XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE;
+  desktop = std::make_unique<DesktopWindows>(c, screen, depth, picture, scale, events, cursor);
+  XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  if (xcb_connection_has_error(c)) {
+    error = "the X display closed while the screen was being made";
+    return false;
+  }
+  return true;
+}
+
 bool X11Host::Impl::RootToDesktop(int16_t rx, int16_t ry, vantry::Point& out) {
   XPtr<xcb_translate_coordinates_reply_t> r(
       xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, screen->root, window, rx, ry), nullptr));
@@ -260,6 +291,7 @@ bool X11Host::Impl::ProcessEvents() {
 
 void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
   if (keyboard.HandleEvent(ev)) return;
+  if (desktop && desktop->Handle(ev, Size())) return;
   switch (ev->response_type & 0x7F) {
     case XCB_EXPOSE:
       OnExpose(*reinterpret_cast<const xcb_expose_event_t*>(ev));
@@ -269,7 +301,9 @@ void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
       break;
     case XCB_MOTION_NOTIFY: {
       auto& m = *reinterpret_cast<const xcb_motion_notify_event_t*>(ev);
-      vantry::InjectMouse(ToDesktop(m.event_x, m.event_y), vantry::MouseAction::Move);
+      // In desktop mode the screen is the root: places are the root's.
+      vantry::InjectMouse(desktop ? ToDesktop(m.root_x, m.root_y) : ToDesktop(m.event_x, m.event_y),
+                          vantry::MouseAction::Move);
       break;
     }
     case XCB_BUTTON_PRESS:
@@ -287,7 +321,7 @@ void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
       OnClientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(ev));
       break;
     case XCB_SELECTION_NOTIFY:
-      xdnd->HandleSelectionNotify(*reinterpret_cast<const xcb_selection_notify_event_t*>(ev));
+      if (xdnd) xdnd->HandleSelectionNotify(*reinterpret_cast<const xcb_selection_notify_event_t*>(ev));
       break;
     default:
       // Errors come from requests about windows of other programs (a drag source that has gone):
@@ -314,7 +348,7 @@ void X11Host::Impl::OnConfigure(const xcb_configure_notify_event_t& e) {
 }
 
 void X11Host::Impl::OnButton(const xcb_button_press_event_t& e, bool down) {
-  vantry::Point at = ToDesktop(e.event_x, e.event_y);
+  vantry::Point at = desktop ? ToDesktop(e.root_x, e.root_y) : ToDesktop(e.event_x, e.event_y);
   switch (e.detail) {
     // X numbers the middle button 2 and the right one 3; Vantry's button 2 is the right one.
     case 1: vantry::InjectMouse(at, down ? vantry::MouseAction::Down : vantry::MouseAction::Up, 1); break;
@@ -367,7 +401,7 @@ void X11Host::Impl::OnClientMessage(const xcb_client_message_event_t& e) {
     if (options.onCloseRequested) options.onCloseRequested();
     return;
   }
-  xdnd->HandleClientMessage(e);
+  if (xdnd) xdnd->HandleClientMessage(e);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -407,6 +441,8 @@ void X11Host::Wake() {
 void X11Host::WaitForInput(int32_t timeoutMs) {
   Impl& h = *impl_;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  // Desktop mode: the engine's top-level windows as they are now, before input is taken.
+  if (h.desktop && !h.lost) h.desktop->Sync(h.Size());
   for (;;) {
     bool any = !h.lost && h.ProcessEvents();
     uint64_t count = 0;
@@ -431,6 +467,13 @@ void X11Host::ScreenChanged(const gpi::Region& damage) {
   vantry::Size s{surface.Width(), surface.Height()};
   if (impl_->image->ScreenSize() != s) impl_->image->Resize(s, impl_->scale);
   impl_->image->Update(surface, damage);
+  if (impl_->desktop) {
+    const int n = impl_->scale;
+    std::vector<XRect> parts;
+    for (const gpi::Rect& r : damage.Rects())
+      parts.push_back({r.xLeft * n, (s.cy - r.yTop) * n, (r.xRight - r.xLeft) * n, (r.yTop - r.yBottom) * n});
+    impl_->desktop->Show(parts);
+  }
 }
 
 void X11Host::PointerChanged() {
@@ -438,15 +481,17 @@ void X11Host::PointerChanged() {
   bool shown = vantry::QueryPointerShown();
   std::lock_guard lk(impl_->mu);
   Impl& h = *impl_;
-  if (h.lost || !h.window) return;
+  if (h.lost || (!h.window && !h.desktop)) return;
   xcb_cursor_t cursor = MakeCursor(h.c, h.screen->root, shown ? shape.get() : nullptr, h.scale);
-  xcb_change_window_attributes(h.c, h.window, XCB_CW_CURSOR, &cursor);
+  if (h.desktop) h.desktop->SetCursor(cursor);
+  else xcb_change_window_attributes(h.c, h.window, XCB_CW_CURSOR, &cursor);
   if (h.cursor) xcb_free_cursor(h.c, h.cursor);
   h.cursor = cursor;
   xcb_flush(h.c);
 }
 
 uint32_t X11Host::XWindow() const { return impl_->window; }
+uint32_t X11Host::XWindowOf(vantry::Hwnd hwnd) const { return impl_->desktop ? impl_->desktop->WindowOf(hwnd) : 0; }
 int X11Host::Scale() const { return impl_->scale; }
 bool X11Host::UsesSharedMemory() const {
   std::lock_guard lk(impl_->mu);

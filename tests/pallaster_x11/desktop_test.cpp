@@ -1,0 +1,111 @@
+// Desktop mode on a real window manager: each top-level Vantry window is an X window of its own,
+// and a move by the window manager moves the Vantry window.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "x11_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using x11_run::Pallaster;
+
+class DesktopModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    if (!xvfb_.Start(1280, 800, error)) GTEST_SKIP() << error;
+    wm_ = x11_run::StartWindowManager(xvfb_);
+    if (wm_ <= 0) GTEST_SKIP() << "openbox cannot start";
+    char pattern[] = "/tmp/pallaster-x11-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    x11_run::StopWindowManager(wm_);
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  host_test::Xvfb xvfb_;
+  pid_t wm_ = -1;
+  fs::path dir_;
+};
+
+std::string Title(xcb_connection_t* xc, xcb_window_t w) {
+  auto* a = xcb_intern_atom_reply(xc, xcb_intern_atom(xc, 0, 12, "_NET_WM_NAME"), nullptr);
+  auto* u = xcb_intern_atom_reply(xc, xcb_intern_atom(xc, 0, 11, "UTF8_STRING"), nullptr);
+  std::string out;
+  if (a && u) {
+    auto* r = xcb_get_property_reply(xc, xcb_get_property(xc, 0, w, a->atom, u->atom, 0, 256), nullptr);
+    if (r) out.assign(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+    std::free(r);
+  }
+  std::free(a);
+  std::free(u);
+  return out;
+}
+
+struct Place {
+  int32_t x = 0, y = 0;
+  uint32_t width = 0, height = 0;
+};
+
+Place PlaceOf(xcb_connection_t* xc, xcb_window_t w) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xc)).data->root;
+  Place p;
+  auto* g = xcb_get_geometry_reply(xc, xcb_get_geometry(xc, w), nullptr);
+  auto* t = xcb_translate_coordinates_reply(xc, xcb_translate_coordinates(xc, w, root, 0, 0), nullptr);
+  if (g && t) p = {t->dst_x, t->dst_y, g->width, g->height};
+  std::free(g);
+  std::free(t);
+  return p;
+}
+
+TEST_F(DesktopModeTest, WindowsAreXWindowsOfTheirOwnAndFollowTheWindowManagersMove) {
+  Pallaster p(xvfb_);
+  xcb_connection_t* xc = p.Connection();
+  ASSERT_TRUE(p.Start({"--desktop", "--profile", Path("p.db"), "--scale", "1"}, Path("err")));
+  // The group list window and the Main Group's window, each its own X window with its title.
+  xcb_window_t groupList = 0, mainGroup = 0;
+  ASSERT_TRUE(Pallaster::WaitFor(
+      [&] {
+        for (xcb_window_t w : p.Windows()) {
+          const std::string t = Title(xc, w);
+          if (t == "Pallaster") groupList = w;
+          if (t == "Group - Main Group") mainGroup = w;
+        }
+        return groupList && mainGroup;
+      },
+      10s));
+  ASSERT_NE(groupList, mainGroup);
+  const Place before = PlaceOf(xc, groupList);
+  EXPECT_GT(before.width, 100u);
+  EXPECT_LT(before.width, 1280u) << "a window, not the whole screen";
+
+  // The window manager moves it (as a keyboard move would), to where nothing covers it, and then
+  // again: the Vantry window goes along each time, so the X window shows the same picture, not
+  // the screen's background at the new place.
+  const auto move = [&](uint32_t x, uint32_t y) {
+    const Place was = PlaceOf(xc, groupList);
+    const uint32_t to[] = {x, y};
+    xcb_configure_window(xc, groupList, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+    xcb_flush(xc);
+    return Pallaster::WaitFor([&] { return PlaceOf(xc, groupList).x != was.x; }, 10s);
+  };
+  ASSERT_TRUE(move(600, 400));
+  const std::vector<uint32_t> picture = p.Settle(groupList);
+  ASSERT_TRUE(move(700, 300));
+  EXPECT_TRUE(Pallaster::WaitFor([&] { return p.Grab(groupList) == picture; }, 10s))
+      << "the X window shows something else after the move";
+  if (const char* shots = std::getenv("X11_TEST_SHOTS")) p.SaveRoot(std::string(shots) + "/root.ppm");
+  int status = 0;
+  EXPECT_TRUE(p.Running() || (p.WaitExit(0ms, status), false));
+}
+
+}  // namespace
