@@ -109,3 +109,74 @@ TEST_F(DesktopModeTest, WindowsAreXWindowsOfTheirOwnAndFollowTheWindowManagersMo
 }
 
 }  // namespace
+
+namespace {
+
+// Index of w's top-level ancestor among the root's children: higher is higher in the stack.
+int StackIndex(xcb_connection_t* xc, xcb_window_t w) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xc)).data->root;
+  for (;;) {
+    auto* t = xcb_query_tree_reply(xc, xcb_query_tree(xc, w), nullptr);
+    if (!t) return -1;
+    const xcb_window_t parent = t->parent;
+    std::free(t);
+    if (parent == root) break;
+    w = parent;
+  }
+  auto* t = xcb_query_tree_reply(xc, xcb_query_tree(xc, root), nullptr);
+  if (!t) return -1;
+  const xcb_window_t* kids = xcb_query_tree_children(t);
+  int at = -1;
+  for (int i = 0; i < xcb_query_tree_children_length(t); ++i)
+    if (kids[i] == w) at = i;
+  std::free(t);
+  return at;
+}
+
+TEST_F(DesktopModeTest, APullDownOpensOverAnotherProgramsWindow) {
+  Pallaster p(xvfb_);
+  xcb_connection_t* xc = p.Connection();
+  ASSERT_TRUE(p.Start({"--desktop", "--profile", Path("p.db"), "--scale", "1"}, Path("err")));
+  xcb_window_t groupList = 0;
+  ASSERT_TRUE(Pallaster::WaitFor(
+      [&] {
+        for (xcb_window_t w : p.Windows())
+          if (Title(xc, w) == "Pallaster") groupList = w;
+        return groupList != 0;
+      },
+      10s));
+  // Out of the Main Group window's way, with another program's window just below its menu bar.
+  const uint32_t to[] = {300, 200};
+  xcb_configure_window(xc, groupList, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+  xcb_flush(xc);
+  ASSERT_TRUE(Pallaster::WaitFor([&] { return PlaceOf(xc, groupList).x == 300; }, 10s));
+  const pid_t xterm = x11_run::StartProgram(xvfb_, {"xterm", "-geometry", "60x20+380+250"});
+  ASSERT_GT(xterm, 0);
+  xcb_window_t other = 0;
+  ASSERT_TRUE(Pallaster::WaitFor([&] { return (other = x11_run::WindowOfClass(xc, "xterm")) != 0; }, 10s));
+  p.Settle(groupList);
+  const size_t before = p.Windows().size();
+
+  // A click on "Desktop" in the menu bar opens its pull-down: an X window of its own, above xterm.
+  p.Click(groupList, 125, 33);
+  xcb_window_t pullDown = 0;
+  ASSERT_TRUE(Pallaster::WaitFor(
+      [&] {
+        for (xcb_window_t w : p.Windows()) {
+          auto* a = xcb_get_window_attributes_reply(xc, xcb_get_window_attributes(xc, w), nullptr);
+          if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE) pullDown = w;
+          std::free(a);
+        }
+        return pullDown != 0;
+      },
+      10s))
+      << p.Windows().size() << " windows, " << before << " before";
+  const Place menu = PlaceOf(xc, pullDown), term = PlaceOf(xc, other);
+  EXPECT_LT(menu.y, term.y + static_cast<int32_t>(term.height));
+  EXPECT_GT(menu.y + static_cast<int32_t>(menu.height), term.y) << "the pull-down overlaps xterm";
+  EXPECT_GT(StackIndex(xc, pullDown), StackIndex(xc, other));
+  if (const char* shots = std::getenv("X11_TEST_SHOTS")) p.SaveRoot(std::string(shots) + "/pulldown.ppm");
+  x11_run::StopWindowManager(xterm);
+}
+
+}  // namespace

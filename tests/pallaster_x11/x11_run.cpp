@@ -192,6 +192,48 @@ void Pallaster::PressKey(xcb_window_t w, uint32_t keysym) {
   xcb_flush(xc_);
 }
 
+void Pallaster::Click(xcb_window_t w, int16_t x, int16_t y) {
+  xcb_warp_pointer(xc_, XCB_NONE, w, 0, 0, 0, 0, x, y);
+  xcb_test_fake_input(xc_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(xc_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(xc_);
+}
+
+pid_t StartProgram(const host_test::Xvfb& xvfb, std::vector<std::string> argv) {
+  std::string display = "DISPLAY=" + xvfb.Display();
+  std::string path = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  std::vector<char*> env = {display.data(), path.data(), nullptr};
+  std::vector<char*> av;
+  for (auto& a : argv) av.push_back(a.data());
+  av.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, av[0], &actions, nullptr, av.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+xcb_window_t WindowOfClass(xcb_connection_t* xc, const char* name) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xc)).data->root;
+  std::vector<xcb_window_t> todo = {root};
+  while (!todo.empty()) {
+    const xcb_window_t w = todo.back();
+    todo.pop_back();
+    auto p = R(xcb_get_property_reply(xc, xcb_get_property(xc, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr));
+    if (p && xcb_get_property_value_length(p.get()) > 0 &&
+        std::strcmp(static_cast<const char*>(xcb_get_property_value(p.get())), name) == 0)
+      return w;
+    auto t = R(xcb_query_tree_reply(xc, xcb_query_tree(xc, w), nullptr));
+    if (!t) continue;
+    const xcb_window_t* kids = xcb_query_tree_children(t.get());
+    todo.insert(todo.end(), kids, kids + xcb_query_tree_children_length(t.get()));
+  }
+  return 0;
+}
+
 pid_t StartWindowManager(const host_test::Xvfb& xvfb) {
   std::string display = "DISPLAY=" + xvfb.Display();
   std::vector<char*> env = {display.data(), nullptr};

@@ -43,6 +43,8 @@ class Pallaster {
   // Moves the pointer into the window (so that keys go there) and presses a key (a keysym).
   void PressKey(xcb_window_t w, uint32_t keysym);
 
+  // A click of button 1 at a point of the window (window pixels).
+  void Click(xcb_window_t w, int16_t x, int16_t y);
   // The whole screen as a PPM file, to look at when a test goes wrong.
   void SaveRoot(const std::string& path);
 
@@ -59,5 +61,9 @@ class Pallaster {
 // Starts openbox on the server and waits until it manages the screen; the pid, or -1 when it cannot.
 pid_t StartWindowManager(const host_test::Xvfb& xvfb);
 void StopWindowManager(pid_t pid);
+// Starts another program on the server (argv[0] found on PATH); its pid, or -1.
+pid_t StartProgram(const host_test::Xvfb& xvfb, std::vector<std::string> argv);
+// A window (at any depth below the root's children) whose WM_CLASS instance is name; 0 when none.
+xcb_window_t WindowOfClass(xcb_connection_t* xc, const char* name);
 
 }  // namespace x11_run
