@@ -133,7 +133,7 @@ int StackIndex(xcb_connection_t* xc, xcb_window_t w) {
   return at;
 }
 
-TEST_F(DesktopModeTest, APullDownOpensOverAnotherProgramsWindow) {
+TEST_F(DesktopModeTest, APullDownOpensOverAnotherProgramsWindowAndItsDialogIsTransientForItsOwner) {
   Pallaster p(xvfb_);
   xcb_connection_t* xc = p.Connection();
   ASSERT_TRUE(p.Start({"--desktop", "--profile", Path("p.db"), "--scale", "1"}, Path("err")));
@@ -176,6 +176,33 @@ TEST_F(DesktopModeTest, APullDownOpensOverAnotherProgramsWindow) {
   EXPECT_GT(menu.y + static_cast<int32_t>(menu.height), term.y) << "the pull-down overlaps xterm";
   EXPECT_GT(StackIndex(xc, pullDown), StackIndex(xc, other));
   if (const char* shots = std::getenv("X11_TEST_SHOTS")) p.SaveRoot(std::string(shots) + "/pulldown.ppm");
+
+  // Its Shutdown item opens the question, a dialog the window manager keeps with its owner.
+  p.Click(groupList, 145, 151);
+  xcb_window_t question = 0;
+  ASSERT_TRUE(Pallaster::WaitFor(
+      [&] {
+        for (xcb_window_t w : p.Windows())
+          if (Title(xc, w) == "Shutdown") question = w;
+        return question != 0;
+      },
+      10s));
+  auto* t = xcb_get_property_reply(xc, xcb_get_property(xc, 0, question, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(xcb_get_property_value_length(t), 4);
+  EXPECT_EQ(*static_cast<const xcb_window_t*>(xcb_get_property_value(t)), groupList);
+  std::free(t);
+  auto* typeAtom = xcb_intern_atom_reply(xc, xcb_intern_atom(xc, 0, 19, "_NET_WM_WINDOW_TYPE"), nullptr);
+  auto* dialogAtom = xcb_intern_atom_reply(xc, xcb_intern_atom(xc, 0, 26, "_NET_WM_WINDOW_TYPE_DIALOG"), nullptr);
+  ASSERT_TRUE(typeAtom && dialogAtom);
+  auto* type = xcb_get_property_reply(xc, xcb_get_property(xc, 0, question, typeAtom->atom, XCB_ATOM_ATOM, 0, 1), nullptr);
+  ASSERT_NE(type, nullptr);
+  ASSERT_EQ(xcb_get_property_value_length(type), 4);
+  EXPECT_EQ(*static_cast<const xcb_atom_t*>(xcb_get_property_value(type)), dialogAtom->atom);
+  std::free(type);
+  std::free(typeAtom);
+  std::free(dialogAtom);
+  if (const char* shots = std::getenv("X11_TEST_SHOTS")) p.SaveRoot(std::string(shots) + "/dialog.ppm");
   x11_run::StopWindowManager(xterm);
 }
 
