@@ -27,6 +27,30 @@ Reply<T> R(T* p) {
   return Reply<T>(p, &std::free);
 }
 
+// Starts a program on the test's display with its output thrown away (standard error to errPath
+// when given); the environment is this process's with DISPLAY replaced. The pid, or -1.
+pid_t Spawn(const host_test::Xvfb& xvfb, std::vector<std::string> argv, const std::string& errPath = {}) {
+  std::vector<char*> av;
+  for (auto& a : argv) av.push_back(a.data());
+  av.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+  env.push_back("DISPLAY=" + xvfb.Display());
+  std::vector<char*> ev;
+  for (auto& e : env) ev.push_back(e.data());
+  ev.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.empty() ? "/dev/null" : errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, av[0], &actions, nullptr, av.data(), ev.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
 }  // namespace
 
 Pallaster::Pallaster(const host_test::Xvfb& xvfb) : xvfb_(xvfb) { xc_ = xcb_connect(xvfb.Display().c_str(), nullptr); }
@@ -42,24 +66,8 @@ Pallaster::~Pallaster() {
 bool Pallaster::Start(const std::vector<std::string>& args, const std::string& errPath) {
   std::vector<std::string> argv = {PALLASTER_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> av;
-  for (auto& a : argv) av.push_back(a.data());
-  av.push_back(nullptr);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
-  env.push_back("DISPLAY=" + xvfb_.Display());
-  std::vector<char*> ev;
-  for (auto& e : env) ev.push_back(e.data());
-  ev.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int rc = posix_spawn(&pid_, PALLASTER_BIN, &actions, nullptr, av.data(), ev.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) pid_ = -1;
-  return rc == 0;
+  pid_ = Spawn(xvfb_, std::move(argv), errPath);
+  return pid_ > 0;
 }
 
 bool Pallaster::WaitExit(std::chrono::milliseconds timeout, int& status) {
@@ -200,20 +208,7 @@ void Pallaster::Click(xcb_window_t w, int16_t x, int16_t y) {
 }
 
 pid_t StartProgram(const host_test::Xvfb& xvfb, std::vector<std::string> argv) {
-  std::string display = "DISPLAY=" + xvfb.Display();
-  std::string path = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-  std::vector<char*> env = {display.data(), path.data(), nullptr};
-  std::vector<char*> av;
-  for (auto& a : argv) av.push_back(a.data());
-  av.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, av[0], &actions, nullptr, av.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  return Spawn(xvfb, std::move(argv));
 }
 
 xcb_window_t WindowOfClass(xcb_connection_t* xc, const char* name) {
@@ -235,20 +230,8 @@ xcb_window_t WindowOfClass(xcb_connection_t* xc, const char* name) {
 }
 
 pid_t StartWindowManager(const host_test::Xvfb& xvfb) {
-  std::string display = "DISPLAY=" + xvfb.Display();
-  std::vector<char*> env = {display.data(), nullptr};
-  std::string home = std::string("HOME=") + (std::getenv("HOME") ? std::getenv("HOME") : "/tmp");
-  env.insert(env.begin(), home.data());
-  std::string name = "openbox", noSession = "--sm-disable";
-  char* argv[] = {name.data(), noSession.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, "openbox", &actions, nullptr, argv, env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  const pid_t pid = Spawn(xvfb, {"openbox", "--sm-disable"});
+  if (pid <= 0) return -1;
   // The manager announces itself with its check window on the root.
   xcb_connection_t* xc = xcb_connect(xvfb.Display().c_str(), nullptr);
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xc)).data->root;

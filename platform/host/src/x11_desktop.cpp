@@ -12,13 +12,6 @@ namespace host::x11 {
 
 namespace {
 
-XRect Intersect(const XRect& a, const XRect& b) {
-  const int32_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int32_t x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-  if (x1 <= x0 || y1 <= y0) return {};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 // A frame with a title bar is a window the window manager should manage (and let the user move
 // among the desktop's other windows); the rest are Vantry's own transient pictures.
 bool IsManaged(vantry::Hwnd hwnd) { return vantry::FrameControl(hwnd, vantry::FID_TITLEBAR) != 0; }

@@ -10,14 +10,14 @@
 
 namespace host::x11 {
 
-namespace {
-
 XRect Intersect(const XRect& a, const XRect& b) {
   const int32_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
   const int32_t x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
   if (x1 <= x0 || y1 <= y0) return {};
   return {x0, y0, x1 - x0, y1 - y0};
 }
+
+namespace {
 
 XRect WholeScreen(const xcb_screen_t* screen) { return {0, 0, screen->width_in_pixels, screen->height_in_pixels}; }
 

@@ -15,6 +15,9 @@ struct XRect {
   bool operator==(const XRect&) const = default;
 };
 
+// The common part of two rectangles; all zeros when they do not meet.
+XRect Intersect(const XRect& a, const XRect& b);
+
 // The monitors RandR reports, the primary one first; the whole screen when it reports none.
 std::vector<XRect> Monitors(xcb_connection_t* c, const xcb_screen_t* screen);
 // The work area of the desktop the window manager shows (the whole screen without one).
