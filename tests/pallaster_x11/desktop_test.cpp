@@ -177,7 +177,29 @@ TEST_F(DesktopModeTest, APullDownOpensOverAnotherProgramsWindowAndItsDialogIsTra
   EXPECT_GT(StackIndex(xc, pullDown), StackIndex(xc, other));
   if (const char* shots = std::getenv("X11_TEST_SHOTS")) p.SaveRoot(std::string(shots) + "/pulldown.ppm");
 
+  // A click on the other program while the menu holds the pointer ends the menu, as a click
+  // anywhere outside it does.
+  const auto viewable = [&](xcb_window_t w) {
+    auto* a = xcb_get_window_attributes_reply(xc, xcb_get_window_attributes(xc, w), nullptr);
+    const bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return v;
+  };
+  p.Click(other, static_cast<int16_t>(term.width - 20), static_cast<int16_t>(term.height - 20));
+  EXPECT_TRUE(Pallaster::WaitFor([&] { return !viewable(pullDown); }, 10s)) << "the pull-down stayed";
+
   // Its Shutdown item opens the question, a dialog the window manager keeps with its owner.
+  p.Click(groupList, 125, 33);
+  ASSERT_TRUE(Pallaster::WaitFor(
+      [&] {
+        for (xcb_window_t w : p.Windows()) {
+          auto* a = xcb_get_window_attributes_reply(xc, xcb_get_window_attributes(xc, w), nullptr);
+          if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE) pullDown = w;
+          std::free(a);
+        }
+        return viewable(pullDown);
+      },
+      10s));
   p.Click(groupList, 145, 151);
   xcb_window_t question = 0;
   ASSERT_TRUE(Pallaster::WaitFor(

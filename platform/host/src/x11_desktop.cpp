@@ -98,7 +98,14 @@ void DesktopWindows::Sync(vantry::Size screen) {
     tops.push_back(std::move(t));
   }
   const vantry::Hwnd active = vantry::QueryActiveWindow();
+  // While the engine holds the capture (a menu, a drag) every click is its, also one outside our
+  // windows (which ends a menu): the pointer is grabbed by the top-level X window of the capture.
+  vantry::Hwnd top = vantry::QueryCapture();
+  while (top && vantry::QueryWindow(top, vantry::Relation::Parent) != vantry::kDesktop)
+    top = vantry::QueryWindow(top, vantry::Relation::Parent);
 
+  // Our lock only now: ScreenChanged takes it under the engine's lock, so no engine call may come
+  // while it is held.
   std::lock_guard lk(mu_);
   // Gone windows lose their X windows.
   for (auto it = mirrors_.begin(); it != mirrors_.end();) {
@@ -153,6 +160,19 @@ void DesktopWindows::Sync(vantry::Size screen) {
       xcb_configure_window(c_, mirrors_[*h].xw, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     }
     order_ = std::move(order);
+  }
+  const auto held = top ? mirrors_.find(top) : mirrors_.end();
+  if (held != mirrors_.end() && held->second.mapped && !grabbed_) {
+    constexpr uint16_t kPointerEvents =
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    XPtr<xcb_grab_pointer_reply_t> g(xcb_grab_pointer_reply(
+        c_, xcb_grab_pointer(c_, 1, held->second.xw, kPointerEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                             XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    grabbed_ = g && g->status == XCB_GRAB_STATUS_SUCCESS;
+  } else if (held == mirrors_.end() && grabbed_) {
+    xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
+    grabbed_ = false;
   }
   // The engine's activation goes to the window manager as the standard request (source: application).
   if (active != active_) {

@@ -70,6 +70,7 @@ class DesktopWindows {
   std::map<vantry::Hwnd, Mirror> mirrors_;
   std::vector<vantry::Hwnd> order_;  // our mapped windows, topmost first, as X stacks them
   vantry::Hwnd active_ = 0;
+  bool grabbed_ = false;  // the pointer is ours while the engine holds the capture
 };
 
 }  // namespace host::x11
