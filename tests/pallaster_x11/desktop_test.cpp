@@ -229,3 +229,76 @@ TEST_F(DesktopModeTest, APullDownOpensOverAnotherProgramsWindowAndItsDialogIsTra
 }
 
 }  // namespace
+
+namespace {
+
+// True when row y of the window, from x0 to x1, is all one colour: a title bar that is whole on
+// screen, not partly another window's pels.
+bool RowIsOneColour(const std::vector<uint32_t>& px, uint32_t width, uint32_t y, uint32_t x0, uint32_t x1) {
+  if (px.size() < static_cast<size_t>(width) * (y + 1)) return false;
+  const uint32_t c = px[y * width + x0] & 0xFFFFFF;
+  for (uint32_t x = x0; x < x1; ++x)
+    if ((px[y * width + x] & 0xFFFFFF) != c) return false;
+  return true;
+}
+
+TEST_F(DesktopModeTest, AnotherProgramBetweenTwoOfOursAndBackKeepsTheEnginesOrderTheXOrder) {
+  Pallaster p(xvfb_);
+  xcb_connection_t* xc = p.Connection();
+  ASSERT_TRUE(p.Start({"--desktop", "--profile", Path("p.db"), "--scale", "1"}, Path("err")));
+  xcb_window_t groupList = 0, mainGroup = 0;
+  ASSERT_TRUE(Pallaster::WaitFor(
+      [&] {
+        for (xcb_window_t w : p.Windows()) {
+          const std::string t = Title(xc, w);
+          if (t == "Pallaster") groupList = w;
+          if (t == "Group - Main Group") mainGroup = w;
+        }
+        return groupList && mainGroup;
+      },
+      10s));
+  // The Main Group window over the middle of the group list window's title bar.
+  const Place g = PlaceOf(xc, groupList);
+  const uint32_t to[] = {static_cast<uint32_t>(g.x + 120), static_cast<uint32_t>(g.y)};
+  xcb_configure_window(xc, mainGroup, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+  xcb_flush(xc);
+  ASSERT_TRUE(Pallaster::WaitFor([&] { return PlaceOf(xc, mainGroup).x == g.x + 120; }, 10s));
+  const pid_t xterm = x11_run::StartProgram(xvfb_, {"xterm", "-geometry", "40x10+60+30"});
+  ASSERT_GT(xterm, 0);
+  xcb_window_t other = 0;
+  ASSERT_TRUE(Pallaster::WaitFor([&] { return (other = x11_run::WindowOfClass(xc, "xterm")) != 0; }, 10s));
+  ASSERT_TRUE(Pallaster::WaitFor([&] { return StackIndex(xc, other) > StackIndex(xc, mainGroup); }, 10s));
+  // The window manager is through with the new window once it has made it the active one.
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xc)).data->root;
+  auto* activeAtom = xcb_intern_atom_reply(xc, xcb_intern_atom(xc, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
+  ASSERT_NE(activeAtom, nullptr);
+  const auto activeIs = [&](xcb_window_t w) {
+    auto* r = xcb_get_property_reply(xc, xcb_get_property(xc, 0, root, activeAtom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool is = r && xcb_get_property_value_length(r) == 4 && *static_cast<const xcb_window_t*>(xcb_get_property_value(r)) == w;
+    std::free(r);
+    return is;
+  };
+  ASSERT_TRUE(Pallaster::WaitFor([&] { return activeIs(other); }, 10s));
+
+  // Each of ours in turn clicked on where it shows (its title bar): the window manager raises it
+  // over xterm, and its title bar is whole, so the engine put it on top of the other one as well.
+  for (int round = 0; round < 2; ++round) {
+    const xcb_window_t up = round == 0 ? groupList : mainGroup, down = round == 0 ? mainGroup : groupList;
+    if (round == 0) p.Click(up, 40, 10);
+    else p.Click(up, static_cast<int16_t>(PlaceOf(xc, up).width - 80), 10);
+    ASSERT_TRUE(Pallaster::WaitFor([&] { return activeIs(up); }, 10s)) << round;
+    ASSERT_TRUE(Pallaster::WaitFor([&] { return StackIndex(xc, up) > StackIndex(xc, other); }, 10s))
+        << round << ": " << StackIndex(xc, up) << " " << StackIndex(xc, down) << " " << StackIndex(xc, other);
+    // xterm between ours (the window manager may lift both of ours over it on the way back).
+    if (round == 0) {
+      EXPECT_GT(StackIndex(xc, other), StackIndex(xc, down));
+    }
+    const Place at = PlaceOf(xc, up);
+    EXPECT_TRUE(Pallaster::WaitFor([&] { return RowIsOneColour(p.Grab(up), at.width, 4, 30, at.width - 60); }, 10s))
+        << "round " << round << ": the title bar shows another window's pels";
+  }
+  std::free(activeAtom);
+  x11_run::StopWindowManager(xterm);
+}
+
+}  // namespace

@@ -152,14 +152,27 @@ void DesktopWindows::Sync(vantry::Size screen) {
     }
     order.insert(order.begin(), t->hwnd);
   }
-  // The stacking among our windows follows the engine's: when it differs, each window from the
-  // bottom up goes to the top of the X stack (the window manager carries this out for its own).
-  if (order != order_) {
-    for (auto h = order.rbegin(); h != order.rend(); ++h) {
-      const uint32_t above = XCB_STACK_MODE_ABOVE;
-      xcb_configure_window(c_, mirrors_[*h].xw, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    }
-    order_ = std::move(order);
+  // The stacking among our windows follows the engine's when the engine changed it. Another
+  // program's window may lie between two of ours; that is the desktop's business. A change the
+  // window manager made (a click raised one of ours) is not undone: the engine follows it through
+  // the click or the focus. When ours are out of the engine's order, the windows from the lowest one
+  // out of place up are raised in turn (the window manager carries this out for the ones it
+  // manages), which leaves the windows below that one where they are.
+  // The active window is left out: the window manager raises it, for the click that activated it
+  // or for the activation request below, and raising it here as well would race with that.
+  if (order != engineOrder_) {
+    engineOrder_ = order;
+    std::vector<vantry::Hwnd> now = XOrder();
+    std::erase(order, active);
+    std::erase(now, active);
+    size_t keep = 0;  // how many of the bottom windows are already in order
+    while (keep < order.size() && keep < now.size() && order[order.size() - 1 - keep] == now[now.size() - 1 - keep])
+      ++keep;
+    if (now != order)
+      for (size_t i = order.size() - keep; i-- > 0;) {
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c_, mirrors_[order[i]].xw, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+      }
   }
   const auto held = top ? mirrors_.find(top) : mirrors_.end();
   if (held != mirrors_.end() && held->second.mapped && !grabbed_) {
@@ -193,6 +206,18 @@ void DesktopWindows::SendClientMessageToRoot(xcb_window_t about, xcb_atom_t type
   for (int i = 0; i < 5; ++i) ev.data.data32[i] = data[static_cast<size_t>(i)];
   xcb_send_event(c_, 0, screen_->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&ev));
+}
+
+std::vector<vantry::Hwnd> DesktopWindows::XOrder() {
+  std::vector<vantry::Hwnd> out;
+  XPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, screen_->root), nullptr));
+  if (!tree) return out;
+  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  // The root's children come bottom first; ours are there themselves or as their frames.
+  for (int i = xcb_query_tree_children_length(tree.get()); i-- > 0;)
+    for (const auto& [hwnd, m] : mirrors_)
+      if (m.mapped && (m.xw == kids[i] || (m.frame && m.frame == kids[i]))) out.push_back(hwnd);
+  return out;
 }
 
 void DesktopWindows::Copy(const Mirror& m, const XRect& part) {
@@ -267,6 +292,14 @@ bool DesktopWindows::Handle(const xcb_generic_event_t* ev, vantry::Size screen) 
       const int32_t cx = now.width / scale_, cy = now.height / scale_;
       const int32_t x = now.x / scale_, y = screen.cy - now.y / scale_ - cy;
       vantry::SetWindowPos(hwnd, 0, x, y, cx, cy, vantry::SWP_MOVE | vantry::SWP_SIZE);
+      return true;
+    }
+    case XCB_REPARENT_NOTIFY: {
+      const auto& e = *reinterpret_cast<const xcb_reparent_notify_event_t*>(ev);
+      std::lock_guard lk(mu_);
+      Mirror* m = ByX(e.window);
+      if (!m) return false;
+      m->frame = e.parent == screen_->root ? 0 : e.parent;
       return true;
     }
     case XCB_FOCUS_IN: {

@@ -47,6 +47,7 @@ class DesktopWindows {
     XRect rect;           // X pixels on the root, as we last put it
     bool managed = false;  // a frame the window manager manages
     bool mapped = false;
+    xcb_window_t frame = 0;  // the window manager's frame round it, when it put it in one
     std::string title;
   };
   XRect ToX(const vantry::Swp& p, vantry::Size screen) const;
@@ -54,6 +55,8 @@ class DesktopWindows {
   void SetTitle(const Mirror& m);
   void Copy(const Mirror& m, const XRect& part);
   Mirror* ByX(xcb_window_t w);
+  // Our mapped windows as the X server stacks them now, topmost first (under our lock).
+  std::vector<vantry::Hwnd> XOrder();
   void SendClientMessageToRoot(xcb_window_t about, xcb_atom_t type, const std::array<uint32_t, 5>& data);
 
   xcb_connection_t* c_;
@@ -68,8 +71,8 @@ class DesktopWindows {
       activeWindow_;
   mutable std::mutex mu_;  // Show comes from any thread
   std::map<vantry::Hwnd, Mirror> mirrors_;
-  std::vector<vantry::Hwnd> order_;  // our mapped windows, topmost first, as X stacks them
   vantry::Hwnd active_ = 0;
+  std::vector<vantry::Hwnd> engineOrder_;  // our shown windows in the engine's order at the last sync
   bool grabbed_ = false;  // the pointer is ours while the engine holds the capture
 };
 
