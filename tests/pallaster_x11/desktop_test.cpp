@@ -51,6 +51,19 @@ std::string Title(xcb_connection_t* xc, xcb_window_t w) {
   return out;
 }
 
+// Waits for Pallaster's X window with this title; 0 when none comes.
+xcb_window_t Titled(Pallaster& p, const std::string& title) {
+  xcb_window_t found = 0;
+  Pallaster::WaitFor(
+      [&] {
+        for (xcb_window_t w : p.Windows())
+          if (Title(p.Connection(), w) == title) found = w;
+        return found != 0;
+      },
+      10s);
+  return found;
+}
+
 struct Place {
   int32_t x = 0, y = 0;
   uint32_t width = 0, height = 0;
@@ -72,17 +85,8 @@ TEST_F(DesktopModeTest, WindowsAreXWindowsOfTheirOwnAndFollowTheWindowManagersMo
   xcb_connection_t* xc = p.Connection();
   ASSERT_TRUE(p.Start({"--desktop", "--profile", Path("p.db"), "--scale", "1"}, Path("err")));
   // The group list window and the Main Group's window, each its own X window with its title.
-  xcb_window_t groupList = 0, mainGroup = 0;
-  ASSERT_TRUE(Pallaster::WaitFor(
-      [&] {
-        for (xcb_window_t w : p.Windows()) {
-          const std::string t = Title(xc, w);
-          if (t == "Pallaster") groupList = w;
-          if (t == "Group - Main Group") mainGroup = w;
-        }
-        return groupList && mainGroup;
-      },
-      10s));
+  const xcb_window_t groupList = Titled(p, "Pallaster"), mainGroup = Titled(p, "Group - Main Group");
+  ASSERT_TRUE(groupList && mainGroup);
   ASSERT_NE(groupList, mainGroup);
   const Place before = PlaceOf(xc, groupList);
   EXPECT_GT(before.width, 100u);
@@ -137,14 +141,8 @@ TEST_F(DesktopModeTest, APullDownOpensOverAnotherProgramsWindowAndItsDialogIsTra
   Pallaster p(xvfb_);
   xcb_connection_t* xc = p.Connection();
   ASSERT_TRUE(p.Start({"--desktop", "--profile", Path("p.db"), "--scale", "1"}, Path("err")));
-  xcb_window_t groupList = 0;
-  ASSERT_TRUE(Pallaster::WaitFor(
-      [&] {
-        for (xcb_window_t w : p.Windows())
-          if (Title(xc, w) == "Pallaster") groupList = w;
-        return groupList != 0;
-      },
-      10s));
+  const xcb_window_t groupList = Titled(p, "Pallaster");
+  ASSERT_NE(groupList, 0u);
   // Out of the Main Group window's way, with another program's window just below its menu bar.
   const uint32_t to[] = {300, 200};
   xcb_configure_window(xc, groupList, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
@@ -201,14 +199,8 @@ TEST_F(DesktopModeTest, APullDownOpensOverAnotherProgramsWindowAndItsDialogIsTra
       },
       10s));
   p.Click(groupList, 145, 151);
-  xcb_window_t question = 0;
-  ASSERT_TRUE(Pallaster::WaitFor(
-      [&] {
-        for (xcb_window_t w : p.Windows())
-          if (Title(xc, w) == "Shutdown") question = w;
-        return question != 0;
-      },
-      10s));
+  const xcb_window_t question = Titled(p, "Shutdown");
+  ASSERT_NE(question, 0u);
   auto* t = xcb_get_property_reply(xc, xcb_get_property(xc, 0, question, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(xcb_get_property_value_length(t), 4);
@@ -246,17 +238,8 @@ TEST_F(DesktopModeTest, AnotherProgramBetweenTwoOfOursAndBackKeepsTheEnginesOrde
   Pallaster p(xvfb_);
   xcb_connection_t* xc = p.Connection();
   ASSERT_TRUE(p.Start({"--desktop", "--profile", Path("p.db"), "--scale", "1"}, Path("err")));
-  xcb_window_t groupList = 0, mainGroup = 0;
-  ASSERT_TRUE(Pallaster::WaitFor(
-      [&] {
-        for (xcb_window_t w : p.Windows()) {
-          const std::string t = Title(xc, w);
-          if (t == "Pallaster") groupList = w;
-          if (t == "Group - Main Group") mainGroup = w;
-        }
-        return groupList && mainGroup;
-      },
-      10s));
+  const xcb_window_t groupList = Titled(p, "Pallaster"), mainGroup = Titled(p, "Group - Main Group");
+  ASSERT_TRUE(groupList && mainGroup);
   // The Main Group window over the middle of the group list window's title bar.
   const Place g = PlaceOf(xc, groupList);
   const uint32_t to[] = {static_cast<uint32_t>(g.x + 120), static_cast<uint32_t>(g.y)};
