@@ -1,5 +1,8 @@
 #include "desktop/shutdown.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "dialogs/shutdown_dialogs.h"
 #include "model/itemtable.h"
 #include "startup/context.h"
@@ -105,7 +108,15 @@ ShutdownOperation& CurrentShutdown() { return gOperation; }
 
 void CloseAllCommand() { EndEveryProgram(0, false); }
 void ShutdownCommand() { EndEveryProgram(1, false); }
-void CloseScreenCommand() { EndEveryProgram(1, true); }
+void CloseScreenCommand() {
+  // After a Shutdown went through, every program has ended and everything is saved; the final
+  // notice waits for the power switch, so closing the screen ends the process at once.
+  if (gOperation.completed) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+  EndEveryProgram(1, true);
+}
 
 void ReleaseWorkBlock() {
   ShutdownOperation& op = gOperation;

@@ -24,6 +24,7 @@ inline constexpr vantry::Msg PM_CLOSESCREEN = vantry::kMsgUser + 0x22;
 struct ShutdownOperation {
   uint16_t isShutdown = 0;       // 1 for Shutdown, 0 for Close all
   bool endsPallaster = false;    // the host window was closed: Pallaster ends once all went through
+  bool completed = false;        // a Shutdown went through: only the final notice is left
   void* workBlock = nullptr;     // held while a worker runs
   kernel::ThreadId worker = 0;
 };

@@ -26,6 +26,7 @@ vantry::MResult ShutdownFinished(vantry::MParam result) {
     return 1;
   }
   // From here on the desktop is gone: the busy pointer stays and only the notice is left.
+  CurrentShutdown().completed = true;
   WaitPointerOn();
   if (DosSupportMode() == kDosSessionInUse) EndDosSupport();
   vantry::CreateStruct cs;

@@ -88,6 +88,34 @@ TEST_F(ScreenWindowTest, CloseAsksAsShutdownCancelKeepsAllAndConfirmEndsAll) {
   EXPECT_NE(Log().find("term"), std::string::npos) << Log();
 }
 
+// After Desktop > Shutdown went through only the final notice is left; closing the window ends
+// Pallaster at once.
+TEST_F(ScreenWindowTest, CloseAfterAShutdownThatWentThroughEndsAtOnce) {
+  Pallaster p(xvfb_);
+  ASSERT_TRUE(p.Start({"--profile", Path("p.db"), "--screen", "800x600", "--scale", "1"}, Path("err")));
+  const xcb_window_t w = p.WaitWindow(10s);
+  ASSERT_NE(w, 0u);
+  const std::vector<uint32_t> before = p.Settle(w);
+  // The group list window (top left) to the front by its title bar, its Desktop menu, its Shutdown.
+  p.Click(w, 100, 8);
+  ASSERT_TRUE(Pallaster::WaitFor([&] { return p.Grab(w) != before; }, 10s)) << "not activated";
+  const std::vector<uint32_t> front = p.Settle(w);
+  p.Click(w, 125, 33);
+  ASSERT_TRUE(Pallaster::WaitFor([&] { return p.Grab(w) != front; }, 10s)) << "no menu";
+  const std::vector<uint32_t> menu = p.Settle(w);
+  p.Click(w, 145, 151);
+  ASSERT_TRUE(Pallaster::WaitFor([&] { return p.Grab(w) != menu; }, 10s)) << "no question";
+  const std::vector<uint32_t> question = p.Settle(w);
+  p.PressKey(w, kS);
+  ASSERT_TRUE(Pallaster::WaitFor([&] { return p.Grab(w) != question; }, 10s)) << "the question stayed";
+  p.Settle(w);  // the cover and the final notice
+  EXPECT_TRUE(p.Running());
+  p.SendClose(w);
+  int status = -1;
+  ASSERT_TRUE(p.WaitExit(10s, status));
+  EXPECT_EQ(status, 0);
+}
+
 struct SizeCase {
   const char* name;
   std::vector<std::string> args;
