@@ -3,12 +3,14 @@
 // main chooses the host (the user's X session or a headless screen), starts the window system on it,
 // and runs Pallaster's message loop. With --script the headless session is driven by an automation
 // script (docs/automation.md) and ends when the script does.
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "desktop/shutdown.h"
 #include "host/automation.h"
 #include "session/session.h"
 #include "vantry/desktop.h"
@@ -22,6 +24,9 @@
 #include "vantry/vantry.h"
 
 namespace {
+
+// The window that hears of the host window's close; set on the main thread, read on the input thread.
+std::atomic<vantry::Hwnd> gCloseTarget{0};
 
 int Fail(const std::string& message, int status) {
   std::fprintf(stderr, "pallaster: %s\n", message.c_str());
@@ -55,9 +60,14 @@ int main(int argc, char** argv) try {
   host::HostOptions ho;
   ho.headless = opt.headless || !host::X11HostAvailable();
   ho.screen = opt.screen;
+  ho.fitWorkArea = !opt.screenGiven;
+  ho.desktopMode = opt.desktopMode;
   ho.scale = opt.scale;
-  // Closing the host window is a request to end the session; the quit rule of the loop below decides.
-  ho.onCloseRequested = [] { vantry::PostQueueMsg(pallaster::Starter().queue, vantry::VM_QUIT); };
+  // Closing the host window closes the whole screen: Pallaster asks as Shutdown does, then ends.
+  // Until start-up is through there is nothing to ask with, and a close waits for the next one.
+  ho.onCloseRequested = [] {
+    if (const vantry::Hwnd client = gCloseTarget.load()) vantry::PostMsg(client, pallaster::PM_CLOSESCREEN);
+  };
   // Without its display the desktop is gone, and so is the session.
   ho.onDisplayLost = [] {
     std::fflush(nullptr);
@@ -96,7 +106,11 @@ int main(int argc, char** argv) try {
   // allowed it. A failed start-up skips the loop.
   // Items find their own icons (tests leave them at their types' default icons).
   pallaster::SetIconFinder(&pallaster::FindProgramIcon);
-  if (pallaster::StartUp(settings)) pallaster::MessageLoop();
+  if (pallaster::StartUp(settings)) {
+    gCloseTarget = pallaster::Starter().groupListClient;
+    pallaster::MessageLoop();
+    gCloseTarget = 0;
+  }
   pallaster::ExitSequence();
   vantry::StopEngine();
   return 0;

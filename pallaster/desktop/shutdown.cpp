@@ -1,5 +1,8 @@
 #include "desktop/shutdown.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "dialogs/shutdown_dialogs.h"
 #include "model/itemtable.h"
 #include "startup/context.h"
@@ -68,15 +71,24 @@ bool EndingCommandsEnabled() {
   return menu && vantry::IsMenuItemEnabled(menu, kShutdownItem, true) && vantry::IsMenuItemEnabled(menu, kCloseAllItem, true);
 }
 
-void EndEveryProgram(uint16_t isShutdown) {
+void EndEveryProgram(uint16_t isShutdown, bool endsPallaster) {
   StarterContext& sc = Starter();
   ShutdownOperation& op = gOperation;
   // One at a time: while a worker runs, the two commands are disabled, whoever sends them.
   if (!EndingCommandsEnabled()) return;
+  // A close of the host window while the question is open would stack a second question on it.
+  static bool asking = false;
+  if (asking) return;
+  asking = true;
   op.isShutdown = isShutdown;
+  op.endsPallaster = endsPallaster;
   const uint32_t answer = vantry::DlgBox(vantry::kDesktop, sc.groupListFrame, &SHUTDOWNDLGPROC,
                                          isShutdown ? kShutdownDialog : kCloseAllDialog);
-  if (answer != kShutdownGoOn) return;
+  asking = false;
+  if (answer != kShutdownGoOn) {
+    op.endsPallaster = false;
+    return;
+  }
   if (isShutdown) CloseGroupWindows();
   op.workBlock = sc.scratchHeap ? sc.scratchHeap->Allocate(kWorkBlockBytes) : nullptr;
   if (!op.workBlock) return;
@@ -94,8 +106,17 @@ void EndEveryProgram(uint16_t isShutdown) {
 
 ShutdownOperation& CurrentShutdown() { return gOperation; }
 
-void CloseAllCommand() { EndEveryProgram(0); }
-void ShutdownCommand() { EndEveryProgram(1); }
+void CloseAllCommand() { EndEveryProgram(0, false); }
+void ShutdownCommand() { EndEveryProgram(1, false); }
+void CloseScreenCommand() {
+  // After a Shutdown went through, every program has ended and everything is saved; the final
+  // notice waits for the power switch, so closing the screen ends the process at once.
+  if (gOperation.completed) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+  EndEveryProgram(1, true);
+}
 
 void ReleaseWorkBlock() {
   ShutdownOperation& op = gOperation;

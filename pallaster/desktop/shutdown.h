@@ -17,9 +17,14 @@ inline constexpr vantry::Msg PM_SHUTDOWNCOMPLETE = vantry::kMsgUser + 0x20;
 // The worker's work block in ScratchHeap: taken when the worker starts, freed by ShutdownFinished.
 inline constexpr size_t kWorkBlockBytes = 4096;
 
+// Posted to the group list client when the user closes the screen's host window (its X window).
+inline constexpr vantry::Msg PM_CLOSESCREEN = vantry::kMsgUser + 0x22;
+
 // The operation that runs or ran last.
 struct ShutdownOperation {
   uint16_t isShutdown = 0;       // 1 for Shutdown, 0 for Close all
+  bool endsPallaster = false;    // the host window was closed: Pallaster ends once all went through
+  bool completed = false;        // a Shutdown went through: only the final notice is left
   void* workBlock = nullptr;     // held while a worker runs
   kernel::ThreadId worker = 0;
 };
@@ -28,6 +33,9 @@ ShutdownOperation& CurrentShutdown();
 // The Desktop menu's Close all (307) and Shutdown (305). Shutdown also closes every group window.
 void CloseAllCommand();
 void ShutdownCommand();
+// The host window's close: asks as Shutdown does and, once every program has ended, ends Pallaster
+// (exit status 0) instead of covering the screen. A close while one is asked or runs does nothing.
+void CloseScreenCommand();
 
 // Waits for the worker to end and gives its work block back; nothing when none is held.
 void ReleaseWorkBlock();

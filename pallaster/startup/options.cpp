@@ -34,6 +34,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       out.quitAllowed = true;  // byte for byte: "/D" is not the switch
     } else if (a == "--headless") {
       out.headless = true;
+    } else if (a == "--desktop") {
+      out.desktopMode = true;
+    } else if (a == "--single-window") {
+      out.desktopMode = false;
     } else if (a == "--has-x11-host") {
       out.hasX11HostQuery = true;
     } else if (a == "--profile") {
@@ -47,6 +51,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         error = "--screen wants WIDTHxHEIGHT, such as 1024x768";
         return false;
       }
+      out.screenGiven = true;
     } else if (a == "--scale") {
       if (!value(v)) return false;
       auto r = std::from_chars(v.data(), v.data() + v.size(), out.scale);

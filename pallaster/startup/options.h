@@ -16,6 +16,8 @@ struct Options {
   std::string profile;           // empty: the user's default profile
   std::string script;
   vantry::Size screen{1024, 768};
+  bool screenGiven = false;
+  bool desktopMode = false;  // --desktop: the X11 host's desktop mode (the single-window screen otherwise)  // --screen: without it the X11 host's screen fills the work area
   int scale = 0;
 };
 

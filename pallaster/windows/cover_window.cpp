@@ -4,6 +4,7 @@
 #include "desktop/shutdown.h"
 #include "dialogs/shutdown_dialogs.h"
 #include "launch/dos.h"
+#include "startup/context.h"
 #include "startup/messages.h"
 #include "vantry/dialog.h"
 #include "windows/item_window.h"
@@ -13,10 +14,19 @@ namespace pallaster {
 vantry::MResult ShutdownFinished(vantry::MParam result) {
   ReleaseWorkBlock();
   if (!CurrentShutdown().isShutdown || result != 0) {
+    CurrentShutdown().endsPallaster = false;
     EnableEndingCommands(true);
     return 1;
   }
+  if (CurrentShutdown().endsPallaster) {
+    // The host window was closed: with every program ended, Pallaster ends too, whatever "/d" says.
+    if (DosSupportMode() == kDosSessionInUse) EndDosSupport();
+    Starter().quitAllowed = 1;
+    vantry::PostQueueMsg(Starter().queue, vantry::VM_QUIT);
+    return 1;
+  }
   // From here on the desktop is gone: the busy pointer stays and only the notice is left.
+  CurrentShutdown().completed = true;
   WaitPointerOn();
   if (DosSupportMode() == kDosSessionInUse) EndDosSupport();
   vantry::CreateStruct cs;

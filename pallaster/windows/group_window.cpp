@@ -113,6 +113,9 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
       return 0;
     case PM_SHUTDOWNCOMPLETE:
       return hwnd == Starter().groupListClient ? ShutdownFinished(mp1) : 0;
+    case PM_CLOSESCREEN:
+      if (hwnd == Starter().groupListClient) CloseScreenCommand();
+      return 0;
     case PM_WHOLELISTCHANGED:
       if (hwnd == Starter().groupListClient) ResetDesktop();
       return 0;

@@ -19,6 +19,11 @@ struct HostOptions {
   bool headless = true;
   vantry::Size screen{1024, 768};
   int scale = 0;  // X11 host: 0 chooses from the X screen's size
+  // X11 host: the screen is the monitor's work area divided by the scale, not `screen`.
+  bool fitWorkArea = false;
+  // X11 host: desktop mode. The Vantry screen is the X screen divided by the scale, and each shown
+  // top-level window is an X window of its own (docs/x11-host.md); false: the single-window screen.
+  bool desktopMode = false;
 
   // X11 host only.
   std::string display;            // the X display to open; empty: $DISPLAY

@@ -32,7 +32,9 @@ class X11Host : public vantry::Host {
   void PointerChanged() override;
 
   // For tests and tools.
-  uint32_t XWindow() const;
+  uint32_t XWindow() const;  // the single-window screen's window; 0 in desktop mode
+  // Desktop mode: the X window that shows a top-level Vantry window; 0 when it has none.
+  uint32_t XWindowOf(vantry::Hwnd hwnd) const;
   int Scale() const;
   bool UsesSharedMemory() const;
 

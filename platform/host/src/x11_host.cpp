@@ -16,8 +16,10 @@
 
 #include "x11_image.h"
 #include "x11_keys.h"
+#include "x11_workarea.h"
 #include "xcb_util.h"
 #include "x11_cursor.h"
+#include "x11_desktop.h"
 #include "xdnd.h"
 
 namespace host {
@@ -80,6 +82,14 @@ int AutoScale(const xcb_screen_t* screen, vantry::Size size) {
   return n;
 }
 
+// The screen's size in pels: the work area's, or the asked size cut to the work area, so that no
+// scale puts a part of the Vantry screen where the window manager would cut it off.
+vantry::Size FitToWorkArea(const HostOptions& options, const XRect& area, int scale) {
+  vantry::Size size{area.width / scale, area.height / scale};
+  if (!options.fitWorkArea) size = {std::min(options.screen.cx, size.cx), std::min(options.screen.cy, size.cy)};
+  return {std::max(size.cx, 64), std::max(size.cy, 64)};
+}
+
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
@@ -96,6 +106,9 @@ struct X11Host::Impl {
   xcb_atom_t wmProtocols = 0, wmDelete = 0;
   Keyboard keyboard;
   std::unique_ptr<XdndTarget> xdnd;
+  // Desktop mode: the picture of the whole screen, and the X windows that show its parts.
+  xcb_pixmap_t picture = 0;
+  std::unique_ptr<DesktopWindows> desktop;
   Fd wake;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::map<xcb_keycode_t, KeyInput> held;  // keys down, as they went in
@@ -109,6 +122,8 @@ struct X11Host::Impl {
     image.reset();
     if (c) {
       xdnd.reset();
+      desktop.reset();
+      if (picture) xcb_free_pixmap(c, picture);
       if (window) xcb_destroy_window(c, window);
       if (cursor) xcb_free_cursor(c, cursor);
       xcb_flush(c);
@@ -131,6 +146,7 @@ struct X11Host::Impl {
   }
 
   bool Create(std::string& error);
+  bool CreateDesktop(std::string& error);
   bool ProcessEvents();
   void Handle(const xcb_generic_event_t* ev);
   void OnExpose(const xcb_expose_event_t& e);
@@ -144,8 +160,11 @@ struct X11Host::Impl {
 
 bool X11Host::Impl::Create(std::string& error) {
   if (!FindVisual(c, screen, depth, error) || !keyboard.Open(c, error)) return false;
-  scale = options.scale > 0 ? options.scale : AutoScale(screen, options.screen);
-  size = options.screen;
+  const XRect area = PrimaryWorkArea(c, screen);
+  if (options.scale > 0) scale = options.scale;
+  else if (options.fitWorkArea) scale = std::clamp(std::min(area.width / 1920, area.height / 1080), 1, 4);
+  else scale = AutoScale(screen, options.screen);
+  size = FitToWorkArea(options, area, scale);
   if (size.cx * scale > 32767 || size.cy * scale > 32767) {
     error = "the screen is too large for that scale";
     return false;
@@ -164,14 +183,29 @@ bool X11Host::Impl::Create(std::string& error) {
   xcb_create_glyph_cursor(c, cursor, font, font, kLeftPtr, kLeftPtr + 1, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF);
   xcb_close_font(c, font);
 
+  if (options.desktopMode) return CreateDesktop(error);
+
   window = xcb_generate_id(c);
   const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
                           XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                           XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE;
   const uint32_t values[] = {screen->black_pixel, events, cursor};
-  xcb_create_window(c, depth, window, screen->root, 0, 0, static_cast<uint16_t>(size.cx * scale),
+  xcb_create_window(c, depth, window, screen->root, static_cast<int16_t>(area.x), static_cast<int16_t>(area.y),
+                    static_cast<uint16_t>(size.cx * scale),
                     static_cast<uint16_t>(size.cy * scale), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                     XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
+
+  // The window manager's frame goes round the window inside the work area too. Under the default
+  // gravity the place asked for is the frame's corner.
+  if (const FrameExtents fe = AskFrameExtents(c, screen, window); fe.left + fe.right + fe.top + fe.bottom > 0) {
+    const XRect inner{area.x, area.y, area.width - fe.left - fe.right, area.height - fe.top - fe.bottom};
+    const vantry::Size fitted = FitToWorkArea(options, inner, scale);
+    if (fitted != size) {
+      size = fitted;
+      const uint32_t geometry[] = {static_cast<uint32_t>(size.cx * scale), static_cast<uint32_t>(size.cy * scale)};
+      xcb_configure_window(c, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, geometry);
+    }
+  }
 
   constexpr std::string_view kTitle = "Pallaster";
   xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, kTitle.size(), kTitle.data());
@@ -181,6 +215,8 @@ bool X11Host::Impl::Create(std::string& error) {
   wmDelete = InternAtom(c, "WM_DELETE_WINDOW");
   xcb_icccm_set_wm_protocols(c, window, wmProtocols, 1, &wmDelete);
   xcb_size_hints_t hints{};
+  // The place is the work area's corner: asked for, not left to the window manager's choice.
+  xcb_icccm_size_hints_set_position(&hints, 1, area.x, area.y);
   xcb_icccm_size_hints_set_min_size(&hints, 64 * scale, 64 * scale);
   xcb_icccm_size_hints_set_base_size(&hints, 0, 0);
   xcb_icccm_size_hints_set_resize_inc(&hints, scale, scale);
@@ -200,6 +236,28 @@ bool X11Host::Impl::Create(std::string& error) {
   XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   if (xcb_connection_has_error(c)) {
     error = "the X display closed while the window was being made";
+    return false;
+  }
+  return true;
+}
+
+bool X11Host::Impl::CreateDesktop(std::string& error) {
+  // The screen is the X screen; the scale follows its size as for the window, unless given.
+  scale = options.scale > 0 ? options.scale
+                            : std::clamp(std::min(screen->width_in_pixels / 1920, screen->height_in_pixels / 1080), 1, 4);
+  size = {std::max(screen->width_in_pixels / scale, 64), std::max(screen->height_in_pixels / scale, 64)};
+  picture = xcb_generate_id(c);
+  xcb_create_pixmap(c, depth, picture, screen->root, static_cast<uint16_t>(size.cx * scale),
+                    static_cast<uint16_t>(size.cy * scale));
+  image = std::make_unique<ScreenImage>(c, picture, depth, options.sharedMemory);
+  image->Resize(size, scale);
+  const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+                          XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                          XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE;
+  desktop = std::make_unique<DesktopWindows>(c, screen, depth, picture, scale, events, cursor);
+  XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  if (xcb_connection_has_error(c)) {
+    error = "the X display closed while the screen was being made";
     return false;
   }
   return true;
@@ -233,6 +291,7 @@ bool X11Host::Impl::ProcessEvents() {
 
 void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
   if (keyboard.HandleEvent(ev)) return;
+  if (desktop && desktop->Handle(ev, Size())) return;
   switch (ev->response_type & 0x7F) {
     case XCB_EXPOSE:
       OnExpose(*reinterpret_cast<const xcb_expose_event_t*>(ev));
@@ -242,7 +301,9 @@ void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
       break;
     case XCB_MOTION_NOTIFY: {
       auto& m = *reinterpret_cast<const xcb_motion_notify_event_t*>(ev);
-      vantry::InjectMouse(ToDesktop(m.event_x, m.event_y), vantry::MouseAction::Move);
+      // In desktop mode the screen is the root: places are the root's.
+      vantry::InjectMouse(desktop ? ToDesktop(m.root_x, m.root_y) : ToDesktop(m.event_x, m.event_y),
+                          vantry::MouseAction::Move);
       break;
     }
     case XCB_BUTTON_PRESS:
@@ -260,7 +321,7 @@ void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
       OnClientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(ev));
       break;
     case XCB_SELECTION_NOTIFY:
-      xdnd->HandleSelectionNotify(*reinterpret_cast<const xcb_selection_notify_event_t*>(ev));
+      if (xdnd) xdnd->HandleSelectionNotify(*reinterpret_cast<const xcb_selection_notify_event_t*>(ev));
       break;
     default:
       // Errors come from requests about windows of other programs (a drag source that has gone):
@@ -287,7 +348,7 @@ void X11Host::Impl::OnConfigure(const xcb_configure_notify_event_t& e) {
 }
 
 void X11Host::Impl::OnButton(const xcb_button_press_event_t& e, bool down) {
-  vantry::Point at = ToDesktop(e.event_x, e.event_y);
+  vantry::Point at = desktop ? ToDesktop(e.root_x, e.root_y) : ToDesktop(e.event_x, e.event_y);
   switch (e.detail) {
     // X numbers the middle button 2 and the right one 3; Vantry's button 2 is the right one.
     case 1: vantry::InjectMouse(at, down ? vantry::MouseAction::Down : vantry::MouseAction::Up, 1); break;
@@ -340,7 +401,7 @@ void X11Host::Impl::OnClientMessage(const xcb_client_message_event_t& e) {
     if (options.onCloseRequested) options.onCloseRequested();
     return;
   }
-  xdnd->HandleClientMessage(e);
+  if (xdnd) xdnd->HandleClientMessage(e);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -380,6 +441,8 @@ void X11Host::Wake() {
 void X11Host::WaitForInput(int32_t timeoutMs) {
   Impl& h = *impl_;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  // Desktop mode: the engine's top-level windows as they are now, before input is taken.
+  if (h.desktop && !h.lost) h.desktop->Sync(h.Size());
   for (;;) {
     bool any = !h.lost && h.ProcessEvents();
     uint64_t count = 0;
@@ -404,6 +467,13 @@ void X11Host::ScreenChanged(const gpi::Region& damage) {
   vantry::Size s{surface.Width(), surface.Height()};
   if (impl_->image->ScreenSize() != s) impl_->image->Resize(s, impl_->scale);
   impl_->image->Update(surface, damage);
+  if (impl_->desktop) {
+    const int n = impl_->scale;
+    std::vector<XRect> parts;
+    for (const gpi::Rect& r : damage.Rects())
+      parts.push_back({r.xLeft * n, (s.cy - r.yTop) * n, (r.xRight - r.xLeft) * n, (r.yTop - r.yBottom) * n});
+    impl_->desktop->Show(parts);
+  }
 }
 
 void X11Host::PointerChanged() {
@@ -411,15 +481,17 @@ void X11Host::PointerChanged() {
   bool shown = vantry::QueryPointerShown();
   std::lock_guard lk(impl_->mu);
   Impl& h = *impl_;
-  if (h.lost || !h.window) return;
+  if (h.lost || (!h.window && !h.desktop)) return;
   xcb_cursor_t cursor = MakeCursor(h.c, h.screen->root, shown ? shape.get() : nullptr, h.scale);
-  xcb_change_window_attributes(h.c, h.window, XCB_CW_CURSOR, &cursor);
+  if (h.desktop) h.desktop->SetCursor(cursor);
+  else xcb_change_window_attributes(h.c, h.window, XCB_CW_CURSOR, &cursor);
   if (h.cursor) xcb_free_cursor(h.c, h.cursor);
   h.cursor = cursor;
   xcb_flush(h.c);
 }
 
 uint32_t X11Host::XWindow() const { return impl_->window; }
+uint32_t X11Host::XWindowOf(vantry::Hwnd hwnd) const { return impl_->desktop ? impl_->desktop->WindowOf(hwnd) : 0; }
 int X11Host::Scale() const { return impl_->scale; }
 bool X11Host::UsesSharedMemory() const {
   std::lock_guard lk(impl_->mu);

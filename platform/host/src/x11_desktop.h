@@ -1,0 +1,79 @@
+// Desktop mode: the Vantry screen is the X screen, and every shown top-level Vantry window is an X
+// window of its own at its place, showing its part of the host's picture of the whole screen (an X
+// pixmap the screen image draws into). The engine's z-order among its windows is what the X stacking
+// among them follows. Frames and dialogs are managed by the window manager (undecorated: Vantry
+// draws its own frame); everything else (menus, icons, drag pictures, the cover) is override-redirect.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "vantry/vantry.h"
+#include "x11_workarea.h"
+
+namespace host::x11 {
+
+class DesktopWindows {
+ public:
+  DesktopWindows(xcb_connection_t* c, const xcb_screen_t* screen, uint8_t depth, xcb_pixmap_t picture, int scale,
+                 uint32_t eventMask, xcb_cursor_t cursor);
+  ~DesktopWindows();
+  DesktopWindows(const DesktopWindows&) = delete;
+  DesktopWindows& operator=(const DesktopWindows&) = delete;
+
+  // Mirrors the engine's top-level windows: new ones get an X window, gone ones lose it, places,
+  // visibility, titles and stacking follow. On the input thread, outside the engine's lock.
+  void Sync(vantry::Size screen);
+  // The picture changed within these rectangles (X pixels): the windows that show them copy them.
+  void Show(const std::vector<XRect>& damage);
+  // Events about our windows (exposure, the window manager's moves, activation, its close);
+  // true when handled.
+  bool Handle(const xcb_generic_event_t* ev, vantry::Size screen);
+  bool Owns(xcb_window_t w) const;
+  void SetCursor(xcb_cursor_t cursor);
+  // The X window of a Vantry window; 0 when it has none (for tests and tools).
+  xcb_window_t WindowOf(vantry::Hwnd hwnd) const;
+
+ private:
+  struct Mirror {
+    vantry::Hwnd hwnd = 0;
+    xcb_window_t xw = 0;
+    XRect rect;           // X pixels on the root, as we last put it
+    bool managed = false;  // a frame the window manager manages
+    bool mapped = false;
+    xcb_window_t frame = 0;  // the window manager's frame round it, when it put it in one
+    std::string title;
+  };
+  XRect ToX(const vantry::Swp& p, vantry::Size screen) const;
+  void Create(Mirror& m, vantry::Hwnd owner);
+  void SetTitle(const Mirror& m);
+  void Copy(const Mirror& m, const XRect& part);
+  Mirror* ByX(xcb_window_t w);
+  // Our mapped windows as the X server stacks them now, topmost first (under our lock).
+  std::vector<vantry::Hwnd> XOrder();
+  void SendClientMessageToRoot(xcb_window_t about, xcb_atom_t type, const std::array<uint32_t, 5>& data);
+
+  xcb_connection_t* c_;
+  const xcb_screen_t* screen_;
+  uint8_t depth_;
+  xcb_pixmap_t picture_;
+  int scale_;
+  uint32_t eventMask_;
+  xcb_cursor_t cursor_;
+  xcb_gcontext_t gc_;
+  xcb_atom_t wmProtocols_, wmDelete_, netWmName_, utf8_, motifHints_, windowType_, typeNormal_, typeDialog_,
+      activeWindow_;
+  mutable std::mutex mu_;  // Show comes from any thread
+  std::map<vantry::Hwnd, Mirror> mirrors_;
+  vantry::Hwnd active_ = 0;
+  std::vector<vantry::Hwnd> engineOrder_;  // our shown windows in the engine's order at the last sync
+  bool grabbed_ = false;  // the pointer is ours while the engine holds the capture
+};
+
+}  // namespace host::x11

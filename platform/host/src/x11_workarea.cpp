@@ -1,0 +1,105 @@
+#include "x11_workarea.h"
+
+#include <xcb/randr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "xcb_util.h"
+
+namespace host::x11 {
+
+XRect Intersect(const XRect& a, const XRect& b) {
+  const int32_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int32_t x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+
+XRect WholeScreen(const xcb_screen_t* screen) { return {0, 0, screen->width_in_pixels, screen->height_in_pixels}; }
+
+// A 32-bit CARDINAL property of the root window; empty when it is not there.
+std::vector<uint32_t> CardinalProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name) {
+  if (name == XCB_ATOM_NONE) return {};
+  XPtr<xcb_get_property_reply_t> r(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, XCB_ATOM_CARDINAL, 0, 1024), nullptr));
+  if (!r || r->format != 32 || r->type != XCB_ATOM_CARDINAL) return {};
+  const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+  return {v, v + xcb_get_property_value_length(r.get()) / 4};
+}
+
+}  // namespace
+
+std::vector<XRect> Monitors(xcb_connection_t* c, const xcb_screen_t* screen) {
+  std::vector<XRect> out;
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
+  if (ext && ext->present) {
+    XPtr<xcb_randr_query_version_reply_t> v(
+        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+    if (v && (v->major_version > 1 || v->minor_version >= 5)) {
+      XPtr<xcb_randr_get_monitors_reply_t> m(
+          xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr));
+      if (m) {
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(m.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+          const XRect r{it.data->x, it.data->y, it.data->width, it.data->height};
+          if (r.width <= 0 || r.height <= 0) continue;
+          if (it.data->primary) out.insert(out.begin(), r);
+          else out.push_back(r);
+        }
+      }
+    }
+  }
+  if (out.empty()) out.push_back(WholeScreen(screen));
+  return out;
+}
+
+XRect DesktopWorkArea(xcb_connection_t* c, const xcb_screen_t* screen) {
+  const XRect whole = WholeScreen(screen);
+  const std::vector<uint32_t> current = CardinalProperty(c, screen->root, InternAtom(c, "_NET_CURRENT_DESKTOP"));
+  const std::vector<uint32_t> areas = CardinalProperty(c, screen->root, InternAtom(c, "_NET_WORKAREA"));
+  // Four numbers a desktop; the current desktop's, else the first.
+  size_t at = current.empty() ? 0 : static_cast<size_t>(current[0]) * 4;
+  if (at + 4 > areas.size()) at = 0;
+  if (areas.size() < 4) return whole;
+  const XRect area = Intersect(whole, {static_cast<int32_t>(areas[at]), static_cast<int32_t>(areas[at + 1]),
+                                       static_cast<int32_t>(areas[at + 2]), static_cast<int32_t>(areas[at + 3])});
+  return area.width > 0 ? area : whole;
+}
+
+FrameExtents AskFrameExtents(xcb_connection_t* c, const xcb_screen_t* screen, xcb_window_t window) {
+  const xcb_atom_t request = InternAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t extents = InternAtom(c, "_NET_FRAME_EXTENTS");
+  XPtr<xcb_get_property_reply_t> supported(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, screen->root, InternAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
+  if (!supported || supported->format != 32 || request == XCB_ATOM_NONE) return {};
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+  const int n = xcb_get_property_value_length(supported.get()) / 4;
+  if (std::find(atoms, atoms + n, request) == atoms + n) return {};
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = window;
+  ev.type = request;
+  xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+  // The answer is a property the window manager sets; a manager that does not answer costs a moment.
+  for (int i = 0; i < 25; ++i) {
+    const std::vector<uint32_t> v = CardinalProperty(c, window, extents);
+    if (v.size() >= 4)
+      return {static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
+              static_cast<int32_t>(v[3])};
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return {};
+}
+
+XRect PrimaryWorkArea(xcb_connection_t* c, const xcb_screen_t* screen) {
+  const XRect monitor = Monitors(c, screen).front();
+  const XRect area = Intersect(monitor, DesktopWorkArea(c, screen));
+  return area.width > 0 ? area : monitor;
+}
+
+}  // namespace host::x11

@@ -1,0 +1,35 @@
+// Where on the X screen windows may go: the monitor's work area, the part of it no panel of the
+// desktop covers (the window manager's work-area property, cut to the monitor RandR reports).
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace host::x11 {
+
+// A rectangle of X pixels, origin at the screen's top left.
+struct XRect {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const XRect&) const = default;
+};
+
+// The common part of two rectangles; all zeros when they do not meet.
+XRect Intersect(const XRect& a, const XRect& b);
+
+// The monitors RandR reports, the primary one first; the whole screen when it reports none.
+std::vector<XRect> Monitors(xcb_connection_t* c, const xcb_screen_t* screen);
+// The work area of the desktop the window manager shows (the whole screen without one).
+XRect DesktopWorkArea(xcb_connection_t* c, const xcb_screen_t* screen);
+// The primary monitor's part of the work area: where a new single-window screen goes.
+XRect PrimaryWorkArea(xcb_connection_t* c, const xcb_screen_t* screen);
+
+// What the window manager will add around a window of ours before it is mapped (left, right, top,
+// bottom), when it says it can tell (_NET_REQUEST_FRAME_EXTENTS); zeros without an answer soon.
+struct FrameExtents {
+  int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+FrameExtents AskFrameExtents(xcb_connection_t* c, const xcb_screen_t* screen, xcb_window_t window);
+
+}  // namespace host::x11
