@@ -76,11 +76,6 @@ std::string SelectedTitle(const nlohmann::json& window) {
     if (it["selected"] == true) return it["title"];
   return "";
 }
-std::vector<std::string> Titles(const nlohmann::json& window) {
-  std::vector<std::string> out;
-  for (const nlohmann::json& it : window["items"]) out.push_back(it["title"]);
-  return out;
-}
 std::vector<int> Ids(const nlohmann::json& dump) {
   std::vector<int> out;
   for (const nlohmann::json& d : dump["dialogs"]) out.push_back(d["id"]);
@@ -149,6 +144,22 @@ TEST(UserTrial, AltAndCtrlLettersGoToTheMenusInTheListViews) {
   }
 }
 
+// The titles of the groups stored in the folder's profile, in listed order.
+std::vector<std::string> StoredGroups(const TempDir& dir) {
+  auto opened = profile::ProfileStore::Open((dir.Path() / "p.db").string());
+  if (!opened.store) return {};
+  auto service = programs::ProgramListService::Open(*opened.store);
+  if (!service) return {};
+  uint32_t count = 0;
+  std::vector<uint8_t> buffer(service->QueryTitles(programs::kGroupList, {}, count));
+  if (buffer.empty() || !service->QueryTitles(programs::kGroupList, buffer, count)) return {};
+  std::vector<std::string> titles;
+  if (auto entries = programs::ReadTitles(buffer, count)) {
+    for (const auto& e : *entries) titles.emplace_back(e.title);
+  }
+  return titles;
+}
+
 // The Delete key is the accelerator of Delete Group: with one group left it must do what the
 // disabled menu item does, nothing. "d" then presses the dialog's ~Delete button if one opened.
 TEST(UserTrial, TheDeleteKeyLeavesTheLastGroup) {
@@ -167,15 +178,14 @@ TEST(UserTrial, TheDeleteKeyLeavesTheLastGroup) {
     for (const std::string& g : c.groups) groups.push_back(G(g));
     ASSERT_NO_FATAL_FAILURE(MakeProfile(dir, groups));
     const auto open = dir.Path() / "open.json", end = dir.Path() / "end.json";
-    // The program list's change notice comes in real time: a few more commands give it room.
     ASSERT_EQ(RunPallaster(dir, kActivateGroupList + "key Delete\ndump " + open.string() +
-                                    "\nkey d\nwait 50\nwait 50\nwait 50\ndump " + end.string() + "\n"),
+                                    "\nkey d\ndump " + end.string() + "\n"),
               0);
     EXPECT_EQ(Ids(ReadJson(open)), c.dialogs);
-    const nlohmann::json e = ReadJson(end);
-    EXPECT_TRUE(Ids(e).empty());
-    ASSERT_TRUE(ItemWindow(e, "Pallaster"));
-    EXPECT_EQ(Titles(*ItemWindow(e, "Pallaster")), c.left);
+    EXPECT_TRUE(Ids(ReadJson(end)).empty());
+    // The stored list, not the window: the window learns of the delete from a change notice that
+    // arrives in real time, after the run may have ended.
+    EXPECT_EQ(StoredGroups(dir), c.left);
   }
 }
 
