@@ -75,11 +75,17 @@ struct ItemTable {
   uint32_t taskListEntry = 0;
   int16_t orderHead = -1;
   uint8_t iconFlags = kIconLayoutNeeded | kIconUseSavedPositions;
-  int16_t iconRight = 0;
-  int16_t iconScrollX = 0;
-  int16_t iconTop = 0;
-  int16_t iconBottom = 0;
-  int16_t iconScrollY = 0;
+  // The Icon view's extents and scroll offsets, in 32 bits: a large group's workspace is taller
+  // than 16 bits of pels (5000 items in four columns are some 80,000 pels).
+  int32_t iconRight = 0;
+  int32_t iconScrollX = 0;
+  int32_t iconTop = 0;
+  int32_t iconBottom = 0;
+  int32_t iconScrollY = 0;
+  // The last positions of the Icon view's scroll bars in pels; the bars themselves hold 16 bits
+  // and show a longer range scaled (views/bar_scale.h).
+  int32_t iconBarLastX = 0;
+  int32_t iconBarLastY = 0;
 
   ItemEntry* Entries() { return reinterpret_cast<ItemEntry*>(this + 1); }
   const ItemEntry* Entries() const { return reinterpret_cast<const ItemEntry*>(this + 1); }

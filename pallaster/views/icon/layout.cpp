@@ -6,6 +6,7 @@
 #include "startup/context.h"
 #include "vantry/frame.h"
 #include "vantry/scrollbar.h"
+#include "views/bar_scale.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"
 
@@ -47,8 +48,6 @@ void LinkAfter(ItemTable& t, int i, int pred) {
 }
 
 }  // namespace icon
-
-using icon::Clamp16;
 
 namespace {
 
@@ -186,10 +185,10 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
       y -= m.cellHeight;
     }
   });
-  table.iconRight = Clamp16(ext.right);
+  table.iconRight = ext.right;
   table.iconScrollX = 0;
-  table.iconTop = Clamp16(client.yTop);
-  table.iconBottom = Clamp16(ext.bottom);
+  table.iconTop = client.yTop;
+  table.iconBottom = ext.bottom;
   table.iconScrollY = 0;
 }
 
@@ -222,7 +221,7 @@ void PlaceNewIcons(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   int32_t width = client.Width();
   const vantry::Hwnd frame = vantry::QueryWindow(window, vantry::Relation::Parent);
   if (table.horizontalScrollBar && vantry::QueryWindow(table.horizontalScrollBar, vantry::Relation::Parent) == frame)
-    width += vantry::QueryScrollRange(table.horizontalScrollBar).last;
+    width += ScaledLast(table.horizontalScrollBar, table.iconBarLastX);
   const int32_t columns = std::max<int32_t>(1, width / m.cellWidth);
 
   // The items before the first unplaced one that no drop point takes keep their places.
@@ -266,8 +265,8 @@ void PlaceNewIcons(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   }
   for (int i = 0; i < table.count; ++i) MeasureItem(table.Entry(i), ps, false);
   const icon::Extents ext = icon::MeasureExtents(table);
-  table.iconRight = Clamp16(ext.right);
-  table.iconBottom = Clamp16(ext.bottom);
+  table.iconRight = ext.right;
+  table.iconBottom = ext.bottom;
 }
 
 void EnterIconView(vantry::Hwnd window, ItemTable& table) {
@@ -283,10 +282,10 @@ void EnterIconView(vantry::Hwnd window, ItemTable& table) {
       e.titleRect = e.titleRect.Offset(dx, dy);
     }
     const icon::Extents ext = icon::MeasureExtents(table);
-    table.iconRight = Clamp16(ext.right);
-    table.iconBottom = Clamp16(ext.bottom);
+    table.iconRight = ext.right;
+    table.iconBottom = ext.bottom;
     table.iconScrollX = 0;
-    table.iconTop = Clamp16(client.yTop);
+    table.iconTop = client.yTop;
     table.iconScrollY = 0;
     // Items that came while a list view was shown have no place yet.
     bool unplaced = false;
@@ -313,8 +312,8 @@ void ShiftOnResize(vantry::Hwnd window, ItemTable* table, int32_t dh) {
     e.titleRect.yBottom += dh;
     e.titleRect.yTop += dh;
   }
-  table->iconTop = Clamp16(table->iconTop + dh);
-  table->iconBottom = Clamp16(table->iconBottom + dh);
+  table->iconTop += dh;
+  table->iconBottom += dh;
   UpdateIconScrollBars(window, *table);
 }
 

@@ -115,10 +115,10 @@ int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
       link = &table.Entry(i).next;
     }
   *link = -1;
-  table.iconRight = icon::Clamp16(ext.right);
+  table.iconRight = ext.right;
   table.iconScrollX = 0;
-  table.iconTop = icon::Clamp16(top);
-  table.iconBottom = icon::Clamp16(ext.bottom);
+  table.iconTop = top;
+  table.iconBottom = ext.bottom;
   table.iconScrollY = 0;
   if (remaining) PlaceNewIcons(window, table, ps);
   return 1;
@@ -137,8 +137,12 @@ void SaveIconPositions(vantry::Hwnd window, ItemTable* table) {
   positions.reserve(table->count);
   icon::ForEachInChain(*table, [&](int i) {
     const ItemEntry& e = table->Entry(i);
-    positions.push_back({e.handle, icon::Clamp16((e.iconRect.xLeft + e.iconRect.xRight) / 2 + table->iconScrollX),
-                         icon::Clamp16(table->iconTop - e.iconRect.yBottom)});
+    const int32_t x = (e.iconRect.xLeft + e.iconRect.xRight) / 2 + table->iconScrollX;
+    const int32_t y = table->iconTop - e.iconRect.yBottom;
+    // The record's places are 16 bits. An item beyond them (far down a large group) is left out
+    // rather than piled up at the edge: the next layout gives it the first free cell, which on a
+    // grid is where it was.
+    if (icon::Fits16(x) && icon::Fits16(y)) positions.push_back({e.handle, static_cast<int16_t>(x), static_cast<int16_t>(y)});
   });
   const std::vector<uint8_t> bytes = EncodeIconPositions(positions);
   std::copy(bytes.begin(), bytes.end(), buffer.Bytes().begin());
