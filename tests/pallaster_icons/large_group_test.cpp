@@ -175,6 +175,30 @@ TEST_P(LargeGroup, EveryWayDownReachesTheLastItem) {
   }
 }
 
+// The positions record holds 16-bit places: the items beyond them are left out of it, and
+// restoring the record puts them on the grid where they were, instead of piling them up at the edge.
+class LargeIconGroup : public LargeGroup {};
+
+TEST_P(LargeIconGroup, SavedPositionsBeyondSixteenBitsComeBackOnTheGrid) {
+  ASSERT_NO_FATAL_FAILURE(StartLarge());
+  Command(client_, 405);
+  std::vector<gpi::Rect> before;
+  for (int i = 0; i < T().count; ++i) before.push_back(T().Entry(i).iconRect);
+  Command(client_, 406);
+  const auto record = pallaster::Starter().profile->Read(kGroup, "IconPositions");
+  ASSERT_TRUE(record);
+  const size_t saved = record->size() / pallaster::kIconPositionBytes;
+  EXPECT_GT(saved, 0u);
+  EXPECT_LT(saved, static_cast<size_t>(T().count)) << "5000 items in four columns pass 32767 pels";
+  for (const pallaster::IconPosition& p : pallaster::ReadIconPositions(*record)) EXPECT_GE(p.y, 0);
+
+  // As at the window's first layout: the saved places, then free cells for the rest.
+  for (int i = 0; i < T().count; ++i) Table(client_)->Entry(i).iconRect = {};
+  Table(client_)->iconFlags |= pallaster::kIconUseSavedPositions;
+  pallaster::LayoutIcons(client_, Table(client_), nullptr, false);
+  for (int i = 0; i < T().count; ++i) ASSERT_EQ(T().Entry(i).iconRect, before[i]) << T().Entry(i).title;
+}
+
 std::string SetupName(const ::testing::TestParamInfo<GroupSize>& info) {
   const uint16_t v = info.param.view;
   return std::to_string(info.param.programs) +
@@ -183,7 +207,10 @@ std::string SetupName(const ::testing::TestParamInfo<GroupSize>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, LargeGroup,
                          ::testing::Values(GroupSize{5000, pallaster::kViewIcon}, GroupSize{5000, pallaster::kViewName},
-                                           GroupSize{5000, pallaster::kViewText}),
+                                           GroupSize{5000, pallaster::kViewText}, GroupSize{50000, pallaster::kViewIcon},
+                                           GroupSize{50000, pallaster::kViewName}, GroupSize{50000, pallaster::kViewText}),
                          SetupName);
+
+INSTANTIATE_TEST_SUITE_P(Programs, LargeIconGroup, ::testing::Values(GroupSize{5000, pallaster::kViewIcon}), SetupName);
 
 }  // namespace

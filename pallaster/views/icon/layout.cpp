@@ -28,7 +28,7 @@ Extents MeasureExtents(const ItemTable& t) {
 
 int Unlink(ItemTable& t, int i) {
   int pred = -1;
-  int16_t* link = &t.orderHead;
+  int32_t* link = &t.orderHead;
   for (int steps = 0; ValidIndex(t, *link) && steps < t.count; ++steps) {
     if (*link == i) {
       *link = t.Entry(i).next;
@@ -42,9 +42,9 @@ int Unlink(ItemTable& t, int i) {
 }
 
 void LinkAfter(ItemTable& t, int i, int pred) {
-  int16_t& link = pred < 0 ? t.orderHead : t.Entry(pred).next;
+  int32_t& link = pred < 0 ? t.orderHead : t.Entry(pred).next;
   t.Entry(i).next = link;
-  link = static_cast<int16_t>(i);
+  link = i;
 }
 
 }  // namespace icon
@@ -205,9 +205,9 @@ void SortOrderChain(ItemTable& table) {
     if (ra != rb) return ra < rb;
     return table.Entry(a).iconRect.xRight < table.Entry(b).iconRect.xRight;
   });
-  int16_t* link = &table.orderHead;
+  int32_t* link = &table.orderHead;
   for (int i : old) {
-    *link = static_cast<int16_t>(i);
+    *link = i;
     link = &table.Entry(i).next;
   }
   *link = -1;

@@ -6,13 +6,13 @@
 
 namespace pallaster {
 
-void CountOverlaps(ItemTable& table, int item, const gpi::Rect& area, int16_t delta) {
+void CountOverlaps(ItemTable& table, int item, const gpi::Rect& area, int32_t delta) {
   icon::ForEachInChain(table, [&](int i) {
     if (i == item) return;
     ItemEntry& e = table.Entry(i);
     if (!Meet(ItemArea(e), area)) return;
-    e.overlaps = static_cast<int16_t>(e.overlaps + delta);
-    table.Entry(item).overlaps = static_cast<int16_t>(table.Entry(item).overlaps + delta);
+    e.overlaps += delta;
+    table.Entry(item).overlaps += delta;
   });
 }
 

@@ -73,7 +73,7 @@ int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   const std::vector<IconPosition> saved = ReadIconPositions(buffer.Bytes().first(std::min<size_t>(*got, *size)));
 
   const int32_t top = icon::ClientRect(window).yTop;
-  std::vector<int16_t> placed;  // the new chain
+  std::vector<int32_t> placed;  // the new chain
   placed.reserve(table.count);
   std::unordered_map<uint32_t, int> byHandle;
   for (int i = table.count - 1; i >= 0; --i) byHandle[table.Entry(i).handle] = i;
@@ -85,7 +85,7 @@ int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
     if (found == byHandle.end() || taken[found->second]) continue;
     const int i = found->second;
     taken[i] = true;
-    placed.push_back(static_cast<int16_t>(i));
+    placed.push_back(i);
     ItemEntry& e = table.Entry(i);
     MeasureItem(e, ps, true);
     const int32_t iw = e.iconRect.Width(), ih = e.iconRect.Height();
@@ -103,14 +103,14 @@ int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   }
   if (placed.empty()) return 0;
   // The restored items first, in the record's order, then the rest in their old order.
-  std::vector<int16_t> rest;
+  std::vector<int32_t> rest;
   icon::ForEachInChain(table, [&](int i) {
-    if (!taken[i]) rest.push_back(static_cast<int16_t>(i));
+    if (!taken[i]) rest.push_back(i);
   });
   const bool remaining = !rest.empty();
-  int16_t* link = &table.orderHead;
-  for (const std::vector<int16_t>* part : {&placed, &rest})
-    for (int16_t i : *part) {
+  int32_t* link = &table.orderHead;
+  for (const std::vector<int32_t>* part : {&placed, &rest})
+    for (int32_t i : *part) {
       *link = i;
       link = &table.Entry(i).next;
     }

@@ -55,7 +55,7 @@ bool ScrollToRow(vantry::Hwnd window, int n, bool updateScrollBar) {
   t->flags &= static_cast<uint16_t>(~kTableFocusFrame);
 
   const int d = n - t->topRow;
-  t->topRow = static_cast<int16_t>(n);
+  t->topRow = n;
   const int32_t rowh = RowHeightOf(*t);
   const gpi::Rect client = ClientRect(window);
   bool drawn = true;
@@ -91,7 +91,7 @@ void ResizeList(vantry::Hwnd window, int32_t height) {
   ItemTable* t = TableOfClient(window);
   if (!t) return;
   const int32_t rowh = RowHeightOf(*t);
-  t->rowsVisible = static_cast<int16_t>(std::max<int32_t>(0, height) / rowh);
+  t->rowsVisible = std::max<int32_t>(0, height) / rowh;
   t->partialRow = t->rowsVisible * rowh < height ? 1 : 0;
   if (t->count - t->topRow < t->rowsVisible) ScrollToRow(window, t->count - t->rowsVisible - t->partialRow, false);
   UpdateScrollBar(window);
