@@ -5,6 +5,7 @@
 #include <map>
 
 #include "icon_fixture.h"
+#include "startup/item_dump.h"
 #include "vantry/scrollbar.h"
 #include "views/icon/icon_internal.h"
 
@@ -210,6 +211,34 @@ INSTANTIATE_TEST_SUITE_P(Programs, LargeGroup,
                                            GroupSize{5000, pallaster::kViewText}, GroupSize{50000, pallaster::kViewIcon},
                                            GroupSize{50000, pallaster::kViewName}, GroupSize{50000, pallaster::kViewText}),
                          SetupName);
+
+int gSearches = 0;
+uint32_t CountingFinder(const pallaster::ItemEntry&, std::span<uint8_t>) {
+  ++gSearches;
+  return 0;
+}
+
+// A snapshot of a large group tells what is known and searches no icons: only the items drawn
+// have been looked up.
+TEST_P(LargeIconGroup, TheDumpLooksUpNoIcons) {
+  gSearches = 0;
+  pallaster::SetIconFinder(&CountingFinder);
+  ASSERT_NO_FATAL_FAILURE(StartLarge());
+  const int drawn = gSearches;
+  EXPECT_GT(drawn, 0);
+  EXPECT_LT(drawn, 200);
+  const nlohmann::json windows = pallaster::DumpItemWindows();
+  EXPECT_EQ(gSearches, drawn);
+  const nlohmann::json* group = nullptr;
+  for (const auto& w : windows)
+    if (w["client"] == client_) group = &w;
+  ASSERT_TRUE(group);
+  ASSERT_EQ((*group)["items"].size(), static_cast<size_t>(T().count));
+  int lookedUp = 0;  // in the group list window too
+  for (const auto& w : windows)
+    for (const auto& it : w["items"]) lookedUp += it["iconLookedUp"].get<bool>() ? 1 : 0;
+  EXPECT_EQ(lookedUp, drawn);
+}
 
 INSTANTIATE_TEST_SUITE_P(Programs, LargeIconGroup, ::testing::Values(GroupSize{5000, pallaster::kViewIcon}), SetupName);
 
