@@ -2,9 +2,12 @@
 // items among 5000 placed ones, painting a window of 200 icons, and scrolling by one cell.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gpi/icon.h"
 #include "host/host.h"
@@ -102,21 +105,43 @@ void BM_LayoutIconsPlace100New(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutIconsPlace100New)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// The whole repaint, and apart from it the background fill alone (most of the repaint, and what
+// varies most with the machine's memory traffic): each iteration times a fill of the same area,
+// then the repaint; the time is the repaint's, the counters the medians of the two and their
+// difference, the drawing of the icons and titles.
 void BM_PaintIcons200(benchmark::State& state) {
   IconWindow w(200, 1560, 1150);
   pallaster::LayoutIcons(w.window, w.table, nullptr, true);
   gpi::Rect client;
   vantry::QueryWindowRect(w.window, client);
+  std::vector<double> fills, wholes;
+  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     gpi::Ps ps = vantry::GetPS(w.window);
     pallaster::SelectLabelFont(ps);
     ps.colorMode = gpi::ColorMode::Rgb;
+    const auto t0 = Clock::now();
+    gpi::FillRect(ps, client, vantry::SysColorValue(vantry::SysColor::Window));
+    const auto t1 = Clock::now();
     pallaster::PaintIcons(*w.table, ps, client);
+    const auto t2 = Clock::now();
     vantry::ReleasePS(ps);
+    fills.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    wholes.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
   }
+  auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double fill = median(fills), whole = median(wholes);
+  state.counters["fill_ms"] = fill;
+  state.counters["draw_ms"] = whole - fill;
+  state.counters["whole_ms"] = whole;
   state.SetItemsProcessed(state.iterations() * 200);
 }
-BENCHMARK(BM_PaintIcons200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintIcons200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Scrolling a window of 500 items (more rows than fit) by one cell: the pixels move and only the
 // uncovered strip is painted. Down and up alternate, so every scroll is one cell of a full view.

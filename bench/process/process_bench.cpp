@@ -1,13 +1,15 @@
 // Pallaster as a whole process on the headless host: from exec to the first moment the whole
 // system is idle (every window made and painted; an empty automation script then ends the run),
 // and the peak memory of that run. Each iteration is a fresh process; the time is wall time from
-// just before the spawn to the reaped exit, the memory the child's ru_maxrss from wait4.
+// just before the spawn to the child's exit, the memory the child's own VmHWM read as it exits.
 //
 // Arguments: groups in the profile, programs in the first group (then opened at start-up, with a
 // distinct 48x48 PNG icon each) and the view of that group's window (401 Name, 402 Icon, 403 Text;
 // 0 with no programs). The pallaster binary is the one beside this program, or $PALLASTER.
 #include <benchmark/benchmark.h>
+#include <csignal>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +113,16 @@ struct Run {
   bool ok = false;
 };
 
+// The child's peak resident memory as its own mm counts it (VmHWM in /proc), in MiB; 0 when it
+// cannot be read.
+double VmHwmMiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return 0;
+}
+
 Run RunOnce(const std::string& binary, const std::string& profilePath) {
   const std::string script = (Work().path / "empty.script").string();
   std::vector<std::string> args = {binary, "--headless", "--profile", profilePath, "--script", script};
@@ -121,11 +133,28 @@ Run RunOnce(const std::string& binary, const std::string& profilePath) {
   const auto t0 = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return r;
+  // ru_maxrss is no good here: the spawned child shared this process's memory until its exec, and
+  // the kernel carries that high-water mark into the child's. The child's own VmHWM is read at
+  // its exit stop instead, when it has ended but not yet given its memory back.
+  const bool traced = ::ptrace(PTRACE_SEIZE, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT)) == 0;
   int status = 0;
   rusage ru{};
-  if (wait4(pid, &status, 0, &ru) != pid) return r;
-  r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  r.rssMiB = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  for (;;) {
+    if (wait4(pid, &status, 0, &ru) != pid) return r;
+    if (!WIFSTOPPED(status)) break;
+    long signal = 0;
+    if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      r.rssMiB = VmHwmMiB(pid);
+    } else if ((status >> 16) == 0) {
+      signal = WSTOPSIG(status);  // a signal for the child: passed on
+    }
+    ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(signal));
+  }
+  if (!traced || r.rssMiB == 0) {
+    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    r.rssMiB = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  }
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
 }
@@ -163,6 +192,7 @@ BENCHMARK(BM_HeadlessProcess)
     ->Args({1, 5000, 401})
     ->Args({1, 5000, 402})
     ->Args({1, 5000, 403})
+    ->Args({1, 50000, 402})
     ->UseManualTime()
     ->MinTime(0.5)
     ->Unit(benchmark::kMillisecond);

@@ -43,7 +43,7 @@ enum : uint8_t {
 };
 
 struct ItemEntry {
-  int16_t next = -1;         // next index in the order chain, -1 at the end
+  int32_t next = -1;         // next index in the order chain, -1 at the end
   int16_t titleWidth = 0;    // the title measured in the desktop's font by the refresh; 0: not yet
   char* title = nullptr;     // NUL-terminated, in ItemHeap (length + 1 bytes), owned
   uint32_t handle = 0;       // ProgramHandle
@@ -54,7 +54,7 @@ struct ItemEntry {
   uint32_t window = 0;       // a group item's open group window (its frame); owned
   gpi::Rect iconRect;        // Icon view workspace
   gpi::Rect titleRect;       // left == right: empty, recomputed at the next layout
-  int16_t overlaps = 0;
+  int32_t overlaps = 0;
 };
 
 struct ItemTable {
@@ -62,24 +62,32 @@ struct ItemTable {
   vantry::Heap* heap = nullptr;
   uint16_t viewMode = kViewName;
   uint16_t rowHeight = 0;
-  uint16_t count = 0;
-  int16_t selected = 0;
-  int16_t topRow = 0;
-  int16_t current = 0;
-  int16_t pressed = 0;
-  int16_t rowsVisible = 0;
+  // Item indexes and counts in 32 bits: a group holds as many programs as the program list lets
+  // it (65535), more than 16 signed bits.
+  int32_t count = 0;
+  int32_t selected = 0;
+  int32_t topRow = 0;
+  int32_t current = 0;
+  int32_t pressed = 0;
+  int32_t rowsVisible = 0;
   uint16_t partialRow = 0;
   uint32_t verticalScrollBar = 0;
   uint32_t horizontalScrollBar = 0;
   uint16_t flags = 0;
   uint32_t taskListEntry = 0;
-  int16_t orderHead = -1;
+  int32_t orderHead = -1;
   uint8_t iconFlags = kIconLayoutNeeded | kIconUseSavedPositions;
-  int16_t iconRight = 0;
-  int16_t iconScrollX = 0;
-  int16_t iconTop = 0;
-  int16_t iconBottom = 0;
-  int16_t iconScrollY = 0;
+  // The Icon view's extents and scroll offsets, in 32 bits: a large group's workspace is taller
+  // than 16 bits of pels (5000 items in four columns are some 80,000 pels).
+  int32_t iconRight = 0;
+  int32_t iconScrollX = 0;
+  int32_t iconTop = 0;
+  int32_t iconBottom = 0;
+  int32_t iconScrollY = 0;
+  // The last positions of the Icon view's scroll bars in pels; the bars themselves hold 16 bits
+  // and show a longer range scaled (views/bar_scale.h).
+  int32_t iconBarLastX = 0;
+  int32_t iconBarLastY = 0;
 
   ItemEntry* Entries() { return reinterpret_cast<ItemEntry*>(this + 1); }
   const ItemEntry* Entries() const { return reinterpret_cast<const ItemEntry*>(this + 1); }
@@ -87,9 +95,6 @@ struct ItemTable {
   const ItemEntry& Entry(int index) const { return Entries()[index]; }
 };
 static_assert(sizeof(ItemTable) % alignof(ItemEntry) == 0, "entries follow the header");
-
-// Indexes are 16-bit signed: a table holds at most this many items.
-inline constexpr int kMaxItems = 32767;
 
 // The record size of a table with count entries: 52 + 54 x count.
 constexpr uint32_t ItemTableSize(uint32_t count) { return 52 + 54 * count; }

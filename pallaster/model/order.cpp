@@ -76,7 +76,7 @@ int MoveItem(vantry::Hwnd client, ItemTable* table, uint32_t handle, int from, i
         if (t != m && t != m + 1 && sc.profile->WriteBinary(app, programs::kOrderKey, value)) {
           written = 1;
           if (keepSelection && selectedHandle)
-            table->current = static_cast<int16_t>(NewIndexOf(value, entries, *table, selectedHandle));
+            table->current = static_cast<int32_t>(NewIndexOf(value, entries, *table, selectedHandle));
         }
       }
       sc.titleHeap->Free(block);

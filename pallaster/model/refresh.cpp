@@ -105,7 +105,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   }
 
   // The old table, copied whole, so the new one can be built in the same block.
-  const uint16_t oldCount = table->count;
+  const int32_t oldCount = table->count;
   const size_t oldBytes = ItemTableBlockBytes(oldCount);
   auto* old = static_cast<ItemTable*>(sc.scratchHeap->Allocate(oldBytes));
   if (!old) {
@@ -138,7 +138,6 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   vantry::Heap& heap = *table->heap;
   for (const programs::TitleEntry& rec : records) {
     if (rec.flags & programs::kFlagHidden) continue;
-    if (filled == kMaxItems) break;
     ItemEntry& e = table->Entry(filled);
     e.next = -1;
     e.handle = rec.handle;
@@ -184,7 +183,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   }
   vantry::ReleasePS(ps);
 
-  table->count = static_cast<uint16_t>(filled);
+  table->count = filled;
   table->size = ItemTableSize(table->count);
   if (static_cast<size_t>(filled) < records.size()) {
     // Hidden items and titles that found no room leave the block shorter than asked for.
@@ -198,7 +197,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   if (table->current == 0) {
     table->topRow = 0;
   } else if (table->current < table->topRow || table->current > table->topRow + table->rowsVisible) {
-    table->topRow = static_cast<int16_t>(std::max(0, table->current - table->rowsVisible / 2));
+    table->topRow = static_cast<int32_t>(std::max(0, table->current - table->rowsVisible / 2));
   }
 
   // What the new table did not take over goes: icons, open windows, titles.
@@ -214,19 +213,19 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   std::unordered_map<uint32_t, int> newIndex;
   newIndex.reserve(table->count);
   for (int n = table->count - 1; n >= 0; --n) newIndex[table->Entry(n).handle] = n;
-  int16_t* link = &table->orderHead;
-  for (int16_t o = old->orderHead, steps = 0; o >= 0 && o < oldCount && steps < oldCount;
+  int32_t* link = &table->orderHead;
+  for (int32_t o = old->orderHead, steps = 0; o >= 0 && o < oldCount && steps < oldCount;
        o = old->Entry(o).next, ++steps) {
     const auto found = newIndex.find(old->Entry(o).handle);
     if (found == newIndex.end() || chained[found->second]) continue;
     const int n = found->second;
     chained[n] = true;
-    *link = static_cast<int16_t>(n);
+    *link = static_cast<int32_t>(n);
     link = &table->Entry(n).next;
   }
   for (int n = 0; n < table->count; ++n) {
     if (chained[n]) continue;
-    *link = static_cast<int16_t>(n);
+    *link = static_cast<int32_t>(n);
     link = &table->Entry(n).next;
   }
   *link = -1;

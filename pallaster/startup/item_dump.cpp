@@ -51,7 +51,9 @@ nlohmann::json DumpWindow(vantry::Hwnd frame) {
     it["handle"] = e.handle;
     it["selected"] = i == t->selected;
     it["current"] = i == t->current;
-    (void)EntryIcon(e);  // a snapshot shows every icon, drawn yet or not
+    // What is known: an item's icon is looked up when it is first drawn, and a snapshot of a
+    // large group must not search icons for thousands of items nobody has seen.
+    it["iconLookedUp"] = (e.iconState & kIconLookedUp) != 0;
     it["hasIcon"] = e.icon != 0;
     it["window"] = e.window;
     it["iconRect"] = RectJson(WorkspaceToScreen(client, e.iconRect));

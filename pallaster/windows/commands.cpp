@@ -127,7 +127,7 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
       vantry::DlgBox(vantry::kDesktop, frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
                      reinterpret_cast<vantry::MParam>(&request));
       // The added program comes at the end; it is the selected one after the next refresh.
-      if (ItemTable* t = TableOfClient(window)) t->current = static_cast<int16_t>(t->count);
+      if (ItemTable* t = TableOfClient(window)) t->current = t->count;
       break;
     }
     case 103:

@@ -115,7 +115,7 @@ vantry::MResult AcceptFileDrop(vantry::Hwnd frame, vantry::MParam mp1) {
       // The first program added lands where it was dropped; the others stay at the end.
       if (!placed && Current().program && table) {
         placed = true;
-        table->current = static_cast<int16_t>(table->count);
+        table->current = table->count;
         MoveItem(client, table, Current().program, table->count, index, 0);
       }
     } else if (index >= table->count) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <pixman.h>
@@ -94,6 +95,15 @@ class Surface {
  public:
   Surface() = default;
   Surface(int32_t width, int32_t height, Color fill = 0);
+  Surface(const Surface& other);
+  Surface& operator=(const Surface& other);
+  Surface(Surface&& other) noexcept { *this = std::move(other); }
+  Surface& operator=(Surface&& other) noexcept {
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    pixels_ = std::move(other.pixels_);
+    return *this;
+  }
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -103,18 +113,25 @@ class Surface {
   Color At(Point p) const;  // 0 outside
   void Set(Point p, Color c);
   // The row that holds Vantry line y (top row first in memory).
-  uint32_t* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(height_ - 1 - y) * width_; }
-  const uint32_t* Row(int32_t y) const { return pixels_.data() + static_cast<size_t>(height_ - 1 - y) * width_; }
-  std::span<const uint32_t> Pixels() const { return pixels_; }
-  std::span<uint32_t> Pixels() { return pixels_; }
+  uint32_t* Row(int32_t y) { return pixels_.get() + static_cast<size_t>(height_ - 1 - y) * width_; }
+  const uint32_t* Row(int32_t y) const { return pixels_.get() + static_cast<size_t>(height_ - 1 - y) * width_; }
+  std::span<const uint32_t> Pixels() const { return {pixels_.get(), Count()}; }
+  std::span<uint32_t> Pixels() { return {pixels_.get(), Count()}; }
 
   // Fills r, clipped to the surface.
   void Fill(const Rect& r, Color c);
 
  private:
+  struct Free {
+    void operator()(uint32_t* p) const;
+  };
+  size_t Count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
+
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<uint32_t> pixels_;
+  // Zeroed memory from calloc: a large surface comes as untouched zero pages, so only the parts
+  // that are painted cost a page fault (a screen is painted before it is shown anyway).
+  std::unique_ptr<uint32_t[], Free> pixels_;
 };
 
 // How a presentation space reads the colour values it is given.

@@ -312,6 +312,48 @@ TEST_F(ProgramList, FullDiskAndReadOnlyFileFailWithoutChangingAnything) {
   ::chmod(path.c_str(), 0644);
 }
 
+// A profile made before the title index: read-only it answers the same titles without it; the
+// first open that may write adds it, and nothing else changes.
+TEST_F(ProgramList, AProfileWithoutTheTitleIndexGetsItWhereWritesAreAllowed) {
+  const std::string path = dir_.File("old.db");
+  ProgramHandle g = kNoHandle;
+  std::optional<std::vector<GroupContent>> before;
+  auto indexes = [&] {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'program_items_titles'", -1, &st, nullptr);
+    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+  };
+  {
+    auto o = OpenAt(path);
+    ASSERT_TRUE(o.service);
+    g = o.service->CreateGroup("Main", 0);
+    for (const char* t : {"Zeta", "Alpha", "Mid"}) ASSERT_NE(o.service->AddProgram(Details(Program(t)), g), kNoHandle);
+    before = o.service->Snapshot();
+    ASSERT_TRUE(profile::Exec(o.store->Connection(), "DROP INDEX program_items_titles"));
+  }
+  ASSERT_EQ(indexes(), 0);
+
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  {
+    auto ro = OpenAt(path);
+    ASSERT_TRUE(ro.service);
+    EXPECT_EQ(Titles(*ro.service, g), (std::vector<std::string>{"Zeta", "Alpha", "Mid"}));
+  }
+  ::chmod(path.c_str(), 0644);
+  EXPECT_EQ(indexes(), 0) << "a read-only profile is left as it is";
+
+  auto rw = OpenAt(path);
+  ASSERT_TRUE(rw.service);
+  EXPECT_EQ(indexes(), 1);
+  EXPECT_EQ(Titles(*rw.service, g), (std::vector<std::string>{"Zeta", "Alpha", "Mid"}));
+  EXPECT_EQ(rw.service->Snapshot(), before);
+}
+
 TEST_F(ProgramList, ReplaceAllChecksEverythingFirst) {
   ProgramHandle g = S().CreateGroup("Main", 0);
   S().AddProgram(Details(Program("A")), g);

@@ -29,10 +29,13 @@ struct Damage {
 };
 
 const Damage kDamages[] = {
-    // A b-tree page overwritten, the header intact: the file still says it is a profile.
+    // A b-tree page overwritten, the header intact: the file still says it is a profile. The whole
+    // page in the middle of the file, its page header too, so that the damage cannot fall into a
+    // page's unused space, wherever the schema's tables and indexes put their pages.
     {"PageOverwritten",
      [](std::string b) {
-       for (size_t i = b.size() / 2; i < b.size() / 2 + 512 && i < b.size(); ++i) b[i] = static_cast<char>(0xA5);
+       const size_t page = 4096, from = b.size() / 2 / page * page;
+       for (size_t i = from; i < from + page && i < b.size(); ++i) b[i] = static_cast<char>(0xA5);
        return b;
      }},
     // The second half of the file lost, as after a failed copy.

@@ -17,8 +17,10 @@ inline gpi::Rect ClientRect(vantry::Hwnd window) {
   return r;
 }
 
-// Extents are 16-bit fields; values past them stay at the edge instead of wrapping around.
+// For the 16-bit fields of records: values past them stay at the edge instead of wrapping around.
 inline int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
+
+inline bool Fits16(int32_t v) { return v >= -32768 && v <= 32767; }
 
 inline bool ValidIndex(const ItemTable& t, int i) { return i >= 0 && i < t.count; }
 

@@ -74,7 +74,7 @@ void ScrollHorizontally(vantry::Hwnd window, ItemTable& table, uint16_t command,
 void ScrollIconView(vantry::Hwnd window, ItemTable& table, int32_t newX, int32_t newY);
 // Moves one item's icon so that its lower-left corner is at point; repaints only what changed.
 void MoveIcon(vantry::Hwnd window, ItemTable& table, int index, gpi::Point point);
-void CountOverlaps(ItemTable& table, int item, const gpi::Rect& area, int16_t delta);
+void CountOverlaps(ItemTable& table, int item, const gpi::Rect& area, int32_t delta);
 // The union of an item's icon and title rectangles.
 gpi::Rect ItemArea(const ItemEntry& e);
 // Whether two rectangles meet (empty ones meet nothing).

@@ -1,5 +1,6 @@
 // The keyboard in the Icon view: opening, paging, moving the selection in reading order or along
 // columns, the first-letter search and the hidden quit key.
+#include <cstdint>
 #include <string>
 
 #include "kernel/codepage.h"
@@ -52,7 +53,7 @@ int StepRight(vantry::Hwnd window, ItemTable& table, uint16_t ch, bool wrap) {
   }
   // Without a selection the walk starts before the first row.
   if (!HasSelection(table)) wrap = true;
-  int32_t refRow = -32767, refLeft = -32768;
+  int32_t refRow = INT32_MIN, refLeft = INT32_MIN;
   if (!wrap) {
     const ItemEntry& s = table.Entry(table.selected);
     refRow = RowOf(table, s);
@@ -75,7 +76,7 @@ int StepRight(vantry::Hwnd window, ItemTable& table, uint16_t ch, bool wrap) {
 
 int StepLeft(vantry::Hwnd window, ItemTable& table, bool wrap) {
   if (!HasSelection(table)) wrap = true;
-  int32_t refRow = 32767, refLeft = 32767;
+  int32_t refRow = INT32_MAX, refLeft = INT32_MAX;
   if (!wrap) {
     const ItemEntry& s = table.Entry(table.selected);
     refRow = RowOf(table, s);

@@ -6,6 +6,7 @@
 #include "startup/context.h"
 #include "vantry/frame.h"
 #include "vantry/scrollbar.h"
+#include "views/bar_scale.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"
 
@@ -27,7 +28,7 @@ Extents MeasureExtents(const ItemTable& t) {
 
 int Unlink(ItemTable& t, int i) {
   int pred = -1;
-  int16_t* link = &t.orderHead;
+  int32_t* link = &t.orderHead;
   for (int steps = 0; ValidIndex(t, *link) && steps < t.count; ++steps) {
     if (*link == i) {
       *link = t.Entry(i).next;
@@ -41,14 +42,12 @@ int Unlink(ItemTable& t, int i) {
 }
 
 void LinkAfter(ItemTable& t, int i, int pred) {
-  int16_t& link = pred < 0 ? t.orderHead : t.Entry(pred).next;
+  int32_t& link = pred < 0 ? t.orderHead : t.Entry(pred).next;
   t.Entry(i).next = link;
-  link = static_cast<int16_t>(i);
+  link = i;
 }
 
 }  // namespace icon
-
-using icon::Clamp16;
 
 namespace {
 
@@ -192,10 +191,10 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
       y -= m.cellHeight;
     }
   });
-  table.iconRight = Clamp16(ext.right);
+  table.iconRight = ext.right;
   table.iconScrollX = 0;
-  table.iconTop = Clamp16(client.yTop);
-  table.iconBottom = Clamp16(ext.bottom);
+  table.iconTop = client.yTop;
+  table.iconBottom = ext.bottom;
   table.iconScrollY = 0;
 }
 
@@ -212,9 +211,9 @@ void SortOrderChain(ItemTable& table) {
     if (ra != rb) return ra < rb;
     return table.Entry(a).iconRect.xRight < table.Entry(b).iconRect.xRight;
   });
-  int16_t* link = &table.orderHead;
+  int32_t* link = &table.orderHead;
   for (int i : old) {
-    *link = static_cast<int16_t>(i);
+    *link = i;
     link = &table.Entry(i).next;
   }
   *link = -1;
@@ -228,7 +227,7 @@ void PlaceNewIcons(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   int32_t width = client.Width();
   const vantry::Hwnd frame = vantry::QueryWindow(window, vantry::Relation::Parent);
   if (table.horizontalScrollBar && vantry::QueryWindow(table.horizontalScrollBar, vantry::Relation::Parent) == frame)
-    width += vantry::QueryScrollRange(table.horizontalScrollBar).last;
+    width += ScaledLast(table.horizontalScrollBar, table.iconBarLastX);
   const int32_t columns = std::max<int32_t>(1, width / m.cellWidth);
 
   // The items before the first unplaced one that no drop point takes keep their places.
@@ -272,8 +271,8 @@ void PlaceNewIcons(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   }
   for (int i = 0; i < table.count; ++i) MeasureItem(table.Entry(i), ps, false);
   const icon::Extents ext = icon::MeasureExtents(table);
-  table.iconRight = Clamp16(ext.right);
-  table.iconBottom = Clamp16(ext.bottom);
+  table.iconRight = ext.right;
+  table.iconBottom = ext.bottom;
 }
 
 void EnterIconView(vantry::Hwnd window, ItemTable& table) {
@@ -289,10 +288,10 @@ void EnterIconView(vantry::Hwnd window, ItemTable& table) {
       e.titleRect = e.titleRect.Offset(dx, dy);
     }
     const icon::Extents ext = icon::MeasureExtents(table);
-    table.iconRight = Clamp16(ext.right);
-    table.iconBottom = Clamp16(ext.bottom);
+    table.iconRight = ext.right;
+    table.iconBottom = ext.bottom;
     table.iconScrollX = 0;
-    table.iconTop = Clamp16(client.yTop);
+    table.iconTop = client.yTop;
     table.iconScrollY = 0;
     // Items that came while a list view was shown have no place yet.
     bool unplaced = false;
@@ -319,8 +318,8 @@ void ShiftOnResize(vantry::Hwnd window, ItemTable* table, int32_t dh) {
     e.titleRect.yBottom += dh;
     e.titleRect.yTop += dh;
   }
-  table->iconTop = Clamp16(table->iconTop + dh);
-  table->iconBottom = Clamp16(table->iconBottom + dh);
+  table->iconTop += dh;
+  table->iconBottom += dh;
   UpdateIconScrollBars(window, *table);
 }
 

@@ -6,13 +6,13 @@
 
 namespace pallaster {
 
-void CountOverlaps(ItemTable& table, int item, const gpi::Rect& area, int16_t delta) {
+void CountOverlaps(ItemTable& table, int item, const gpi::Rect& area, int32_t delta) {
   icon::ForEachInChain(table, [&](int i) {
     if (i == item) return;
     ItemEntry& e = table.Entry(i);
     if (!Meet(ItemArea(e), area)) return;
-    e.overlaps = static_cast<int16_t>(e.overlaps + delta);
-    table.Entry(item).overlaps = static_cast<int16_t>(table.Entry(item).overlaps + delta);
+    e.overlaps += delta;
+    table.Entry(item).overlaps += delta;
   });
 }
 
@@ -54,14 +54,14 @@ void MoveIcon(vantry::Hwnd window, ItemTable& table, int index, gpi::Point point
   gpi::ResetClip(*space);
 
   if (table.iconScrollX + now.xRight > table.iconRight) {
-    table.iconRight = icon::Clamp16(table.iconScrollX + now.xRight);
+    table.iconRight = table.iconScrollX + now.xRight;
     UpdateIconScrollBars(window, table);
   }
-  if (now.yBottom < table.iconBottom) table.iconBottom = icon::Clamp16(now.yBottom);
+  if (now.yBottom < table.iconBottom) table.iconBottom = now.yBottom;
   if (shrink) {
     const icon::Extents ext = icon::MeasureExtents(table);
-    table.iconRight = icon::Clamp16(table.iconScrollX + ext.right);
-    table.iconBottom = icon::Clamp16(ext.bottom);
+    table.iconRight = table.iconScrollX + ext.right;
+    table.iconBottom = ext.bottom;
     UpdateIconScrollBars(window, table);
   }
 }

@@ -73,7 +73,7 @@ int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   const std::vector<IconPosition> saved = ReadIconPositions(buffer.Bytes().first(std::min<size_t>(*got, *size)));
 
   const int32_t top = icon::ClientRect(window).yTop;
-  std::vector<int16_t> placed;  // the new chain
+  std::vector<int32_t> placed;  // the new chain
   placed.reserve(table.count);
   std::unordered_map<uint32_t, int> byHandle;
   for (int i = table.count - 1; i >= 0; --i) byHandle[table.Entry(i).handle] = i;
@@ -85,7 +85,7 @@ int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
     if (found == byHandle.end() || taken[found->second]) continue;
     const int i = found->second;
     taken[i] = true;
-    placed.push_back(static_cast<int16_t>(i));
+    placed.push_back(i);
     ItemEntry& e = table.Entry(i);
     MeasureItem(e, ps, true);
     const int32_t iw = e.iconRect.Width(), ih = e.iconRect.Height();
@@ -103,22 +103,22 @@ int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   }
   if (placed.empty()) return 0;
   // The restored items first, in the record's order, then the rest in their old order.
-  std::vector<int16_t> rest;
+  std::vector<int32_t> rest;
   icon::ForEachInChain(table, [&](int i) {
-    if (!taken[i]) rest.push_back(static_cast<int16_t>(i));
+    if (!taken[i]) rest.push_back(i);
   });
   const bool remaining = !rest.empty();
-  int16_t* link = &table.orderHead;
-  for (const std::vector<int16_t>* part : {&placed, &rest})
-    for (int16_t i : *part) {
+  int32_t* link = &table.orderHead;
+  for (const std::vector<int32_t>* part : {&placed, &rest})
+    for (int32_t i : *part) {
       *link = i;
       link = &table.Entry(i).next;
     }
   *link = -1;
-  table.iconRight = icon::Clamp16(ext.right);
+  table.iconRight = ext.right;
   table.iconScrollX = 0;
-  table.iconTop = icon::Clamp16(top);
-  table.iconBottom = icon::Clamp16(ext.bottom);
+  table.iconTop = top;
+  table.iconBottom = ext.bottom;
   table.iconScrollY = 0;
   if (remaining) PlaceNewIcons(window, table, ps);
   return 1;
@@ -137,8 +137,12 @@ void SaveIconPositions(vantry::Hwnd window, ItemTable* table) {
   positions.reserve(table->count);
   icon::ForEachInChain(*table, [&](int i) {
     const ItemEntry& e = table->Entry(i);
-    positions.push_back({e.handle, icon::Clamp16((e.iconRect.xLeft + e.iconRect.xRight) / 2 + table->iconScrollX),
-                         icon::Clamp16(table->iconTop - e.iconRect.yBottom)});
+    const int32_t x = (e.iconRect.xLeft + e.iconRect.xRight) / 2 + table->iconScrollX;
+    const int32_t y = table->iconTop - e.iconRect.yBottom;
+    // The record's places are 16 bits. An item beyond them (far down a large group) is left out
+    // rather than piled up at the edge: the next layout gives it the first free cell, which on a
+    // grid is where it was.
+    if (icon::Fits16(x) && icon::Fits16(y)) positions.push_back({e.handle, static_cast<int16_t>(x), static_cast<int16_t>(y)});
   });
   const std::vector<uint8_t> bytes = EncodeIconPositions(positions);
   std::copy(bytes.begin(), bytes.end(), buffer.Bytes().begin());

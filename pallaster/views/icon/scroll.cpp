@@ -1,6 +1,7 @@
 // Scrolling the Icon view: the workspace moves under the window, the pixels move with it, and only
 // the strip that comes into view is painted.
 #include "vantry/scrollbar.h"
+#include "views/bar_scale.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"
 
@@ -9,7 +10,7 @@ namespace pallaster {
 namespace {
 
 // The new offset for a scroll command, or none for commands that do not scroll.
-std::optional<int32_t> Step(uint16_t command, int32_t now, int32_t page, int16_t position) {
+std::optional<int32_t> Step(uint16_t command, int32_t now, int32_t page, int32_t position) {
   const int32_t line = Metrics().cellHeight;
   switch (command) {
     case vantry::SB_LINEUP: return now - line;
@@ -25,26 +26,27 @@ std::optional<int32_t> Step(uint16_t command, int32_t now, int32_t page, int16_t
 }  // namespace
 
 void ScrollVertically(vantry::Hwnd window, ItemTable& table, uint16_t command, int16_t position) {
-  const std::optional<int32_t> next = Step(command, table.iconScrollY, icon::ClientRect(window).Height(), position);
+  const int32_t last = ScaledLast(table.verticalScrollBar, table.iconBarLastY);
+  const std::optional<int32_t> next =
+      Step(command, table.iconScrollY, icon::ClientRect(window).Height(), FromBar(position, last));
   if (!next) return;
   if (command == vantry::SB_SLIDERPOSITION) vantry::SetScrollPos(table.verticalScrollBar, position);
-  const int32_t last = vantry::QueryScrollRange(table.verticalScrollBar).last;
   const int32_t y = std::min(std::max(*next, 0), last);
   if (y != table.iconScrollY) ScrollIconView(window, table, table.iconScrollX, y);
 }
 
 void ScrollHorizontally(vantry::Hwnd window, ItemTable& table, uint16_t command, int16_t position) {
-  const std::optional<int32_t> next = Step(command, table.iconScrollX, icon::ClientRect(window).Width(), position);
+  const int32_t last = ScaledLast(table.horizontalScrollBar, table.iconBarLastX);
+  const std::optional<int32_t> next =
+      Step(command, table.iconScrollX, icon::ClientRect(window).Width(), FromBar(position, last));
   if (!next) return;
   if (command == vantry::SB_SLIDERPOSITION) vantry::SetScrollPos(table.horizontalScrollBar, position);
   int32_t x = std::max(*next, 0);
-  if (x > table.iconRight) x = std::min<int32_t>(x, vantry::QueryScrollRange(table.horizontalScrollBar).last);
+  if (x > table.iconRight) x = std::min(x, last);
   if (x != table.iconScrollX) ScrollIconView(window, table, x, table.iconScrollY);
 }
 
 void ScrollIconView(vantry::Hwnd window, ItemTable& table, int32_t newX, int32_t newY) {
-  newX = icon::Clamp16(newX);
-  newY = icon::Clamp16(newY);
   const int32_t dx = table.iconScrollX - newX;
   const int32_t dy = newY - table.iconScrollY;
   for (int i = 0; i < table.count; ++i) {
@@ -52,10 +54,10 @@ void ScrollIconView(vantry::Hwnd window, ItemTable& table, int32_t newX, int32_t
     e.iconRect = e.iconRect.Offset(dx, dy);
     e.titleRect = e.titleRect.Offset(dx, dy);
   }
-  table.iconScrollX = static_cast<int16_t>(newX);
-  table.iconScrollY = static_cast<int16_t>(newY);
-  table.iconTop = icon::Clamp16(table.iconTop + dy);
-  table.iconBottom = icon::Clamp16(table.iconBottom + dy);
+  table.iconScrollX = newX;
+  table.iconScrollY = newY;
+  table.iconTop += dy;
+  table.iconBottom += dy;
   {
     icon::IconSpace space(window);
     gpi::Region uncovered = vantry::ScrollWindow(window, dx, dy, nullptr, nullptr, false);

@@ -2,6 +2,7 @@
 #include "startup/context.h"
 #include "vantry/frame.h"
 #include "vantry/scrollbar.h"
+#include "views/bar_scale.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"
 
@@ -22,11 +23,12 @@ void Attach(vantry::Hwnd bar, vantry::Hwnd frame, bool attach) {
   }
 }
 
-void SetBar(vantry::Hwnd bar, int32_t pos, int32_t total, int32_t visible) {
+// Answers the bar's last position in pels.
+int32_t SetBar(vantry::Hwnd bar, int32_t pos, int32_t total, int32_t visible) {
   const int32_t last = std::max<int32_t>(0, total - visible);
-  vantry::SetScrollBar(bar, icon::Clamp16(pos), 0, icon::Clamp16(last));
-  vantry::SetScrollThumbSize(bar, static_cast<uint16_t>(std::clamp<int32_t>(visible, 0, 65535)),
-                             static_cast<uint16_t>(std::clamp<int32_t>(total, 0, 65535)));
+  SetScaledBar(bar, pos, last);
+  SetScaledThumb(bar, visible, total);
+  return last;
 }
 
 }  // namespace
@@ -75,9 +77,9 @@ void UpdateIconScrollBars(vantry::Hwnd window, ItemTable& table) {
   if (vShown) {
     // A list view may have left it disabled.
     if (!vantry::IsWindowEnabled(vbar)) vantry::EnableWindow(vbar, true);
-    SetBar(vbar, table.iconScrollY, vTotal, h);
+    table.iconBarLastY = SetBar(vbar, table.iconScrollY, vTotal, h);
   }
-  if (hShown) SetBar(hbar, table.iconScrollX, hTotal, w);
+  if (hShown) table.iconBarLastX = SetBar(hbar, table.iconScrollX, hTotal, w);
   if (changed) {
     vantry::SendMsg(frame, vantry::FM_UPDATEFRAME, changed);
     if (!vantry::IsWindowVisible(window)) vantry::InvalidateRect(window, nullptr, false);

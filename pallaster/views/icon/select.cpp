@@ -17,7 +17,7 @@ void SetArrow() { vantry::SetPointer(vantry::QuerySysPointer(gpi::SystemPointer:
 
 void StartTracking(vantry::Hwnd window, ItemTable& table, int hit, gpi::Point p) {
   const StarterContext& sc = Starter();
-  table.pressed = static_cast<int16_t>(hit);
+  table.pressed = hit;
   table.flags |= kTableDragging;
   vantry::SetCapture(window);
   gPressedAt = p;
@@ -55,7 +55,7 @@ void SelectIcon(vantry::Hwnd window, ItemTable* table, int index, bool scrollInt
   if (index == table->selected) return;
   icon::IconSpace space(window);
   if (icon::ValidIndex(*table, table->selected)) DrawTitle(*space, table->Entry(table->selected), false);
-  table->selected = static_cast<int16_t>(index);
+  table->selected = index;
   if (table->orderHead != index) {
     icon::Unlink(*table, index);
     icon::LinkAfter(*table, index, -1);

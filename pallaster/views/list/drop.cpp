@@ -159,7 +159,7 @@ int DropItem(vantry::Hwnd target, vantry::MParam mp2) {
     if (!sc.programList->RemoveProgram(handle)) {
       ShowMessage(sc.groupListClient, 207, MessageBoxStyle::Stop, title.c_str());
     } else if (ItemTable* src = TableOfClient(source); src && pressed < src->selected) {
-      src->current = static_cast<int16_t>(src->selected - 1);
+      src->current = src->selected - 1;
     }
   }
   return 1;

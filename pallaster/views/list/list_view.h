@@ -71,6 +71,8 @@ void ShowFocusFrame(vantry::Hwnd window);
 void ResizeList(vantry::Hwnd window, int32_t height);
 bool SetRowHeight(vantry::Hwnd window, int32_t height);
 void UpdateScrollBar(vantry::Hwnd window);
+// The scroll bar's last position in rows (the bar holds it scaled when it passes 16 bits).
+int BarLastRow(const ItemTable& t);
 // Answers whether the list scrolled.
 bool ScrollToRow(vantry::Hwnd window, int top, bool updateScrollBar);
 void EnsureVisible(vantry::Hwnd window, int i);

@@ -1,5 +1,6 @@
 // ListViewProc: the window procedure of the Name and Text views, one case per message.
 #include "vantry/scrollbar.h"
+#include "views/bar_scale.h"
 #include "views/list/list_internal.h"
 #include "views/list/list_view.h"
 
@@ -27,7 +28,8 @@ vantry::MResult VerticalScroll(vantry::Hwnd window, vantry::MParam mp2) {
   if (!t) return 0;
   const int top = t->topRow;
   const int rows = t->rowsVisible;
-  const int16_t slider = static_cast<int16_t>(vantry::ParamLo(mp2));
+  const int16_t barPos = static_cast<int16_t>(vantry::ParamLo(mp2));
+  const int slider = FromBar(barPos, ScaledLast(t->verticalScrollBar, BarLastRow(*t)));
   switch (vantry::ParamHi(mp2)) {
     case vantry::SB_LINEUP: ScrollToRow(window, top - 1, true); break;
     case vantry::SB_LINEDOWN: ScrollToRow(window, top + 1, true); break;
@@ -35,7 +37,7 @@ vantry::MResult VerticalScroll(vantry::Hwnd window, vantry::MParam mp2) {
     case vantry::SB_PAGEDOWN: ScrollToRow(window, rows < 2 ? top + 1 : top + rows - 1, true); break;
     case vantry::SB_SLIDERTRACK: ScrollToRow(window, slider, false); break;
     case vantry::SB_SLIDERPOSITION:
-      vantry::SetScrollPos(t->verticalScrollBar, slider);
+      vantry::SetScrollPos(t->verticalScrollBar, barPos);
       ScrollToRow(window, slider, true);
       break;
     default: break;

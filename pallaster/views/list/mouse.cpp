@@ -89,7 +89,7 @@ void ButtonTwoDown(vantry::Hwnd window, gpi::Point p, int row) {
   ItemTable* t = TableOfClient(window);
   if (!t || !ClientRect(window).Contains(p) || row == -1) return;
   const StarterContext& sc = Starter();
-  t->pressed = static_cast<int16_t>(row);
+  t->pressed = row;
   t->flags |= kTableDragging;
   gDrag.dragShown = false;
   gDrag.dragKind = t->Entry(row).type == 5 ? kDragGroup : kDragProgram;

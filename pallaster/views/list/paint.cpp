@@ -103,7 +103,7 @@ bool SelectRow(vantry::Hwnd window, int i, bool select) {
   if (i != -1) {
     DrawHighlight(window, i, select);
     t = TableOfClient(window);
-    t->selected = static_cast<int16_t>(select ? i : -1);
+    t->selected = select ? i : -1;
     ShowFocusFrame(window);
   }
   t->current = t->selected;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "vantry/scrollbar.h"
+#include "views/bar_scale.h"
 #include "views/list/list_internal.h"
 #include "views/list/list_view.h"
 
@@ -13,6 +14,11 @@ using list::RowHeightOf;
 using list::SelectedOf;
 using list::ShownRows;
 
+int BarLastRow(const ItemTable& t) {
+  const int excess = t.count - t.rowsVisible;
+  return excess > 0 ? excess : t.topRow;
+}
+
 void UpdateScrollBar(vantry::Hwnd window) {
   const ItemTable* t = TableOfClient(window);
   if (!t || !t->verticalScrollBar) return;
@@ -20,15 +26,12 @@ void UpdateScrollBar(vantry::Hwnd window) {
   const bool clientEnabled = !(vantry::QueryWindowStyle(window) & vantry::WS_DISABLED);
   const int excess = t->count - t->rowsVisible;
   bool enable = false;
-  if (excess > 0) {
-    vantry::SetScrollBar(bar, t->topRow, 0, static_cast<int16_t>(excess));
-    enable = clientEnabled;
-  } else if (t->topRow > 0) {
-    // Scrolled beyond the end (the window grew): the bar can still bring the list back.
-    vantry::SetScrollBar(bar, t->topRow, 0, t->topRow);
+  // Scrolled beyond the end (the window grew), the bar can still bring the list back.
+  if (excess > 0 || t->topRow > 0) {
+    SetScaledBar(bar, t->topRow, BarLastRow(*t));
     enable = clientEnabled;
   }
-  vantry::SetScrollThumbSize(bar, static_cast<uint16_t>(std::max<int>(0, t->rowsVisible)), t->count);
+  SetScaledThumb(bar, t->rowsVisible, t->count);
   vantry::EnableWindow(bar, enable);
 }
 
@@ -52,7 +55,7 @@ bool ScrollToRow(vantry::Hwnd window, int n, bool updateScrollBar) {
   t->flags &= static_cast<uint16_t>(~kTableFocusFrame);
 
   const int d = n - t->topRow;
-  t->topRow = static_cast<int16_t>(n);
+  t->topRow = n;
   const int32_t rowh = RowHeightOf(*t);
   const gpi::Rect client = ClientRect(window);
   bool drawn = true;
@@ -88,7 +91,7 @@ void ResizeList(vantry::Hwnd window, int32_t height) {
   ItemTable* t = TableOfClient(window);
   if (!t) return;
   const int32_t rowh = RowHeightOf(*t);
-  t->rowsVisible = static_cast<int16_t>(std::max<int32_t>(0, height) / rowh);
+  t->rowsVisible = std::max<int32_t>(0, height) / rowh;
   t->partialRow = t->rowsVisible * rowh < height ? 1 : 0;
   if (t->count - t->topRow < t->rowsVisible) ScrollToRow(window, t->count - t->rowsVisible - t->partialRow, false);
   UpdateScrollBar(window);

@@ -1,15 +1,33 @@
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "gpi/gpi.h"
 
 namespace gpi {
 
+void Surface::Free::operator()(uint32_t* p) const { std::free(p); }
+
 Surface::Surface(int32_t width, int32_t height, Color fill) { Resize(width, height, fill); }
+
+Surface::Surface(const Surface& other) { *this = other; }
+
+Surface& Surface::operator=(const Surface& other) {
+  if (this == &other) return *this;
+  Resize(other.width_, other.height_);
+  if (Count() > 0) std::memcpy(pixels_.get(), other.pixels_.get(), Count() * sizeof(uint32_t));
+  return *this;
+}
 
 void Surface::Resize(int32_t width, int32_t height, Color fill) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
-  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
+  pixels_.reset();
+  if (Count() == 0) return;
+  pixels_.reset(static_cast<uint32_t*>(std::calloc(Count(), sizeof(uint32_t))));
+  if (!pixels_) throw std::bad_alloc();
+  if (fill != 0) std::fill_n(pixels_.get(), Count(), fill);
 }
 
 Color Surface::At(Point p) const { return Bounds().Contains(p) ? Row(p.y)[p.x] : 0; }

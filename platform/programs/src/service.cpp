@@ -29,6 +29,10 @@ constexpr const char* kSchema[] = {
     " handle INTEGER PRIMARY KEY, grp INTEGER NOT NULL, type INTEGER NOT NULL, flags INTEGER NOT NULL,"
     " title BLOB NOT NULL, executable BLOB, parameters BLOB, directory BLOB, icon BLOB, environment BLOB,"
     " position BLOB NOT NULL, UNIQUE(grp, title))",
+    // The title query reads a group's titles from this index alone; without it SQLite walks the
+    // (grp, title) index and then looks every row up in the table, which costs twice a scan.
+    // Added later: a profile made before it gets it at the first open that may write.
+    "CREATE INDEX IF NOT EXISTS program_items_titles ON program_items(grp, title, type, flags)",
     "CREATE TABLE IF NOT EXISTS program_changes("
     " seq INTEGER PRIMARY KEY AUTOINCREMENT, code INTEGER NOT NULL, grp INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS program_state("
@@ -128,9 +132,9 @@ std::unique_ptr<ProgramListService> ProgramListService::Open(profile::ProfileSto
     if (store.ReadOnly()) return service;  // reads work on what is there; writes fail
     Statement st(store.Connection(),
                  "SELECT count(*) FROM sqlite_schema WHERE name IN ('program_groups', 'program_items',"
-                 " 'program_changes', 'program_state', 'program_changes_trim', 'program_order_insert',"
-                 " 'program_order_update', 'program_order_delete')");
-    if (st.Step() == SQLITE_ROW && st.Int(0) == 8) return service;
+                 " 'program_items_titles', 'program_changes', 'program_state', 'program_changes_trim',"
+                 " 'program_order_insert', 'program_order_update', 'program_order_delete')");
+    if (st.Step() == SQLITE_ROW && st.Int(0) == 9) return service;
   }
   // A new list, or triggers of an older version to add: nothing that holds data is made again.
   WriteTransaction tx(store);
