@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "command_line.h"
 #include "desktop_entries.h"
 #include "json_io.h"
 #include "programs/programs.h"
@@ -18,24 +19,6 @@ namespace {
 using namespace programs;
 
 constexpr int kOk = 0, kStoreError = 1, kBadInput = 2;
-
-const char* kUsage =
-    "usage: pallaster-programs [--profile FILE] COMMAND [ARGUMENTS]\n"
-    "  groups                              list the groups\n"
-    "  list [GROUP]                        list the programs of one group, or of all groups\n"
-    "  show GROUP TITLE                    show one program's definition\n"
-    "  add GROUP TITLE EXECUTABLE [OPTIONS]\n"
-    "  change GROUP TITLE [OPTIONS] [--title NEW] [--executable PATH]\n"
-    "      OPTIONS: --parameters TEXT --directory DIR --icon FILE --environment TEXT\n"
-    "               --type N (0-4, 7) --hidden --shown\n"
-    "  remove GROUP TITLE\n"
-    "  group-create TITLE [--protected] [--hidden] [--startup] [--run-on-open]\n"
-    "  group-rename OLD NEW\n"
-    "  group-flags TITLE [--protected] [--hidden] [--startup] [--run-on-open]   (sets exactly these)\n"
-    "  group-delete TITLE\n"
-    "  export [FILE]                       the whole list as JSON (standard output without FILE)\n"
-    "  import FILE [--replace]             add the groups and programs of a JSON file, or replace all\n"
-    "  import-desktop [--dir DIR]...       add the XDG desktop entries, grouped by main category\n";
 
 int BadInput(const std::string& message) {
   std::cerr << "pallaster-programs: " << message << "\n";
@@ -95,7 +78,7 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& in, const std::vec
     } else if (std::find(switches.begin(), switches.end(), name) != switches.end()) {
       a.switches.push_back(name);
     } else {
-      *error = "unknown option " + s;
+      *error = programs_tool::UnrecognizedOption(s);
       return std::nullopt;
     }
   }
@@ -202,7 +185,7 @@ class Tool {
       for (const auto& d : a->dirs) dirs.emplace_back(d);
       return ImportDesktop(dirs);
     }
-    return BadInput("unknown command \"" + cmd + "\"\n" + kUsage);
+    return BadInput("unknown command \"" + cmd + "\"\n" + std::string(programs_tool::kUsageHint));
   }
 
  private:
@@ -416,16 +399,22 @@ class Tool {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::string path;
-  if (args.size() >= 2 && args[0] == "--profile") {
-    path = args[1];
-    args.erase(args.begin(), args.begin() + 2);
+  using programs_tool::CommandLine;
+  const CommandLine line = programs_tool::ParseCommandLine({argv + 1, argv + argc});
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      std::cout << programs_tool::UsageText(profile::DefaultProfilePath());
+      return kOk;
+    case CommandLine::Action::Version:
+      std::cout << programs_tool::VersionText();
+      return kOk;
+    case CommandLine::Action::Bad:
+      return BadInput(line.error + "\n" + std::string(programs_tool::kUsageHint));
+    case CommandLine::Action::Run:
+      break;
   }
-  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    std::cerr << kUsage;
-    return args.empty() ? kBadInput : kOk;
-  }
+  std::string path = line.profile;
+  std::vector<std::string> args = line.command;
   if (path.empty()) path = profile::DefaultProfilePath();
   if (path.empty()) return BadInput("no profile: set XDG_CONFIG_HOME or HOME, or give --profile FILE");
   auto opened = profile::ProfileStore::Open(path);
