@@ -17,6 +17,7 @@
 #include "vantry/tasklist.h"
 #include "host/host.h"
 #include "launch/program_icon.h"
+#include "profile/profile.h"
 #include "model/refresh.h"
 #include "startup/options.h"
 #include "startup/context.h"
@@ -40,7 +41,16 @@ int Fail(const std::string& message, int status) {
 int main(int argc, char** argv) try {
   pallaster::Options opt;
   std::string error;
-  if (!pallaster::ParseOptions(std::vector<std::string>(argv, argv + argc), opt, error)) return Fail(error, 2);
+  if (!pallaster::ParseOptions(std::vector<std::string>(argv, argv + argc), opt, error))
+    return Fail(error + "\n" + std::string(pallaster::kUsageHint), 2);
+  if (opt.help) {
+    std::fputs(pallaster::UsageText(profile::DefaultProfilePath()).c_str(), stdout);
+    return 0;
+  }
+  if (opt.version) {
+    std::fputs(pallaster::VersionText().c_str(), stdout);
+    return 0;
+  }
   if (opt.hasX11HostQuery) return host::X11HostAvailable() ? 0 : 1;
   // A termination request ends the process at once: every record is already written as a whole
   // transaction, and started programs run in process groups of their own.
@@ -87,7 +97,7 @@ int main(int argc, char** argv) try {
   }
 
   pallaster::StartupSettings settings;
-  settings.quitAllowed = pallaster::QuitAllowedBy(std::vector<std::string>(argv, argv + argc));
+  settings.quitAllowed = opt.quitAllowed;
   settings.profilePath = opt.profile;
   // The desktop's own parts live on the main thread once it has its queue: the task list window,
   // and the end of the programs started from here when the desktop shuts down.

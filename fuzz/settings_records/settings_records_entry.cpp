@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -94,9 +95,12 @@ void Put(profile::ProfileStore& store, std::string_view app, std::string_view ke
   Require(store.WriteBinary(app, key, value) || (value.empty() && !store.QuerySize(app, key)), "the record is stored");
 }
 
-std::vector<std::vector<uint8_t>> Entries(const std::vector<uint8_t>& value) {
-  std::vector<std::vector<uint8_t>> out;
-  for (size_t at = 0; at + kEntry <= value.size(); at += kEntry) out.emplace_back(value.begin() + at, value.begin() + at + kEntry);
+// The record's whole entries, sorted. Fixed-size entries: sorting vectors of bytes instead makes
+// GCC 12 at -O3 see a memcmp of unknown length and warn (stringop-overread).
+std::vector<std::array<uint8_t, kEntry>> Entries(const std::vector<uint8_t>& value) {
+  std::vector<std::array<uint8_t, kEntry>> out;
+  for (size_t at = 0; at + kEntry <= value.size(); at += kEntry)
+    std::copy_n(value.begin() + static_cast<std::ptrdiff_t>(at), kEntry, out.emplace_back().begin());
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -105,12 +105,6 @@ const gpi::IconPtr& DefaultIconFor(uint8_t type) {
   }
 }
 
-bool QuitAllowedBy(const std::vector<std::string>& args) {
-  for (size_t i = 1; i < args.size(); ++i)
-    if (text::compareBytes(args[i].c_str(), "/d") == 0) return true;
-  return false;
-}
-
 std::string InstanceLockPath(const std::string& profilePath) { return profilePath + ".lock"; }
 
 namespace {

@@ -10,9 +10,6 @@
 
 namespace pallaster {
 
-// The argument rule: "/d", byte for byte, anywhere after the program name allows quitting.
-bool QuitAllowedBy(const std::vector<std::string>& args);
-
 struct StartupSettings {
   bool quitAllowed = false;
   std::string profilePath;  // empty: the user's default profile

@@ -11,9 +11,10 @@
 namespace {
 
 TEST(Pointers, AllTenAre32By32ColourIconsInThePointerFormat) {
-  std::set<std::vector<uint8_t>> distinct;
+  std::vector<std::vector<uint8_t>> seen;
   for (uint16_t id = 1; id <= 10; ++id) {
     const std::vector<uint8_t> data = pallaster::PointerData(id);
+    for (size_t other = 0; other < seen.size(); ++other) EXPECT_NE(data, seen[other]) << id << " is " << other + 1;
     ASSERT_GE(data.size(), 2u) << id;
     EXPECT_EQ(data[0], 'C');
     EXPECT_EQ(data[1], 'I');
@@ -22,9 +23,8 @@ TEST(Pointers, AllTenAre32By32ColourIconsInThePointerFormat) {
     EXPECT_EQ(icon->Width(), 32);
     EXPECT_EQ(icon->Height(), 32);
     EXPECT_TRUE(icon->HasColor()) << id;
-    distinct.insert(data);
+    seen.push_back(data);
   }
-  EXPECT_EQ(distinct.size(), 10u);
   // The drag pointers point with their top-left tip.
   EXPECT_EQ(gpi::IconFromData(pallaster::PointerData(9))->hotspot, (gpi::Point{0, 31}));
   EXPECT_EQ(gpi::IconFromData(pallaster::PointerData(10))->hotspot, (gpi::Point{0, 31}));

@@ -9,6 +9,7 @@
 #include "kernel/kernel.h"
 #include "vantry/menu.h"
 #include "vantry/tasklist.h"
+#include "startup/options.h"
 #include "windows/item_window.h"
 
 namespace {
@@ -27,8 +28,15 @@ TEST(ArgumentRule, OnlyALowerCaseSlashDAllowsQuitting) {
       {{"pallaster", "x", "--headless", "/d"}, true},
       {{"pallaster", "/dd"}, false},
       {{"/d"}, false},  // the program's own name does not count
+      {{"pallaster", "--", "/d"}, true},
+      {{"pallaster", "--profile", "/d"}, true},  // every argument counts, an option's value too
   };
-  for (const Row& r : rows) EXPECT_EQ(pallaster::QuitAllowedBy(r.args), r.allowed) << r.args.back();
+  for (const Row& r : rows) {
+    pallaster::Options opt;
+    std::string error;
+    ASSERT_TRUE(pallaster::ParseOptions(r.args, opt, error)) << error;
+    EXPECT_EQ(opt.quitAllowed, r.allowed) << r.args.back();
+  }
 }
 
 TEST_F(StarterTest, TheFirstStartMakesMainGroupAndOpensItAsTheSelectedItem) {

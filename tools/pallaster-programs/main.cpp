@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "command_line.h"
 #include "desktop_entries.h"
 #include "json_io.h"
 #include "listing.h"
@@ -23,28 +24,17 @@ using programs_tool::Escaped;
 
 constexpr int kOk = 0, kStoreError = 1, kBadInput = 2;
 
-const char* kUsage =
-    "usage: pallaster-programs [--profile FILE] COMMAND [ARGUMENTS]\n"
-    "  groups [--json]                     list the groups\n"
-    "  list [GROUP] [--json]               list the programs of one group, or of all groups\n"
-    "  show GROUP TITLE [--json]           show one program's definition\n"
-    "  add GROUP TITLE EXECUTABLE [OPTIONS]\n"
-    "  change GROUP TITLE [OPTIONS] [--title NEW] [--executable PATH]\n"
-    "      OPTIONS: --parameters TEXT --directory DIR --icon FILE --environment TEXT\n"
-    "               --type N (0-4, 7) --hidden --shown\n"
-    "  remove GROUP TITLE\n"
-    "  group-create TITLE [--protected] [--hidden] [--startup] [--run-on-open]\n"
-    "  group-rename OLD NEW\n"
-    "  group-flags TITLE [--protected] [--hidden] [--startup] [--run-on-open]   (sets exactly these)\n"
-    "  group-delete TITLE\n"
-    "  export [FILE]                       the whole list as JSON (standard output without FILE)\n"
-    "  import FILE [--replace]             add the groups and programs of a JSON file, or replace all\n"
-    "  import-desktop [--dir DIR]...       add the XDG desktop entries, grouped by main category\n";
-
 // Messages quote titles and paths from the list and from the command line: escaped, they cannot
 // reach the terminal as escape sequences.
 int BadInput(const std::string& message) {
   std::cerr << "pallaster-programs: " << Escaped(message) << "\n";
+  return kBadInput;
+}
+
+// A command line that cannot be understood: the message, then the hint at --help.
+int BadUsage(const std::string& message) {
+  BadInput(message);
+  std::cerr << programs_tool::kUsageHint << "\n";
   return kBadInput;
 }
 
@@ -89,7 +79,7 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& in, const std::vec
     } else if (std::find(switches.begin(), switches.end(), name) != switches.end()) {
       a.switches.push_back(name);
     } else {
-      *error = "unknown option " + s;
+      *error = programs_tool::Unrecognized(s);
       return std::nullopt;
     }
   }
@@ -158,13 +148,13 @@ class Tool {
     if (cmd == "groups" || cmd == "list" || cmd == "show") return Listing(cmd, rest);
     if (cmd == "add" || cmd == "change") {
       auto a = ParseArgs(rest, kProgramOptions, {"hidden", "shown"}, &error);
-      if (!a) return BadInput(error);
+      if (!a) return BadUsage(error);
       return cmd == "add" ? Add(*a) : Change(*a);
     }
     if (cmd == "remove") return rest.size() == 2 ? Remove(rest[0], rest[1]) : BadInput("remove needs GROUP TITLE");
     if (cmd == "group-create" || cmd == "group-flags") {
       auto a = ParseArgs(rest, {}, {"protected", "hidden", "startup", "run-on-open"}, &error);
-      if (!a) return BadInput(error);
+      if (!a) return BadUsage(error);
       if (a->positional.size() != 1) return BadInput(cmd + " needs one TITLE");
       return cmd == "group-create" ? GroupCreate(a->positional[0], GroupFlags(*a))
                                    : GroupSetFlags(a->positional[0], GroupFlags(*a));
@@ -174,21 +164,19 @@ class Tool {
     if (cmd == "export") return rest.size() <= 1 ? Export(rest) : BadInput("export takes at most a FILE");
     if (cmd == "import") {
       auto a = ParseArgs(rest, {}, {"replace"}, &error);
-      if (!a) return BadInput(error);
+      if (!a) return BadUsage(error);
       if (a->positional.size() != 1) return BadInput("import needs one FILE");
       return Import(a->positional[0], Has(*a, "replace"));
     }
     if (cmd == "import-desktop") {
       auto a = ParseArgs(rest, {"dir"}, {}, &error);
-      if (!a) return BadInput(error);
+      if (!a) return BadUsage(error);
       if (!a->positional.empty()) return BadInput("import-desktop takes only --dir options");
       std::vector<std::filesystem::path> dirs;
       for (const auto& d : a->dirs) dirs.emplace_back(d);
       return ImportDesktop(dirs);
     }
-    BadInput("unknown command \"" + cmd + "\"");
-    std::cerr << kUsage;
-    return kBadInput;
+    return BadUsage("unknown command \"" + cmd + "\"");
   }
 
  private:
@@ -202,7 +190,7 @@ class Tool {
   int Listing(const std::string& cmd, const std::vector<std::string>& rest) {
     std::string error;
     auto a = ParseArgs(rest, {}, {"json"}, &error);
-    if (!a) return BadInput(error);
+    if (!a) return BadUsage(error);
     const bool json = Has(*a, "json");
     const std::vector<std::string>& names = a->positional;
     if (cmd == "show") {
@@ -403,16 +391,22 @@ class Tool {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::string path;
-  if (args.size() >= 2 && args[0] == "--profile") {
-    path = args[1];
-    args.erase(args.begin(), args.begin() + 2);
+  using programs_tool::CommandLine;
+  const CommandLine line = programs_tool::ParseCommandLine({argv + 1, argv + argc});
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      std::cout << programs_tool::UsageText(profile::DefaultProfilePath());
+      return kOk;
+    case CommandLine::Action::Version:
+      std::cout << programs_tool::VersionText();
+      return kOk;
+    case CommandLine::Action::Bad:
+      return BadUsage(line.error);
+    case CommandLine::Action::Run:
+      break;
   }
-  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    std::cerr << kUsage;
-    return args.empty() ? kBadInput : kOk;
-  }
+  std::string path = line.profile;
+  std::vector<std::string> args = line.command;
   if (path.empty()) path = profile::DefaultProfilePath();
   if (path.empty()) return BadInput("no profile: set XDG_CONFIG_HOME or HOME, or give --profile FILE");
   auto opened = profile::ProfileStore::Open(path);

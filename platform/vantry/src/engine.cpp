@@ -273,7 +273,7 @@ bool DestroyMsgQueue(Hmq hmq) {
       if (s->wake) s->wake->notify_all();
     }
     a->sent.clear();
-    std::erase_if(gEngine->timers, [&](const Timer& t) { return t.hab == hab; });
+    std::erase_if(gEngine->timers, [owner = hab](const Timer& t) { return t.hab == owner; });
     return true;
   }
   return false;
