@@ -251,6 +251,29 @@ Terminal=true
 NoDisplay=false
 """)
 write("desktop_entry", "bad-no-group.desktop", "Name=Nothing\nExec=true\n")
+write("desktop_entry", "actions.desktop", """[Desktop Entry]
+Type=Application
+Name=Browser
+Name[de_DE]=Netzbrowser
+Name[de]=Browser (de)
+GenericName[de@euro]=Netz
+Keywords=web;internet;
+Exec=browser %U --class=%c
+TryExec=browser
+OnlyShowIn=XFCE;
+NotShowIn=KDE;
+Actions=new-window;private;missing;
+Icon=browser
+
+[Desktop Action new-window]
+Name=New Window
+Exec=browser --new-window 100%% 'single quoted' back\\ slash
+
+[Desktop Action private]
+Name[de]=Privat
+Exec="browser" --private %k
+Icon=/usr/share/pixmaps/private.png
+""")
 
 # ---- program_json: the program list as JSON
 

@@ -222,7 +222,8 @@ TEST_F(IconSearch, LinuxProgramsTakeTheirIconFromTheTheme) {
   Bytes("home/.icons/Mine/32x32/apps/chosen.png", Png(32));
   fs::create_directories(dir_.Path() / "home/.config/gtk-3.0");
   std::ofstream(dir_.Path() / "home/.config/gtk-3.0/settings.ini") << "[Settings]\ngtk-icon-theme-name=Mine\n";
-  // The entry that runs the editor names its icon; the viewer has none and goes by its name.
+  // An entry that runs the editor names an icon, which it lends to no other program; the viewer
+  // goes by its name.
   fs::create_directories(dir_.Path() / "share/applications");
   std::ofstream(dir_.Path() / "share/applications/editor.desktop")
       << "[Desktop Entry]\nType=Application\nName=Editor\nExec=env LANG=C " << Path("bin/ed-2") << " %F\n"
@@ -241,7 +242,7 @@ TEST_F(IconSearch, LinuxProgramsTakeTheirIconFromTheTheme) {
                      {"Plain", programs::kTypeWindowedText, "bin/plain", ""},
                      {"Own", programs::kTypeVantry, "bin/own.exe", ""},
                      {"DOS", programs::kTypeDosWindowed, "bin/viewer", ""}}),
-            (std::vector<int>{30, 24, 32, 0, 20, 0}));
+            (std::vector<int>{0, 24, 32, 0, 20, 0}));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "desktop_entries.h"
+#include "desktop_sync.h"
 #include "json_io.h"
 #include "programs/programs.h"
 
@@ -35,7 +35,8 @@ const char* kUsage =
     "  group-delete TITLE\n"
     "  export [FILE]                       the whole list as JSON (standard output without FILE)\n"
     "  import FILE [--replace]             add the groups and programs of a JSON file, or replace all\n"
-    "  import-desktop [--dir DIR]...       add the XDG desktop entries, grouped by main category\n";
+    "  sync-desktop [--dir DIR]...         bring in the desktop's applications, grouped by main category,\n"
+    "                                      and keep them in line with their files (alias: import-desktop)\n";
 
 int BadInput(const std::string& message) {
   std::cerr << "pallaster-programs: " << message << "\n";
@@ -194,14 +195,7 @@ class Tool {
       if (a->positional.size() != 1) return BadInput("import needs one FILE");
       return Import(a->positional[0], Has(*a, "replace"));
     }
-    if (cmd == "import-desktop") {
-      auto a = ParseArgs(rest, {"dir"}, {}, &error);
-      if (!a) return BadInput(error);
-      if (!a->positional.empty()) return BadInput("import-desktop takes only --dir options");
-      std::vector<std::filesystem::path> dirs;
-      for (const auto& d : a->dirs) dirs.emplace_back(d);
-      return ImportDesktop(dirs);
-    }
+    if (cmd == "sync-desktop" || cmd == "import-desktop") return programs_tool::SyncDesktop(s_, cmd, rest);
     return BadInput("unknown command \"" + cmd + "\"\n" + kUsage);
   }
 
@@ -372,41 +366,6 @@ class Tool {
       return true;
     });
     if (!ok) return Failed(s_, "importing " + failedAt + " from " + file + " (nothing was imported)");
-    return kOk;
-  }
-
-  int ImportDesktop(std::vector<std::filesystem::path> dirs) {
-    auto data = programs_tool::DataDirs();
-    if (dirs.empty()) {
-      for (const auto& d : data) dirs.push_back(d / "applications");
-    }
-    auto scan = programs_tool::ScanDesktopEntries(dirs, data);
-    for (const auto& s : scan.skipped) std::cerr << "pallaster-programs: skipped " << s << "\n";
-    int added = 0, present = 0;
-    std::string failedAt;
-    bool ok = s_.Batch([&] {
-      for (const auto& p : scan.programs) {
-        ProgramHandle g = s_.FindGroup(p.group);
-        if (g == kNoHandle) g = s_.CreateGroup(p.group, 0);
-        if (g == kNoHandle) {
-          failedAt = "group \"" + p.group + "\"";
-          return false;
-        }
-        if (s_.FindProgram(g, *p.definition.title) != kNoHandle) {
-          ++present;  // imported before, or made by hand: left as it is
-          continue;
-        }
-        if (s_.AddProgram(Record(p.definition), g) == kNoHandle) {
-          failedAt = p.source;
-          return false;
-        }
-        ++added;
-      }
-      return true;
-    });
-    if (!ok) return Failed(s_, "importing " + failedAt + " (nothing was imported)");
-    std::cout << "added " << added << " programs; " << present << " were already there; " << scan.skipped.size()
-              << " entries skipped\n";
     return kOk;
   }
 
