@@ -34,6 +34,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       out.quitAllowed = true;  // byte for byte: "/D" is not the switch
     } else if (a == "--headless") {
       out.headless = true;
+    } else if (a == "--no-import") {
+      out.noImport = true;
     } else if (a == "--has-x11-host") {
       out.hasX11HostQuery = true;
     } else if (a == "--profile") {

@@ -17,6 +17,7 @@ struct Options {
   std::string script;
   vantry::Size screen{1024, 768};
   int scale = 0;
+  bool noImport = false;  // --no-import: a new profile starts empty, not filled from the desktop
 };
 
 // Parses argv. Arguments that are neither options nor "/d" are ignored, as they always were; a bad

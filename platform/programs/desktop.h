@@ -38,7 +38,9 @@ struct DesktopPrograms {
   std::vector<std::string> skipped;  // the scan's and the conversion's reasons
 };
 // Reads the application folders (xdg::ApplicationDirs() when none are given) and converts what
-// they hold.
-DesktopPrograms FindDesktopPrograms(const std::vector<std::filesystem::path>& folders = {});
+// they hold. With a main group, the first terminal emulator, file manager and text editor found go
+// to that group instead of their category's, and come first.
+DesktopPrograms FindDesktopPrograms(const std::vector<std::filesystem::path>& folders = {},
+                                    const std::string& mainGroup = {});
 
 }  // namespace programs

@@ -32,7 +32,9 @@ const Damage kDamages[] = {
     // A b-tree page overwritten, the header intact: the file still says it is a profile.
     {"PageOverwritten",
      [](std::string b) {
-       for (size_t i = b.size() / 2; i < b.size() / 2 + 512 && i < b.size(); ++i) b[i] = static_cast<char>(0xA5);
+       // From the start of a page in the middle, so that its header is hit whatever the page count.
+       const size_t from = b.size() / 2 / 4096 * 4096;
+       for (size_t i = from; i < from + 512 && i < b.size(); ++i) b[i] = static_cast<char>(0xA5);
        return b;
      }},
     // The second half of the file lost, as after a failed copy.

@@ -1,5 +1,7 @@
 #include "programs/desktop.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 
@@ -102,12 +104,15 @@ std::optional<ProgramDefinition> DefinitionFor(const xdg::Application& app, std:
   return Definition(app, located, error);
 }
 
-DesktopPrograms FindDesktopPrograms(const std::vector<std::filesystem::path>& folders) {
+DesktopPrograms FindDesktopPrograms(const std::vector<std::filesystem::path>& folders, const std::string& mainGroup) {
   DesktopPrograms out;
   xdg::ApplicationScan scan = xdg::ScanApplications(folders.empty() ? xdg::ApplicationDirs() : folders, {});
   out.skipped = std::move(scan.skipped);
   // Many entries run the same program: look each name up along PATH once.
   std::unordered_map<std::string, std::string> located;
+  // What the main group holds, where found: the desktop's registered categories for them.
+  static constexpr const char* kMainKinds[] = {"TerminalEmulator", "FileManager", "TextEditor"};
+  size_t mainPicks[std::size(kMainKinds)] = {};
   out.programs.reserve(scan.applications.size());
   for (const xdg::Application& app : scan.applications) {
     std::string why;
@@ -117,6 +122,28 @@ DesktopPrograms FindDesktopPrograms(const std::vector<std::filesystem::path>& fo
       continue;
     }
     out.programs.push_back({app.id, app.action, GroupForCategories(app.categories), std::move(*def)});
+    if (mainGroup.empty() || !app.action.empty()) continue;
+    for (size_t k = 0; k < std::size(kMainKinds); ++k) {
+      if (mainPicks[k] || std::find(app.categories.begin(), app.categories.end(), kMainKinds[k]) == app.categories.end())
+        continue;
+      mainPicks[k] = out.programs.size();  // one past it, so that 0 means none
+      out.programs.back().group = mainGroup;
+      break;
+    }
+  }
+  if (!mainGroup.empty()) {
+    // The main group's programs first, so that it is the first group made.
+    std::vector<ProgramListService::Sourced> ordered;
+    ordered.reserve(out.programs.size());
+    std::vector<bool> picked(out.programs.size());
+    for (size_t pick : mainPicks)
+      if (pick) {
+        picked[pick - 1] = true;
+        ordered.push_back(std::move(out.programs[pick - 1]));
+      }
+    for (size_t i = 0; i < out.programs.size(); ++i)
+      if (!picked[i]) ordered.push_back(std::move(out.programs[i]));
+    out.programs = std::move(ordered);
   }
   return out;
 }
