@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "child_process.h"
 #include "programs/desktop.h"
@@ -232,6 +233,52 @@ TEST_F(ProgramsTool, BadInputWritesNothing) {
   WriteFile(dir_.Path() / "notes.txt", "my notes\n");
   EXPECT_EQ(RunTool({"--profile", (dir_.Path() / "notes.txt").string(), "groups"}), 1);
   EXPECT_EQ(ReadFile((dir_.Path() / "notes.txt").string()), "my notes\n");
+}
+
+TEST_F(ProgramsTool, AddChecksAsTheProgramPropertiesDialogDoes) {
+  ASSERT_EQ(Tool({"group-create", "Main"}), 0);
+  WriteFile(dir_.Path() / "HELLO.COM", "MZ");
+  WriteFile(dir_.Path() / "lib.so", "");
+  // Standard error is the message.
+  auto add = [&](const std::vector<std::string>& args, std::string* err) {
+    std::string cmd = std::string(PALLASTER_PROGRAMS) + " --profile '" + Profile() + "' add";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " 2>'" + (dir_.Path() / "err").string() + "'";
+    const int status = std::system(cmd.c_str());
+    *err = ReadFile((dir_.Path() / "err").string());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // a part of what standard error says; empty: nothing
+  };
+  const std::string so = "/usr/lib/x86_64-linux-gnu/libc.so.6";
+  std::vector<Case> cases = {
+      {{"Main", "   ", "/bin/true"}, 1, "The PROGRAM TITLE field is empty."},
+      {{"Main", "a\\b", "/bin/true"}, 1, "Cannot add a\\b."},
+      {{"Main", "Empty", "  "}, 1, "The PATH AND FILE NAME field is empty."},
+      {{"Main", "Missing", "/no/such/program"}, 0, "/no/such/program does not exist."},
+      {{"Main", "Hello", (dir_.Path() / "HELLO.COM").string()}, 0, ""},
+      {{"Main", "Shell", "*"}, 0, ""},
+      {{"Main", "Typed", "/bin/sh", "--type", "3"}, 0, ""},
+  };
+  if (std::filesystem::exists(so)) cases.push_back({{"Main", "Library", so}, 1, "dynamic link library"});
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_EQ(add(c.args, &err), c.status) << c.args[1];
+    if (*c.message) EXPECT_NE(err.find(c.message), std::string::npos) << c.args[1] << ": " << err;
+    else EXPECT_EQ(err, "") << c.args[1];
+  }
+  auto list = Contents();
+  ASSERT_TRUE(list);
+  std::map<std::string, ProgramDefinition> byTitle;
+  for (const auto& p : (*list)[0].programs) byTitle[*p.title] = p;
+  EXPECT_EQ(byTitle.size(), 4u);
+  EXPECT_EQ(byTitle["Hello"].type, kTypeDosFullScreen);  // the executable-type query, as the dialog asks it
+  EXPECT_EQ(byTitle["Shell"].executable, "");            // "*": the command processor
+  EXPECT_EQ(byTitle["Shell"].type, kTypeWindowedText);
+  EXPECT_EQ(byTitle["Typed"].type, kTypeVantry);         // a type given is kept
 }
 
 TEST_F(ProgramsTool, ExportThenImportIsExact) {

@@ -1,7 +1,7 @@
 // pallaster-programs: the user's program list from the command line. See docs/program-list.md.
 //
-// Exit status: 0 done, 1 the profile could not be opened, read or written, 2 bad command line or
-// bad input. Whatever fails, nothing is written.
+// Exit status: 0 done, 1 the profile could not be opened, read or written (or add refused the
+// program as the Program Properties dialog does), 2 bad command line or bad input. Whatever fails, nothing is written.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "add_checks.h"
 #include "desktop_sync.h"
 #include "json_io.h"
 #include "programs/programs.h"
@@ -250,6 +251,12 @@ class Tool {
     def.executable = a.positional[2];
     std::string error;
     if (!ApplyProgramOptions(a, def, &error)) return BadInput(error);
+    if (std::string note; !programs_tool::CheckNewProgram(def, a.values.contains("type"), &error, &note)) {
+      std::cerr << "pallaster-programs: " << error << "\n";
+      return kStoreError;  // refused as the dialog refuses it
+    } else if (!note.empty()) {
+      std::cerr << "pallaster-programs: " << note << " (added all the same)\n";
+    }
     ProgramHandle g = Group(a.positional[0]);
     if (!g) return kBadInput;
     if (s_.AddProgram(Record(def), g) == kNoHandle) return Failed(s_, "adding \"" + *def.title + "\"");
