@@ -10,8 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The formats IconFromFile decodes.
-const std::vector<std::string> kExtensions = {".png"};
+// The formats IconFromFile draws.
+const std::vector<std::string> kExtensions = {".png", ".svg"};
 
 std::string Lookup(const std::string& name) {
   return xdg::FindIcon(name, gpi::kIconSize.cx, 1, kExtensions);

@@ -5,8 +5,10 @@
 // turns what is found here into its definitions.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,9 +126,18 @@ std::string FindIcon(std::string_view name, int size, int scale, const std::vect
 // one (SetXSettingsTheme), else the GTK settings files, else the default. The index is built for
 // it at the first FindIcon.
 std::string IconThemeName();
-// What an XSETTINGS manager publishes as Net/IconThemeName; empty for none. Drops the index.
+// What an XSETTINGS manager publishes as Net/IconThemeName; empty for none. Drops the index when
+// the theme changes. The X11 host calls it when it finds a manager.
 void SetXSettingsTheme(std::string_view theme);
+// Net/IconThemeName from the contents of an XSETTINGS manager's _XSETTINGS_SETTINGS property;
+// empty when it has none or the data is malformed.
+std::string XSettingsIconTheme(std::span<const uint8_t> data);
 // Forgets the index; the next lookup reads the theme folders again.
 void ForgetIconIndex();
+
+// An SVG icon file rendered into a side x side square (pels 0xAARRGGBB, rows top first), the
+// document fitted into it. librsvg is loaded at the first call. False when the file cannot be read
+// or rendered, or librsvg is not installed.
+bool RenderSvgIcon(const std::string& file, int side, std::vector<uint32_t>& argb);
 
 }  // namespace xdg

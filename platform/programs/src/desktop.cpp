@@ -12,7 +12,7 @@ namespace {
 // Icons are stored as files the run time reads: the window system's icon size, and the formats it
 // decodes.
 constexpr int kStoredIconSize = 32;
-const std::vector<std::string> kStoredIconExtensions = {".png"};
+const std::vector<std::string> kStoredIconExtensions = {".png", ".svg"};
 
 }  // namespace
 

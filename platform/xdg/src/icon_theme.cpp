@@ -33,11 +33,14 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
-int Number(const std::string* v, int otherwise) {
-  if (!v || v->empty()) return otherwise;
-  char* end = nullptr;
-  long n = std::strtol(v->c_str(), &end, 10);
-  return *end || n < 0 || n > 100000 ? otherwise : static_cast<int>(n);
+int Number(std::optional<std::string_view> v, int otherwise) {
+  if (!v || v->empty() || v->size() > 6) return otherwise;
+  int n = 0;
+  for (char c : *v) {
+    if (c < '0' || c > '9') return otherwise;
+    n = n * 10 + (c - '0');
+  }
+  return n;
 }
 
 int64_t Stamp(const fs::path& p) {
@@ -213,6 +216,7 @@ class IconIndex {
     Theme t;
     t.name = name;
     // The first base folder with an index.theme describes the theme; every base may hold icons.
+    std::string text;  // what index points into
     std::optional<detail::KeyFile> index;
     for (const fs::path& base : bases_) {
       const fs::path root = base / name;
@@ -220,7 +224,6 @@ class IconIndex {
       if (stamp < 0) continue;
       t.roots.emplace_back(root, stamp);
       if (!index) {
-        std::string text;
         if (FILE* in = std::fopen((root / "index.theme").c_str(), "rb")) {
           char buf[16384];
           size_t n;
@@ -291,11 +294,7 @@ class IconIndex {
         d.minSize = 1;
         d.maxSize = 512;
       } else {
-        d.size = Number(&size, 0);
-        if (d.size <= 0) {
-          const std::string n = size.substr(0, size.find('x'));
-          d.size = Number(&n, 0);
-        }
+        d.size = Number(std::string_view(size).substr(0, size.find('x')), 0);
         if (d.size <= 0) continue;
       }
       AddDir(t, d, dirName);

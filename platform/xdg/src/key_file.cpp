@@ -50,13 +50,14 @@ std::vector<std::string> SplitList(std::string_view v, char sep) {
   return out;
 }
 
-const std::string* KeyGroup::Raw(std::string_view key) const {
-  auto it = keys.find(std::string(key));
-  return it == keys.end() ? nullptr : &it->second;
+std::optional<std::string_view> KeyGroup::Raw(std::string_view key) const {
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+    if (it->first == key) return it->second;
+  return std::nullopt;
 }
 
 std::string KeyGroup::String(std::string_view key) const {
-  const std::string* v = Raw(key);
+  auto v = Raw(key);
   return v ? UnescapeString(*v) : std::string();
 }
 
@@ -64,13 +65,13 @@ std::string KeyGroup::Localised(std::string_view key, const std::vector<std::str
   std::string localised;
   for (const std::string& l : locales) {
     localised.assign(key).append("[").append(l).append("]");
-    if (const std::string* v = Raw(localised)) return UnescapeString(*v);
+    if (auto v = Raw(localised)) return UnescapeString(*v);
   }
   return String(key);
 }
 
 std::vector<std::string> KeyGroup::List(std::string_view key) const {
-  const std::string* v = Raw(key);
+  auto v = Raw(key);
   return v ? SplitList(UnescapeString(*v), ';') : std::vector<std::string>();
 }
 
@@ -78,13 +79,13 @@ std::vector<std::string> KeyGroup::LocalisedList(std::string_view key, const std
   std::string localised;
   for (const std::string& l : locales) {
     localised.assign(key).append("[").append(l).append("]");
-    if (const std::string* v = Raw(localised)) return SplitList(UnescapeString(*v), ';');
+    if (auto v = Raw(localised)) return SplitList(UnescapeString(*v), ';');
   }
   return List(key);
 }
 
 bool KeyGroup::Boolean(std::string_view key) const {
-  const std::string* v = Raw(key);
+  auto v = Raw(key);
   return v && (*v == "true" || *v == "1");
 }
 
@@ -115,7 +116,10 @@ std::optional<KeyFile> ParseKeyFile(std::string_view text, std::string* error) {
       current = nullptr;
       for (KeyGroup& g : file.groups)
         if (g.name == name) current = &g;
-      if (!current) current = &file.groups.emplace_back(KeyGroup{std::string(name), {}});
+      if (!current) {
+        current = &file.groups.emplace_back(KeyGroup{name, {}});
+        current->keys.reserve(64);
+      }
       continue;
     }
     const size_t eq = line.find('=');
@@ -123,7 +127,7 @@ std::optional<KeyFile> ParseKeyFile(std::string_view text, std::string* error) {
     if (!current) return fail("a key before the first group");
     std::string_view key = Trim(line.substr(0, eq));
     if (key.empty()) return fail("a key without a name");
-    current->keys.insert_or_assign(std::string(key), std::string(Trim(line.substr(eq + 1))));
+    current->keys.emplace_back(key, Trim(line.substr(eq + 1)));
   }
   return file;
 }

@@ -1,20 +1,22 @@
 // The key-file format of Desktop Entry and icon theme files: "[Group]" headers, "Key=Value"
-// lines, comments and blank lines. Values are kept as written; the readers undo the escapes.
+// lines, comments and blank lines. Values are kept as written, as views into the text, which must
+// outlive the KeyFile; the readers undo the escapes. Files hold a few dozen keys, so a group is a
+// list searched from its end (a repeated key keeps its last value), which costs less than a map.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace xdg::detail {
 
 struct KeyGroup {
-  std::string name;
-  std::unordered_map<std::string, std::string> keys;  // a repeated key keeps its last value
+  std::string_view name;
+  std::vector<std::pair<std::string_view, std::string_view>> keys;
 
-  const std::string* Raw(std::string_view key) const;
+  std::optional<std::string_view> Raw(std::string_view key) const;
   // The value with the string escapes (\s \n \t \r \\) undone; empty when absent.
   std::string String(std::string_view key) const;
   // The value for the first locale suffix that has one ("Name[de_DE]"), else the plain key.
