@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "programs/programs.h"
+#include "programs/src/items.h"
 #include "programs/src/watcher.h"
 #include "profile/statement.h"
 
@@ -315,21 +316,8 @@ ProgramHandle ProgramListService::AddDefinition(const ProgramDefinition& def, Pr
     handle = group | candidate;
   }
   {
-    Statement st(db,
-                 "INSERT INTO program_items(handle, grp, type, flags, title, executable, parameters, directory,"
-                 " icon, environment, position) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-    st.Bind(1, static_cast<int64_t>(handle));
-    st.Bind(2, static_cast<int64_t>(group));
-    st.Bind(3, static_cast<int64_t>(def.type));
-    st.Bind(4, static_cast<int64_t>(def.flags));
-    st.Bind(5, def.title);
-    st.Bind(6, def.executable);
-    st.Bind(7, def.parameters);
-    st.Bind(8, def.directory);
-    st.Bind(9, def.icon);
-    st.Bind(10, def.environment);
-    st.Bind(11, PositionBytes(def.position));
-    if (!st.Run()) return Fail(Error::StoreFailed), kNoHandle;
+    Statement st(db, detail::kInsertItem);
+    if (!detail::InsertItem(st, handle, group, def)) return Fail(Error::StoreFailed), kNoHandle;
   }
   {
     Statement st(db, "UPDATE program_groups SET next_program = ?2 WHERE handle = ?1");

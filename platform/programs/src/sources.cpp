@@ -7,6 +7,7 @@
 
 #include "profile/statement.h"
 #include "programs/programs.h"
+#include "programs/src/items.h"
 
 namespace programs {
 
@@ -108,11 +109,8 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
   Statement update(db,
                    "UPDATE program_items SET type = ?2, title = ?3, executable = ?4, parameters = ?5, directory = ?6,"
                    " icon = ?7 WHERE handle = ?1");
-  Statement insert(db,
-                   "INSERT INTO program_items(handle, grp, type, flags, title, executable, parameters, directory,"
-                   " icon, environment, position) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+  Statement insert(db, detail::kInsertItem);
   Statement remember(db, "INSERT OR REPLACE INTO program_sources(source, action, handle, user) VALUES(?1, ?2, ?3, 0)");
-  std::vector<uint8_t> position(profile::WindowPos::kSize);
   std::unordered_set<std::string> inThisRun;
   for (const Sourced& f : found) {
     auto skip = [&](std::string_view why) {
@@ -183,20 +181,7 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
     ProgramHandle handle = kNoHandle;
     if (next >= 1 && next <= kMaxProgramNumber) {
       handle = group | static_cast<uint32_t>(next);
-      profile::WriteWindowPos(f.definition.position, position);
-      insert.Reset();
-      insert.Bind(1, static_cast<int64_t>(handle));
-      insert.Bind(2, static_cast<int64_t>(group));
-      insert.Bind(3, static_cast<int64_t>(f.definition.type));
-      insert.Bind(4, static_cast<int64_t>(f.definition.flags));
-      insert.Bind(5, f.definition.title);
-      insert.Bind(6, f.definition.executable);
-      insert.Bind(7, f.definition.parameters);
-      insert.Bind(8, f.definition.directory);
-      insert.Bind(9, f.definition.icon);
-      insert.Bind(10, f.definition.environment);
-      insert.Bind(11, position);
-      if (!insert.Run()) return Fail(Error::StoreFailed);
+      if (!detail::InsertItem(insert, handle, group, f.definition)) return Fail(Error::StoreFailed);
       ++next;
     } else {
       // The counter ran out: the service's own search for a free number.
