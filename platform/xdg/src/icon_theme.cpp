@@ -1,6 +1,7 @@
 // Icon names looked up as the freedesktop Icon Theme Specification says: the user's theme, the
 // themes it inherits from, then Adwaita (Debian's default theme) and hicolor, each theme's best
 // directory for the size, then the unthemed pixmaps folders.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -123,18 +124,26 @@ struct Theme {
   std::vector<std::pair<fs::path, int64_t>> roots;             // folders read, with their stamps
 };
 
-bool Wanted(const fs::path& file, const std::vector<std::string>& extensions, std::string* stem) {
-  const std::string ext = file.extension().string();
-  for (const std::string& e : extensions) {
-    if (e == ext) {
-      *stem = file.stem().string();
-      return true;
-    }
+// Calls take(stem, path) for each icon file of a folder. Read with readdir: the index lists
+// thousands of files, and std::filesystem's path objects cost more than the listing itself.
+template <typename Take>
+void ListIcons(const std::string& folder, Take take) {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  std::string path = folder + "/";
+  const size_t base = path.size();
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name.size() <= 4) continue;
+    const std::string_view ext = name.substr(name.size() - 4);
+    if (ext != ".png" && ext != ".svg" && ext != ".xpm") continue;
+    path.resize(base);
+    path.append(name);
+    take(name.substr(0, name.size() - 4), path);
   }
-  return false;
+  ::closedir(d);
 }
 
-const std::vector<std::string> kAllExtensions = {".png", ".svg", ".xpm"};
 
 class IconIndex {
  public:
@@ -158,11 +167,9 @@ class IconIndex {
     pixmapRoots_.emplace_back("/usr/share/pixmaps");
     for (const fs::path& root : pixmapRoots_) {
       pixmapStamps_.push_back(Stamp(root));
-      std::error_code ec;
-      for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string stem;
-        if (Wanted(it->path(), kAllExtensions, &stem)) pixmaps_.try_emplace(stem).first->second.push_back(it->path().string());
-      }
+      ListIcons(root.string(), [&](std::string_view stem, const std::string& path) {
+        pixmaps_[std::string(stem)].push_back(path);
+      });
     }
     checked_ = std::chrono::steady_clock::now();
   }
@@ -263,12 +270,12 @@ class IconIndex {
   static void AddDir(Theme& t, const ThemeDir& d, const std::string& dirName) {
     const int at = static_cast<int>(t.dirs.size());
     t.dirs.push_back(d);
+    std::string key;
     for (const auto& [root, stamp] : t.roots) {
-      std::error_code ec;
-      for (fs::directory_iterator it(root / dirName, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string stem;
-        if (Wanted(it->path(), kAllExtensions, &stem)) t.icons[stem].push_back({at, it->path().string()});
-      }
+      ListIcons((root / dirName).string(), [&](std::string_view stem, const std::string& path) {
+        key.assign(stem);
+        t.icons[key].push_back({at, path});
+      });
     }
   }
 
