@@ -254,6 +254,54 @@ Terminal=true
 NoDisplay=false
 """)
 write("desktop_entry", "bad-no-group.desktop", "Name=Nothing\nExec=true\n")
+write("desktop_entry", "actions.desktop", """[Desktop Entry]
+Type=Application
+Name=Browser
+Name[de_DE]=Netzbrowser
+Name[de]=Browser (de)
+GenericName[de@euro]=Netz
+Keywords=web;internet;
+Exec=browser %U --class=%c
+TryExec=browser
+OnlyShowIn=XFCE;
+NotShowIn=KDE;
+Actions=new-window;private;missing;
+Icon=browser
+
+[Desktop Action new-window]
+Name=New Window
+Exec=browser --new-window 100%% 'single quoted' back\\ slash
+
+[Desktop Action private]
+Name[de]=Privat
+Exec="browser" --private %k
+Icon=/usr/share/pixmaps/private.png
+""")
+
+# ---- xsettings: the XSETTINGS manager's _XSETTINGS_SETTINGS property
+
+
+def xsettings(settings, msb=False):
+    order = ">" if msb else "<"
+    out = bytes([1 if msb else 0, 0, 0, 0]) + struct.pack(order + "II", 7, len(settings))
+    pad = lambda b: b + bytes(-len(b) % 4)
+    for kind, name, value in settings:
+        out += bytes([kind, 0]) + struct.pack(order + "H", len(name)) + pad(name.encode()) + struct.pack(order + "I", 1)
+        if kind == 0:
+            out += struct.pack(order + "i", value)
+        elif kind == 1:
+            out += struct.pack(order + "I", len(value)) + pad(value.encode())
+        else:
+            out += struct.pack(order + "HHHH", *value)
+    return out
+
+
+desktop = [(0, "Net/DoubleClickTime", 400), (2, "Gtk/Colour", (1, 2, 3, 4)),
+           (1, "Net/ThemeName", "Greybird"), (1, "Net/IconThemeName", "elementary-xfce")]
+write("xsettings", "xfce", xsettings(desktop))
+write("xsettings", "gnome-msb", xsettings([(1, "Net/IconThemeName", "Adwaita")], msb=True))
+write("xsettings", "bad-cut", xsettings(desktop)[:-9])
+write("xsettings", "bad-no-theme", xsettings(desktop[:3]))
 
 # ---- program_json: the program list as JSON
 

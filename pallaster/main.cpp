@@ -99,6 +99,7 @@ int main(int argc, char** argv) try {
   pallaster::StartupSettings settings;
   settings.quitAllowed = opt.quitAllowed;
   settings.profilePath = opt.profile;
+  settings.importDesktop = !opt.noImport;
   // The desktop's own parts live on the main thread once it has its queue: the task list window,
   // and the end of the programs started from here when the desktop shuts down.
   settings.desktopReady = [] {

@@ -10,6 +10,7 @@
 #include "dialogs/dialog_menu.h"
 #include "dialogs/fields.h"
 #include "dialogs/position_dialog.h"
+#include "dialogs/program_checks.h"
 #include "dialogs/program_types.h"
 #include "dialogs/templates.h"
 #include "kernel/kernel.h"
@@ -191,23 +192,19 @@ bool Validate(vantry::Hwnd dlg, ProgramDialog& s) {
   ReadField(dlg, kProgramTitleField, title, kTitleLimit);
   SetSlotText(b, kFieldTitle, title);
   char* slot = SlotOf(b, kFieldTitle);
-  if (slot[0] == '\0' || isBlank(info, slot)) return Fail(dlg, 216, nullptr);
-  if (findChar(info, slot, '\\')) return Fail(dlg, 213, slot);
+  if (const uint16_t refused = CheckProgramTitle(info, slot)) return Fail(dlg, refused, refused == 213 ? slot : nullptr);
   char path[kPathLimit + 1];
   ReadField(dlg, kProgramPathField, path, kPathLimit);
-  trim(info, path);
-  if (path[0] == '\0') return Fail(dlg, 241, nullptr);
-  if (std::strcmp(path, "*") == 0) {
+  const PathCheck checked = CheckProgramPath(info, path);
+  if (checked.message == 241) return Fail(dlg, 241, nullptr);
+  if (checked.shell) {
     const char* stored = b.Text(kFieldExecutable);
     if (s.addMode || (stored && *stored)) {
       if (ShowMessage(dlg, 243, MessageBoxStyle::AcceptOrCancel, nullptr) != kBoxOk) return false;
     }
-    path[0] = '\0';
   }
-  uint16_t kind = 0;
-  if (path[0] && kernel::QueryExecutableType(path, kind) == kernel::Error::None && (kind & kernel::kExeDll))
-    return Fail(dlg, 239, path);
-  SetSlotText(b, kFieldExecutable, path);
+  if (checked.message) return Fail(dlg, checked.message, checked.executable.c_str());
+  SetSlotText(b, kFieldExecutable, checked.executable.c_str());
   char text[kPathLimit + 1];
   ReadField(dlg, kProgramDirectoryField, text, kPathLimit);
   SetSlotText(b, kFieldDirectory, text);

@@ -12,8 +12,7 @@ namespace pallaster {
 namespace {
 
 // The text from the last period, or an empty text when there is none.
-const char* Extension(const char* path) {
-  const DbcsInfo& info = Starter().dbcs;
+const char* Extension(const DbcsInfo& info, const char* path) {
   const char* last = nullptr;
   for (const char* p = findChar(info, path, '.'); p; p = findChar(info, p + 1, '.')) last = p;
   return last ? last : "";
@@ -21,12 +20,13 @@ const char* Extension(const char* path) {
 
 }  // namespace
 
-uint16_t PathKind(const char* path) {
+uint16_t PathKind(const char* path) { return PathKind(Starter().dbcs, path); }
+
+uint16_t PathKind(const DbcsInfo& info, const char* path) {
   if (!path || !*path) return kernel::kExeNotSpecified;
   uint16_t kind = 0;
   if (kernel::QueryExecutableType(path, kind) == kernel::Error::None) return kind;
-  const DbcsInfo& info = Starter().dbcs;
-  const char* ext = Extension(path);
+  const char* ext = Extension(info, path);
   if (compareNoCase(info, ext, ".COM") == 0 || compareNoCase(info, ext, ".BAT") == 0) return kernel::kExeDos;
   if (compareNoCase(info, ext, ".CMD") == 0 || std::strcmp(path, "*") == 0) return kernel::kExeWindowCompatible;
   return kernel::kExeNotSpecified;

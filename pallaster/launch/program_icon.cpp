@@ -1,6 +1,8 @@
 #include "launch/program_icon.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "programs/programs.h"
 #include "startup/context.h"
 #include "text/dbcs.h"
+#include "xdg/xdg.h"
 
 namespace pallaster {
 
@@ -27,6 +30,13 @@ constexpr size_t kAttributeDataAt = 18;
 constexpr size_t kAttributeAnswerBytes = 65535;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsSvg(std::string_view file) {
+  if (file.size() < 4) return false;
+  std::string ext(file.substr(file.size() - 4));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".svg";
+}
 
 // Where a program's executable is: a text with a separator as it stands; otherwise searched in the
 // current directory and along PATH. Empty when it is not found.
@@ -80,8 +90,19 @@ gpi::IconPtr IconFromFile(std::string_view file, std::span<uint8_t> scratch) {
   kernel::File f;
   if (file.empty() || !kernel::Ok(kernel::File::Open(file, kernel::OpenMode::Read, f))) return nullptr;
   kernel::File::Identity id;
-  if (!kernel::Ok(f.QueryIdentity(id)) || id.size >= kMaxIconBytes || id.size > scratch.size()) return nullptr;
+  if (!kernel::Ok(f.QueryIdentity(id))) return nullptr;
   if (gpi::IconPtr shared = SharedIcons().Find(id)) return shared;
+  if (IsSvg(file)) {
+    // Drawn by the icon-theme library at the size icons are shown, whatever the file's size.
+    std::filesystem::path host;
+    std::vector<uint32_t> argb;
+    if (!kernel::Ok(kernel::ResolvePath(file, host)) || !xdg::RenderSvgIcon(host.string(), gpi::kIconSize.cx, argb))
+      return nullptr;
+    gpi::IconPtr icon = gpi::IconFromImage(gpi::kIconSize.cx, gpi::kIconSize.cy, argb, {0, 0});
+    if (icon) SharedIcons().Add(id, icon);
+    return icon;
+  }
+  if (id.size >= kMaxIconBytes || id.size > scratch.size()) return nullptr;
   size_t got = 0;
   std::span<uint8_t> data = scratch.first(static_cast<size_t>(id.size));
   if (!kernel::Ok(f.Read(data, got)) || got != data.size()) return nullptr;

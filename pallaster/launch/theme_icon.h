@@ -1,7 +1,6 @@
-// Icons of Linux programs from the desktop's freedesktop icon theme: the icon named by the .desktop
-// entry that runs the same executable, else the icon named like the executable, in the configured
-// theme, the themes it inherits from and hicolor, then the pixmaps folders. PNG icons only. The
-// folders are read once per process into an index, so a lookup costs no folder scan.
+// Icons of Linux programs from the desktop's freedesktop icon theme: the icon named like the
+// executable (or like it without its extension, "tool" for "tool.sh"), looked up by the platform's
+// one icon-theme lookup. An entry without an icon of its own borrows none from another entry.
 #pragma once
 
 #include <filesystem>

@@ -68,6 +68,7 @@ constexpr OptionRow kOptions[] = {
     {"--scale", "N", "show each pel as NxN pixels of the X display, 1 to 8", SetScale},
     {"--desktop", "", "show each window of Pallaster as a window of the X desktop", Set<&Options::desktopMode>},
     {"--single-window", "", "show the whole Vantry screen in one X window (the default)", Clear<&Options::desktopMode>},
+    {"--no-import", "", "start a new profile empty, not filled from the desktop's applications", Set<&Options::noImport>},
     {"--headless", "", "run without a display, on a screen in memory", Set<&Options::headless>},
     {"--script", "FILE", "run headless, carry out the automation script FILE, end with it", SetScript},
     {"--has-x11-host", "", "exit 0 if an X display can be used, 1 if not", Set<&Options::hasX11HostQuery>},

@@ -24,6 +24,7 @@ struct Options {
   bool screenGiven = false;  // --screen: without it the X11 host's screen fills the work area
   bool desktopMode = false;  // --desktop: the X11 host's desktop mode (the single-window screen otherwise)
   int scale = 0;
+  bool noImport = false;  // --no-import: a new profile starts empty, not filled from the desktop
 };
 
 // One option. `value` names the option's value in the usage ("FILE"); empty for a switch. `apply`

@@ -13,6 +13,7 @@
 #include "gpi/font.h"
 #include "help/help.h"
 #include "kernel/kernel.h"
+#include "kernel/settings.h"
 #include "launch/dos.h"
 #include "launch/parameter_dialogs.h"
 #include "model/programlist.h"
@@ -21,6 +22,7 @@
 #include "resources/help/help_table.h"
 #include "resources/resources.h"
 #include "startup/context.h"
+#include "startup/first_start.h"
 #include "startup/item_dump.h"
 #include "startup/messages.h"
 #include "text/dbcs.h"
@@ -191,6 +193,9 @@ int StartUpSteps(const StartupSettings& settings) {
   sc.profile = gProfile.get();
   sc.programList = gProgramList.get();
   AddItemWindowDumpSection();
+  // A failed fill leaves the empty first start of before: "Main Group" is made below.
+  if (settings.importDesktop && kernel::CurrentSettings().importDesktop)
+    FillNewProfile(*gProgramList, vantry::LoadString(202, programs::kMaxTitle).value_or(""));
 
   if (!CreateItemWindow(programs::kGroupList, sc.caption.c_str(), nullptr)) return CannotStart();  // 16
 

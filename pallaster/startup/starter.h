@@ -14,6 +14,9 @@ struct StartupSettings {
   bool quitAllowed = false;
   std::string profilePath;  // empty: the user's default profile
   profile::OpenOptions profileOptions;
+  // A new profile (no groups) is filled from the desktop's applications, unless the platform
+  // settings say otherwise.
+  bool importDesktop = false;
   // Called once the thread has its message queue, before any window is made: the desktop's own
   // parts (the task list) start there.
   std::function<void()> desktopReady;

@@ -31,6 +31,8 @@ struct Settings {
   // Height of the screen that initial positions refer to (their origin is the lower-left
   // corner); 0 when unknown, which passes sizes but not positions to terminals.
   int screenHeight = 0;
+  // Whether a new profile is filled from the desktop's applications at the first start.
+  bool importDesktop = true;
 };
 
 // Built-in defaults, then the config file, then the environment. Each line of the config file

@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "profile/profile.h"
@@ -266,6 +267,28 @@ class ProgramListService {
   // answers true and everything body did is undone otherwise.
   bool Batch(const std::function<bool()>& body);
 
+  // ---- Programs made from files outside the list (the desktop's applications) ---------------
+  // A program as its file describes it: the file's id and the action within it (empty for the
+  // file's main program), the group a new program goes to, and its definition.
+  struct Sourced {
+    std::string source, action, group;
+    ProgramDefinition definition;
+  };
+  struct SyncCounts {
+    size_t added = 0, updated = 0, removed = 0, unchanged = 0;
+    size_t users = 0;                  // left alone: changed or removed by the user
+    std::vector<std::string> skipped;  // one line per program that could not be taken, with the reason
+  };
+  // Brings the list in line with the files, in one transaction: a program not yet in the list is
+  // added to its group (created when missing) unless the group already holds its title; a program
+  // that still comes from its file takes the file's title, type, executable, parameters, working
+  // directory and icon (its flags, environment and position stay); a program whose file is gone
+  // is removed. A program its user changed (ChangeProgram on what the files give) or removed
+  // stays as the user left it, and groups are never destroyed. Linear in the number of programs.
+  bool SyncSources(const std::vector<Sourced>& found, SyncCounts& counts);
+  // The file a program came from, when it still comes from it: {source, action}.
+  std::optional<std::pair<std::string, std::string>> SourceOf(ProgramHandle handle);
+
   // Why the last failed operation on this object failed.
   Error LastError() const { return lastError_; }
 
@@ -277,6 +300,9 @@ class ProgramListService {
   std::vector<ProgramHandle> ListedOrder(ProgramHandle group);
   std::vector<ProgramHandle> ListedOrder(ProgramHandle group, std::vector<ProgramHandle> members);
   bool Notify(uint32_t code, ProgramHandle group);
+  // The program-source bookkeeping of ChangeProgram and RemoveProgram (src/sources.cpp).
+  bool MarkUsers(ProgramHandle handle, const ProgramDefinition& before, const ProgramDefinition& after);
+  bool ForgetSource(ProgramHandle handle);
 
   profile::ProfileStore& store_;
   Error lastError_ = Error::None;

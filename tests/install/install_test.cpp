@@ -55,7 +55,7 @@ class InstallTest : public ::testing::Test {
   // dump's help windows.
   nlohmann::json HelpAfterF2() {
     std::ofstream(dir_ / "t.script") << "key F2\ndump " << (dir_ / "d.json").string() << "\n";
-    EXPECT_EQ(Shell(Env() + Quoted(prefix_ / "bin/pallaster") + " --headless --profile " + Quoted(dir_ / "p.db") +
+    EXPECT_EQ(Shell(Env() + Quoted(prefix_ / "bin/pallaster") + " --headless --no-import --profile " + Quoted(dir_ / "p.db") +
                   " --script " + Quoted(dir_ / "t.script") + " 2>" + Quoted(dir_ / "err")),
               0)
         << ReadText(dir_ / "err");
@@ -104,7 +104,7 @@ TEST_F(InstallTest, TheInstalledToolWorksOnAProfileThatPallasterThenShows) {
   ASSERT_EQ(Shell(tool + " group-create Tools"), 0);
   ASSERT_EQ(Shell(tool + " add Tools Shell /bin/sh >/dev/null"), 0);
   std::ofstream(dir_ / "t.script") << "dump " << (dir_ / "d.json").string() << "\n";
-  ASSERT_EQ(Shell(Env() + Quoted(prefix_ / "bin/pallaster") + " --headless --profile " + Quoted(dir_ / "p.db") +
+  ASSERT_EQ(Shell(Env() + Quoted(prefix_ / "bin/pallaster") + " --headless --no-import --profile " + Quoted(dir_ / "p.db") +
                 " --script " + Quoted(dir_ / "t.script")),
             0);
   std::ifstream f(dir_ / "d.json");

@@ -7,6 +7,7 @@
 
 #include "starter_fixture.h"
 #include "kernel/kernel.h"
+#include "startup/options.h"
 #include "vantry/menu.h"
 #include "vantry/tasklist.h"
 #include "startup/options.h"
@@ -58,6 +59,56 @@ TEST_F(StarterTest, TheFirstStartMakesMainGroupAndOpensItAsTheSelectedItem) {
   EXPECT_EQ(vantry::QueryWindowULong(sc.groupListFrame, vantry::QWL_USER), programs::kGroupList);
   EXPECT_EQ(sc.pointerShown, 0);
   EXPECT_EQ(vantry::QueryPointer(), sc.arrowPointer);
+}
+
+// The desktop's applications fill a new profile; without entries, or with the import off, the
+// first start is the empty one above.
+TEST_F(StarterTest, TheFirstStartFillsANewProfileFromTheDesktopsApplications) {
+  namespace fs = std::filesystem;
+  const fs::path apps = dir_.Path() / "data/applications";
+  fs::create_directories(apps);
+  auto entry = [&](const std::string& file, const std::string& keys) {
+    std::ofstream(apps / file) << "[Desktop Entry]\nType=Application\n" << keys;
+  };
+  entry("term.desktop", "Name=Terminal\nExec=/bin/term\nCategories=System;TerminalEmulator;\n");
+  entry("files.desktop", "Name=Files\nExec=/bin/files %U\nCategories=System;FileManager;\n");
+  entry("edit.desktop", "Name=Editor\nExec=/bin/edit %F\nCategories=Utility;TextEditor;\n");
+  entry("calc.desktop", "Name=Calculator\nExec=/bin/calc\nCategories=Utility;\n");
+  entry("game.desktop", "Name=Mines\nExec=/bin/mines\nCategories=Game;\n");
+  const char* home = std::getenv("XDG_DATA_HOME");
+  const std::string saved = home ? home : "";
+  setenv("XDG_DATA_HOME", (dir_.Path() / "data").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (dir_.Path() / "none").c_str(), 1);
+  pallaster::StartupSettings s;
+  s.profilePath = profilePath_;
+  s.importDesktop = true;
+  const int started = pallaster::StartUp(s);
+  if (home) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+  unsetenv("XDG_DATA_DIRS");
+  ASSERT_TRUE(started);
+  auto snapshot = Service().Snapshot();
+  ASSERT_TRUE(snapshot);
+  std::vector<std::string> groups, main;
+  for (const auto& g : *snapshot) groups.push_back(g.title);
+  for (const auto& p : (*snapshot)[0].programs) main.push_back(*p.title);
+  EXPECT_EQ(groups, (std::vector<std::string>{"Main Group", "Accessories", "Games"}));
+  EXPECT_EQ(main, (std::vector<std::string>{"Terminal", "Files", "Editor", "Shell"}));
+  EXPECT_EQ((*snapshot)[0].programs[3].executable, "");  // "*": the command processor
+  EXPECT_EQ((*snapshot)[1].programs.size(), 1u);           // Calculator
+  // The window system shows the filled list at once.
+  ASSERT_TRUE(GroupList());
+  EXPECT_EQ(GroupList()->count, 3);
+}
+
+TEST(Options, NoImportKeepsTheEmptyFirstStart) {
+  pallaster::Options o;
+  std::string error;
+  ASSERT_TRUE(pallaster::ParseOptions({"pallaster", "--no-import", "--headless"}, o, error)) << error;
+  EXPECT_TRUE(o.noImport);
+  pallaster::Options plain;
+  ASSERT_TRUE(pallaster::ParseOptions({"pallaster"}, plain, error));
+  EXPECT_FALSE(plain.noImport);
 }
 
 TEST_F(StarterTest, StartUpFillsTheContextAndRegistersBothClasses) {

@@ -20,7 +20,7 @@ namespace pallaster_test {
 // standard error goes to the folder's "err".
 inline int RunPallaster(const TempDir& dir, const std::string& script, const std::string& extra = "") {
   std::ofstream(dir.Path() / "t.script") << script;
-  const std::string cmd = std::string(PALLASTER_BIN) + " --headless --profile " + (dir.Path() / "p.db").string() +
+  const std::string cmd = std::string(PALLASTER_BIN) + " --headless --no-import --profile " + (dir.Path() / "p.db").string() +
                           " --script " + (dir.Path() / "t.script").string() + " " + extra + " 2>" +
                           (dir.Path() / "err").string();
   return WEXITSTATUS(std::system(cmd.c_str()));

@@ -384,3 +384,40 @@ TEST_F(ProgramDialog, AProgramThatIsGoneEndsTheDialogWithMessage231) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program the desktop's applications gave becomes its user's when the dialog changes it: the
+// next sync leaves it as the user left it, while one the dialog did not touch follows its file.
+TEST_F(ProgramDialog, AProgramChangedHereIsLeftAloneByTheDesktopSync) {
+  auto fromFile = [](const std::string& id, const std::string& title, const std::string& parameters) {
+    programs::ProgramListService::Sourced s;
+    s.source = id;
+    s.group = "Tools";
+    s.definition.type = programs::kTypeVantry;
+    s.definition.title = title;
+    s.definition.executable = "/bin/true";
+    s.definition.parameters = parameters;
+    return s;
+  };
+  programs::ProgramListService::SyncCounts counts;
+  ASSERT_TRUE(Service().SyncSources({fromFile("edit.desktop", "Editor", "--a %"), fromFile("view.desktop", "Viewer", "-1")},
+                                    counts));
+  EXPECT_EQ(counts.added, 2u);
+  Idle();
+  Select(client_, "Editor");
+  Then(Type(pallaster::kProgramParametersField, "--mine %"));
+  Then(Press(kOk));
+  Command(client_, 103);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(Stored("Editor")->parameters.value_or("?"), "--mine %");
+
+  ASSERT_TRUE(Service().SyncSources({fromFile("edit.desktop", "Editor", "--b %"), fromFile("view.desktop", "Viewer", "-2")},
+                                    counts));
+  EXPECT_EQ(counts.users, 1u);
+  EXPECT_EQ(counts.updated, 1u);
+  EXPECT_EQ(Stored("Editor")->parameters.value_or("?"), "--mine %");
+  EXPECT_EQ(Stored("Viewer")->parameters.value_or("?"), "-2");
+}
+
+}  // namespace

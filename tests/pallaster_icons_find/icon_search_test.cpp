@@ -14,6 +14,7 @@
 #include "launch/program_icon.h"
 #include "launch/theme_icon.h"
 #include "list_fixture.h"
+#include "xdg/xdg.h"
 
 namespace {
 
@@ -222,7 +223,8 @@ TEST_F(IconSearch, LinuxProgramsTakeTheirIconFromTheTheme) {
   Bytes("home/.icons/Mine/32x32/apps/chosen.png", Png(32));
   fs::create_directories(dir_.Path() / "home/.config/gtk-3.0");
   std::ofstream(dir_.Path() / "home/.config/gtk-3.0/settings.ini") << "[Settings]\ngtk-icon-theme-name=Mine\n";
-  // The entry that runs the editor names its icon; the viewer has none and goes by its name.
+  // An entry that runs the editor names an icon, which it lends to no other program; the viewer
+  // goes by its name.
   fs::create_directories(dir_.Path() / "share/applications");
   std::ofstream(dir_.Path() / "share/applications/editor.desktop")
       << "[Desktop Entry]\nType=Application\nName=Editor\nExec=env LANG=C " << Path("bin/ed-2") << " %F\n"
@@ -241,7 +243,58 @@ TEST_F(IconSearch, LinuxProgramsTakeTheirIconFromTheTheme) {
                      {"Plain", programs::kTypeWindowedText, "bin/plain", ""},
                      {"Own", programs::kTypeVantry, "bin/own.exe", ""},
                      {"DOS", programs::kTypeDosWindowed, "bin/viewer", ""}}),
-            (std::vector<int>{30, 24, 32, 0, 20, 0}));
+            (std::vector<int>{0, 24, 32, 0, 20, 0}));
+}
+
+// An SVG only in hicolor's scalable folder, a PNG only in Adwaita (Debian's default theme, searched
+// before hicolor whatever theme is chosen), a PNG only in a theme the chosen one inherits from.
+TEST_F(IconSearch, SvgAdwaitaAndInheritedThemeIconsAreShown) {
+  fs::create_directories(Path("share/icons/hicolor"));
+  std::ofstream(Path("share/icons/hicolor/index.theme"))
+      << "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps,48x48/apps\n"
+         "[scalable/apps]\nSize=48\nMinSize=16\nMaxSize=256\nType=Scalable\n[48x48/apps]\nSize=48\nType=Fixed\n";
+  const std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48' viewBox='0 0 48 48'>"
+      "<rect x='4' y='4' width='40' height='40' fill='#c03020'/><circle cx='24' cy='24' r='10' fill='#2060c0'/></svg>";
+  Bytes("share/icons/hicolor/scalable/apps/svgonly.svg", std::vector<uint8_t>(svg.begin(), svg.end()));
+  Bytes("share/icons/hicolor/48x48/apps/adwonly.png", Png(48));  // Adwaita's comes first
+  WriteTheme(Path("share/icons/Adwaita"), "hicolor", {32});
+  Bytes("share/icons/Adwaita/32x32/apps/adwonly.png", Png(28));
+  WriteTheme(Path("home/.icons/Mine"), "Parent", {32});
+  WriteTheme(Path("share/icons/Parent"), "hicolor", {24, 32});
+  Bytes("share/icons/Parent/24x24/apps/inherited.png", Png(24));
+  Bytes("share/icons/Parent/32x32/apps/inherited.png", Png(26));
+  fs::create_directories(Path("home/.config/gtk-3.0"));
+  std::ofstream(Path("home/.config/gtk-3.0/settings.ini")) << "[Settings]\ngtk-icon-theme-name=Mine\n";
+  Script("bin/svgonly");
+  Script("bin/adwonly");
+  Script("bin/inherited");
+  EXPECT_EQ(SidesOf({{"Svg", programs::kTypeVantry, "bin/svgonly", ""},
+                     {"Adwaita", programs::kTypeVantry, "bin/adwonly", ""},
+                     {"Inherited", programs::kTypeVantry, "bin/inherited", ""}}),
+            (std::vector<int>{32, 28, 26}));
+
+  // The SVG item shows the file as the library renders it.
+  std::vector<uint32_t> argb;
+  ASSERT_TRUE(xdg::RenderSvgIcon(Path("share/icons/hicolor/scalable/apps/svgonly.svg"), 32, argb));
+  const gpi::IconPtr expected = gpi::IconFromImage(32, 32, argb, {0, 0});
+  const pallaster::ItemTable* t = Table(Client("Icons"));
+  ASSERT_TRUE(t && t->count == 3);
+  const gpi::IconPtr shown = pallaster::IconOf(t->Entry(0).icon);
+  ASSERT_TRUE(shown && expected);
+  EXPECT_TRUE(std::equal(shown->color.Pixels().begin(), shown->color.Pixels().end(), expected->color.Pixels().begin(),
+                         expected->color.Pixels().end()));
+  EXPECT_TRUE(std::equal(shown->mask.Pixels().begin(), shown->mask.Pixels().end(), expected->mask.Pixels().begin(),
+                         expected->mask.Pixels().end()));
+  // Red around a blue middle, as drawn.
+  EXPECT_EQ(argb[5 * 32 + 5] & 0xFFFFFF, 0xC03020u);
+  EXPECT_EQ(argb[16 * 32 + 16] & 0xFFFFFF, 0x2060C0u);
+  // On screen: the item's icon is painted in the group window (kept for a look when
+  // PALLASTER_KEEP_SHOT names a file).
+  if (const char* keep = std::getenv("PALLASTER_KEEP_SHOT")) {
+    std::string error;
+    EXPECT_TRUE(host::WritePng(vantry::ScreenSurface(), keep, error)) << error;
+  }
 }
 
 }  // namespace

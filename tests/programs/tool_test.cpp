@@ -1,14 +1,15 @@
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "child_process.h"
-#include "desktop_entries.h"
+#include "programs/desktop.h"
+#include "xdg/xdg.h"
 #include "json_io.h"
 #include "service_test_support.h"
 #include "session/session.h"
 
 using namespace testing_support;
-using programs_tool::SplitExec;
 
 namespace {
 
@@ -33,6 +34,13 @@ int RunTool(const std::vector<std::string>& args) {
 
 }  // namespace
 
+// An Exec value through the reader and into what the list stores.
+std::optional<programs::StoredCommand> Stored(std::string_view exec, std::string* error) {
+  auto cmd = xdg::ExpandExec(exec, {"App", "app-icon", "/apps/app.desktop"}, error);
+  if (!cmd) return std::nullopt;
+  return programs::StoreCommand(*cmd, error);
+}
+
 TEST(DesktopExec, FieldCodesAndQuoting) {
   struct Case {
     const char* exec;
@@ -42,60 +50,68 @@ TEST(DesktopExec, FieldCodesAndQuoting) {
   for (const auto& c : std::vector<Case>{
            {"gedit %U", "gedit", "%"},
            {"vlc --started-from-file %f", "vlc", "--started-from-file %"},
-           {"app --icon %i %c %k", "app", "--icon"},
+           {"app %i %c %k", "app", "--icon app-icon App /apps/app.desktop"},
            {"app --file=%f", "app", "--file=%"},
            {"\"/opt/My App/run\" -x", "/opt/My App/run", "-x"},
            {"sh -c \"echo \\\"hi\\\" \\$HOME\"", "sh", "-c \"echo \"\"hi\"\" $HOME\""},
            {"  spaced   out  ", "spaced", "out"},
            {"run \"two words\"", "run", "\"two words\""},
+           {"app %d %D %n %N %v %m -x", "app", "-x"},
+           {"app ?", "app", "??"},
        }) {
     std::string error;
-    auto cmd = SplitExec(c.exec, &error);
+    auto cmd = Stored(c.exec, &error);
     ASSERT_TRUE(cmd) << c.exec << ": " << error;
     EXPECT_EQ(cmd->executable, c.executable) << c.exec;
     EXPECT_EQ(cmd->parameters, c.parameters) << c.exec;
   }
-  for (const char* bad : {"", "   ", "%f", "app \"unterminated", "app 100%%", "app %z", "app %", "app \"%f\""}) {
+  // Unreadable, or holding what the parameters would take for a marker.
+  for (const char* bad : {"", "   ", "%f", "app \"unterminated", "app 100%%", "app %z", "app %", "app %f %u",
+                          "app \"%f x\"", "app --file=%f.txt", "app [x]"}) {
     std::string error;
-    EXPECT_FALSE(SplitExec(bad, &error)) << bad;
+    EXPECT_FALSE(Stored(bad, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
   }
 }
 
 TEST(DesktopExec, ParametersSplitBackIntoTheSameWords) {
-  // What the import stores must come apart, the session starter's way, into the Exec words.
+  // What the list stores must come apart, the session starter's way, into the Exec words.
   struct Case {
     const char* exec;
     std::vector<std::string> words;
   } cases[] = {
       {R"(prog "say \"hi\"" "C:\\dir name")", {"say \"hi\"", "C:\\dir name"}},
       {R"(prog plain "two words" "")", {"plain", "two words", ""}},
+      {R"(prog 'single quoted' back\ slash)", {"single quoted", "back slash"}},
   };
   for (auto& c : cases) {
     std::string error;
-    auto cmd = SplitExec(c.exec, &error);
+    auto cmd = Stored(c.exec, &error);
     ASSERT_TRUE(cmd) << c.exec << ": " << error;
     EXPECT_EQ(session::SplitParameters(cmd->parameters), c.words) << c.exec << " stored as " << cmd->parameters;
   }
 }
 
-TEST(DesktopEntry, ParsesTheDesktopEntryGroupOnly) {
+TEST(DesktopEntry, ParsesTheDesktopEntryGroupAndItsActions) {
   std::string error;
-  auto e = programs_tool::ParseDesktopEntry(
+  auto e = xdg::ParseDesktopEntry(
       "# comment\n[Desktop Entry]\nType=Application\nName=Text Editor\nName[de]=Texteditor\n"
       "Exec=gedit %U\nTerminal=true\nPath=/home/u/My\\sDocs\nCategories=GNOME;GTK;Utility;TextEditor;\n"
-      "[Desktop Action new]\nName=New Window\nExec=gedit --new-window\n",
-      &error);
+      "Actions=new;gone;\n[Desktop Action new]\nName=New Window\nExec=gedit --new-window\n",
+      {}, &error);
   ASSERT_TRUE(e) << error;
   EXPECT_EQ(e->name, "Text Editor");
   EXPECT_EQ(e->exec, "gedit %U");
   EXPECT_EQ(e->path, "/home/u/My Docs");
   EXPECT_TRUE(e->terminal);
-  EXPECT_EQ(programs_tool::GroupForCategories(e->categories), "Accessories");
-  EXPECT_EQ(programs_tool::GroupForCategories("GTK;Game;ArcadeGame;"), "Games");
-  EXPECT_EQ(programs_tool::GroupForCategories("Qt;"), "Other");
-  EXPECT_EQ(programs_tool::GroupForCategories(""), "Other");
-  EXPECT_FALSE(programs_tool::ParseDesktopEntry("[Other]\nName=x\n", &error));
+  ASSERT_EQ(e->actions.size(), 1u);
+  EXPECT_EQ(e->actions[0].name, "New Window");
+  EXPECT_EQ(programs::GroupForCategories(e->categories), "Accessories");
+  EXPECT_EQ(programs::GroupForCategories({"GTK", "Game", "ArcadeGame"}), "Games");
+  EXPECT_EQ(programs::GroupForCategories({"Qt"}), "Other");
+  EXPECT_EQ(programs::GroupForCategories({}), "Other");
+  EXPECT_FALSE(xdg::ParseDesktopEntry("[Other]\nName=x\n", {}, &error));
+  EXPECT_FALSE(xdg::ParseDesktopEntry("[Desktop Entry]\nName=x\nnot a key\n", {}, &error));
 }
 
 TEST(ProgramListJson, RoundTripIsExactForEveryField) {
@@ -219,6 +235,52 @@ TEST_F(ProgramsTool, BadInputWritesNothing) {
   EXPECT_EQ(ReadFile((dir_.Path() / "notes.txt").string()), "my notes\n");
 }
 
+TEST_F(ProgramsTool, AddChecksAsTheProgramPropertiesDialogDoes) {
+  ASSERT_EQ(Tool({"group-create", "Main"}), 0);
+  WriteFile(dir_.Path() / "HELLO.COM", "MZ");
+  WriteFile(dir_.Path() / "lib.so", "");
+  // Standard error is the message.
+  auto add = [&](const std::vector<std::string>& args, std::string* err) {
+    std::string cmd = std::string(PALLASTER_PROGRAMS) + " --profile '" + Profile() + "' add";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " 2>'" + (dir_.Path() / "err").string() + "'";
+    const int status = std::system(cmd.c_str());
+    *err = ReadFile((dir_.Path() / "err").string());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // a part of what standard error says; empty: nothing
+  };
+  const std::string so = "/usr/lib/x86_64-linux-gnu/libc.so.6";
+  std::vector<Case> cases = {
+      {{"Main", "   ", "/bin/true"}, 1, "The PROGRAM TITLE field is empty."},
+      {{"Main", "a\\b", "/bin/true"}, 1, "Cannot add a\\b."},
+      {{"Main", "Empty", "  "}, 1, "The PATH AND FILE NAME field is empty."},
+      {{"Main", "Missing", "/no/such/program"}, 0, "/no/such/program does not exist."},
+      {{"Main", "Hello", (dir_.Path() / "HELLO.COM").string()}, 0, ""},
+      {{"Main", "Shell", "*"}, 0, ""},
+      {{"Main", "Typed", "/bin/sh", "--type", "3"}, 0, ""},
+  };
+  if (std::filesystem::exists(so)) cases.push_back({{"Main", "Library", so}, 1, "dynamic link library"});
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_EQ(add(c.args, &err), c.status) << c.args[1];
+    if (*c.message) EXPECT_NE(err.find(c.message), std::string::npos) << c.args[1] << ": " << err;
+    else EXPECT_EQ(err, "") << c.args[1];
+  }
+  auto list = Contents();
+  ASSERT_TRUE(list);
+  std::map<std::string, ProgramDefinition> byTitle;
+  for (const auto& p : (*list)[0].programs) byTitle[*p.title] = p;
+  EXPECT_EQ(byTitle.size(), 4u);
+  EXPECT_EQ(byTitle["Hello"].type, kTypeDosFullScreen);  // the executable-type query, as the dialog asks it
+  EXPECT_EQ(byTitle["Shell"].executable, "");            // "*": the command processor
+  EXPECT_EQ(byTitle["Shell"].type, kTypeWindowedText);
+  EXPECT_EQ(byTitle["Typed"].type, kTypeVantry);         // a type given is kept
+}
+
 TEST_F(ProgramsTool, ExportThenImportIsExact) {
   ASSERT_EQ(Tool({"group-create", "Main", "--startup"}), 0);
   ASSERT_EQ(Tool({"add", "Main", "B", "/bin/b", "--directory", "/tmp", "--environment", "X=1"}), 0);
@@ -301,14 +363,21 @@ TEST(DesktopIcons, ResolvedThroughTheThemeAndPixmaps) {
   WriteFile(base / "icons/hicolor/32x32/apps/a.png", "x");
   WriteFile(base / "icons/hicolor/scalable/apps/b.svg", "x");
   WriteFile(base / "pixmaps/c.png", "x");
-  std::vector<std::filesystem::path> dirs = {base};
-  EXPECT_EQ(programs_tool::ResolveIcon("a", dirs), (base / "icons/hicolor/32x32/apps/a.png").string());
-  EXPECT_EQ(programs_tool::ResolveIcon("b", dirs), (base / "icons/hicolor/scalable/apps/b.svg").string());
-  EXPECT_EQ(programs_tool::ResolveIcon("c", dirs), (base / "pixmaps/c.png").string());
-  EXPECT_EQ(programs_tool::ResolveIcon((base / "pixmaps/c.png").string(), dirs), (base / "pixmaps/c.png").string());
-  EXPECT_FALSE(programs_tool::ResolveIcon("missing", dirs));
-  EXPECT_FALSE(programs_tool::ResolveIcon("/no/such/file.png", dirs));
-  EXPECT_FALSE(programs_tool::ResolveIcon("../escape", dirs));
+  setenv("XDG_DATA_DIRS", base.c_str(), 1);
+  setenv("XDG_DATA_HOME", (base / "none").c_str(), 1);
+  xdg::ForgetIconIndex();
+  const std::vector<std::string> all = {".png", ".svg", ".xpm"};
+  EXPECT_EQ(xdg::FindIcon("a", 32, 1, all), (base / "icons/hicolor/32x32/apps/a.png").string());
+  EXPECT_EQ(xdg::FindIcon("b", 32, 1, all), (base / "icons/hicolor/scalable/apps/b.svg").string());
+  EXPECT_EQ(xdg::FindIcon("b", 32, 1, {".png"}), "");
+  EXPECT_EQ(xdg::FindIcon("c", 32, 1, all), (base / "pixmaps/c.png").string());
+  EXPECT_EQ(xdg::FindIcon((base / "pixmaps/c.png").string(), 32, 1, all), (base / "pixmaps/c.png").string());
+  EXPECT_EQ(xdg::FindIcon("missing", 32, 1, all), "");
+  EXPECT_EQ(xdg::FindIcon("/no/such/file.png", 32, 1, all), "");
+  EXPECT_EQ(xdg::FindIcon("../escape", 32, 1, all), "");
+  unsetenv("XDG_DATA_DIRS");
+  unsetenv("XDG_DATA_HOME");
+  xdg::ForgetIconIndex();
 }
 
 TEST_F(ProgramsTool, EarlierDirectoriesHideTheSameEntryInLaterOnes) {

@@ -41,6 +41,7 @@ const Target kTargets[] = {
     {"settings_records", fuzz::SettingsRecords},
     {"help", fuzz::Help},
     {"xdnd", fuzz::Xdnd},
+    {"xsettings", fuzz::XSettings},
 };
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {

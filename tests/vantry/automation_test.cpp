@@ -23,7 +23,7 @@ RunResult RunPallaster(const std::string& script, const std::string& extra = "")
   fs::create_directories(dir);
   fs::path file = dir / "t.script";
   std::ofstream(file) << script;
-  std::string cmd = std::string(PALLASTER_BIN) + " --headless --profile " + (dir / "p.db").string() + " --script " +
+  std::string cmd = std::string(PALLASTER_BIN) + " --headless --no-import --profile " + (dir / "p.db").string() + " --script " +
                     file.string() + " " + extra + " 2>" + (dir / "err").string();
   int st = std::system(cmd.c_str());
   std::ifstream e(dir / "err");

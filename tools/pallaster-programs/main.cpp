@@ -1,7 +1,7 @@
 // pallaster-programs: the user's program list from the command line. See docs/program-list.md.
 //
-// Exit status: 0 done, 1 the profile could not be opened, read or written, 2 bad command line or
-// bad input. Whatever fails, nothing is written.
+// Exit status: 0 done, 1 the profile could not be opened, read or written (or add refused the
+// program as the Program Properties dialog does), 2 bad command line or bad input. Whatever fails, nothing is written.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,8 +9,9 @@
 #include <map>
 #include <sstream>
 
+#include "add_checks.h"
 #include "command_line.h"
-#include "desktop_entries.h"
+#include "desktop_sync.h"
 #include "json_io.h"
 #include "listing.h"
 #include "program_checks.h"
@@ -168,14 +169,7 @@ class Tool {
       if (a->positional.size() != 1) return BadInput("import needs one FILE");
       return Import(a->positional[0], Has(*a, "replace"));
     }
-    if (cmd == "import-desktop") {
-      auto a = ParseArgs(rest, {"dir"}, {}, &error);
-      if (!a) return BadUsage(error);
-      if (!a->positional.empty()) return BadInput("import-desktop takes only --dir options");
-      std::vector<std::filesystem::path> dirs;
-      for (const auto& d : a->dirs) dirs.emplace_back(d);
-      return ImportDesktop(dirs);
-    }
+    if (cmd == "sync-desktop" || cmd == "import-desktop") return programs_tool::SyncDesktop(s_, cmd, rest);
     return BadUsage("unknown command \"" + cmd + "\"");
   }
 
@@ -229,6 +223,12 @@ class Tool {
     def.executable = a.positional[2];
     std::string error;
     if (!ApplyProgramOptions(a, def, &error)) return BadInput(error);
+    if (std::string note; !programs_tool::CheckNewProgram(def, a.values.contains("type"), &error, &note)) {
+      std::cerr << "pallaster-programs: " << error << "\n";
+      return kStoreError;  // refused as the dialog refuses it
+    } else if (!note.empty()) {
+      std::cerr << "pallaster-programs: " << note << " (added all the same)\n";
+    }
     ProgramHandle g = Group(a.positional[0]);
     if (!g) return kBadInput;
     if (s_.AddProgram(Record(def), g) == kNoHandle) return Failed(s_, "adding \"" + *def.title + "\"");
@@ -347,41 +347,6 @@ class Tool {
       return true;
     });
     if (!ok) return Failed(s_, "importing " + failedAt + " from " + file + " (nothing was imported)");
-    return kOk;
-  }
-
-  int ImportDesktop(std::vector<std::filesystem::path> dirs) {
-    auto data = programs_tool::DataDirs();
-    if (dirs.empty()) {
-      for (const auto& d : data) dirs.push_back(d / "applications");
-    }
-    auto scan = programs_tool::ScanDesktopEntries(dirs, data);
-    for (const auto& s : scan.skipped) std::cerr << "pallaster-programs: skipped " << Escaped(s) << "\n";
-    int added = 0, present = 0;
-    std::string failedAt;
-    bool ok = s_.Batch([&] {
-      for (const auto& p : scan.programs) {
-        ProgramHandle g = s_.FindGroup(p.group);
-        if (g == kNoHandle) g = s_.CreateGroup(p.group, 0);
-        if (g == kNoHandle) {
-          failedAt = "group \"" + p.group + "\"";
-          return false;
-        }
-        if (s_.FindProgram(g, *p.definition.title) != kNoHandle) {
-          ++present;  // imported before, or made by hand: left as it is
-          continue;
-        }
-        if (s_.AddProgram(Record(p.definition), g) == kNoHandle) {
-          failedAt = p.source;
-          return false;
-        }
-        ++added;
-      }
-      return true;
-    });
-    if (!ok) return Failed(s_, "importing " + failedAt + " (nothing was imported)");
-    std::cout << "added " << added << " programs; " << present << " were already there; " << scan.skipped.size()
-              << " entries skipped\n";
     return kOk;
   }
 

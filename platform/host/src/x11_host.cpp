@@ -17,6 +17,7 @@
 #include "x11_image.h"
 #include "x11_keys.h"
 #include "x11_workarea.h"
+#include "x11_xsettings.h"
 #include "xcb_util.h"
 #include "x11_cursor.h"
 #include "x11_desktop.h"
@@ -231,6 +232,7 @@ bool X11Host::Impl::Create(std::string& error) {
   xdnd = std::make_unique<XdndTarget>(c, window, options.fileDropOneStart, std::move(hooks));
   xdnd->Advertise();
 
+  ReadXSettingsTheme(c, screen);
   xcb_map_window(c, window);
   // Without a window manager the window is viewable once the server has seen this round trip.
   XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));

@@ -85,6 +85,13 @@ std::string ApplySetting(std::string_view key, std::string_view value, Settings&
     else return "dos-support must be on or off";
     return {};
   }
+  if (k == "IMPORT-DESKTOP") {
+    std::string v = detail::UpperAscii(value);
+    if (v == "ON" || v == "1" || v == "YES") s.importDesktop = true;
+    else if (v == "OFF" || v == "0" || v == "NO") s.importDesktop = false;
+    else return "import-desktop must be on or off";
+    return {};
+  }
   if (k == "MODULES") { s.modules = SplitList(value, ','); return {}; }
   if (k == "TERMINAL") { s.terminal = value; return {}; }
   if (k == "DOSBOX") { s.dosbox = value; return {}; }
@@ -157,7 +164,8 @@ Settings LoadSettings(std::vector<std::string>* problems) {
       {"PALLASTER_CODEPAGE", "codepage"}, {"PALLASTER_DOS_SUPPORT", "dos-support"},
       {"PALLASTER_MODULES", "modules"},   {"PALLASTER_TERMINAL", "terminal"},
       {"PALLASTER_DOSBOX", "dosbox"},     {"PALLASTER_SHELL", "shell"},
-      {"PALLASTER_START_DRIVE", "start-drive"}, {"PALLASTER_SCREEN_HEIGHT", "screen-height"}};
+      {"PALLASTER_START_DRIVE", "start-drive"}, {"PALLASTER_SCREEN_HEIGHT", "screen-height"},
+      {"PALLASTER_IMPORT_DESKTOP", "import-desktop"}};
   for (const Variable& v : kVariables) {
     if (const char* value = std::getenv(v.name)) {
       if (std::string p = ApplySetting(v.key, Trim(value), s); !p.empty()) found.push_back(std::string(v.name) + ": " + p);

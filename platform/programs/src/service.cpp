@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "programs/programs.h"
+#include "programs/src/items.h"
 #include "programs/src/watcher.h"
 #include "profile/statement.h"
 
@@ -38,6 +39,12 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS program_state("
     " id INTEGER PRIMARY KEY CHECK(id = 1), next_group INTEGER NOT NULL, quiet INTEGER NOT NULL)",
     "INSERT OR IGNORE INTO program_state VALUES(1, 1, 0)",
+    // Where a program came from, for programs made from a file outside the list (a desktop-file
+    // id and action): handle is null once the program is gone, user is 1 once its user changed or
+    // removed it, and then the file no longer speaks for it.
+    "CREATE TABLE IF NOT EXISTS program_sources("
+    " source BLOB NOT NULL, action BLOB NOT NULL, handle INTEGER UNIQUE, user INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY(source, action))",
     "CREATE TRIGGER IF NOT EXISTS program_changes_trim AFTER INSERT ON program_changes BEGIN"
     " DELETE FROM program_changes WHERE seq <= NEW.seq - 1000; END",
     "CREATE TRIGGER IF NOT EXISTS program_order_insert AFTER INSERT ON profile_records"
@@ -133,8 +140,8 @@ std::unique_ptr<ProgramListService> ProgramListService::Open(profile::ProfileSto
     Statement st(store.Connection(),
                  "SELECT count(*) FROM sqlite_schema WHERE name IN ('program_groups', 'program_items',"
                  " 'program_items_titles', 'program_changes', 'program_state', 'program_changes_trim',"
-                 " 'program_order_insert', 'program_order_update', 'program_order_delete')");
-    if (st.Step() == SQLITE_ROW && st.Int(0) == 9) return service;
+                 " 'program_order_insert', 'program_order_update', 'program_order_delete', 'program_sources')");
+    if (st.Step() == SQLITE_ROW && st.Int(0) == 10) return service;
   }
   // A new list, or triggers of an older version to add: nothing that holds data is made again.
   WriteTransaction tx(store);
@@ -351,21 +358,8 @@ ProgramHandle ProgramListService::AddDefinition(const ProgramDefinition& def, Pr
     handle = group | candidate;
   }
   {
-    Statement st(db,
-                 "INSERT INTO program_items(handle, grp, type, flags, title, executable, parameters, directory,"
-                 " icon, environment, position) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-    st.Bind(1, static_cast<int64_t>(handle));
-    st.Bind(2, static_cast<int64_t>(group));
-    st.Bind(3, static_cast<int64_t>(def.type));
-    st.Bind(4, static_cast<int64_t>(def.flags));
-    st.Bind(5, def.title);
-    st.Bind(6, def.executable);
-    st.Bind(7, def.parameters);
-    st.Bind(8, def.directory);
-    st.Bind(9, def.icon);
-    st.Bind(10, def.environment);
-    st.Bind(11, PositionBytes(def.position));
-    if (!st.Run()) return Fail(Error::StoreFailed), kNoHandle;
+    Statement st(db, detail::kInsertItem);
+    if (!detail::InsertItem(st, handle, group, def)) return Fail(Error::StoreFailed), kNoHandle;
   }
   {
     Statement st(db, "UPDATE program_groups SET next_program = ?2 WHERE handle = ?1");
@@ -434,7 +428,8 @@ bool ProgramListService::ChangeProgram(ProgramHandle handle, std::span<const uin
   st.Bind(8, def->icon);
   st.Bind(9, def->environment);
   st.Bind(10, PositionBytes(def->position));
-  if (!st.Run() || !WriteOrder(group, ListedOrder(group)) || !Notify(kChangeProgramChanged, group) || !tx.Commit()) {
+  if (!st.Run() || !MarkUsers(handle, *old, *def) || !WriteOrder(group, ListedOrder(group)) ||
+      !Notify(kChangeProgramChanged, group) || !tx.Commit()) {
     return Fail(Error::StoreFailed);
   }
   lastError_ = Error::None;
@@ -452,7 +447,7 @@ bool ProgramListService::RemoveProgram(ProgramHandle handle) {
   if (!st.Run()) return Fail(Error::StoreFailed);
   if (sqlite3_changes(store_.Connection()) == 0) return Fail(Error::NotFound);
   order.erase(std::remove(order.begin(), order.end(), handle), order.end());
-  if (!WriteOrder(group, order) || !Notify(kChangeProgramRemoved, group) || !tx.Commit()) {
+  if (!ForgetSource(handle) || !WriteOrder(group, order) || !Notify(kChangeProgramRemoved, group) || !tx.Commit()) {
     return Fail(Error::StoreFailed);
   }
   lastError_ = Error::None;
@@ -628,6 +623,7 @@ bool ProgramListService::ReplaceAll(const std::vector<GroupContent>& groups) {
   for (ProgramHandle h : old) ok = ok && store_.WriteBinary(OrderAppName(h), kOrderKey, {});
   ok = ok && profile::Exec(db, "UPDATE program_state SET quiet = 0") &&
        profile::Exec(db, "DELETE FROM program_items") && profile::Exec(db, "DELETE FROM program_groups") &&
+       profile::Exec(db, "DELETE FROM program_sources") &&
        profile::Exec(db, "UPDATE program_state SET next_group = 1");
   for (const auto& g : groups) {
     if (!ok) break;
