@@ -1,6 +1,6 @@
 #include "json_io.h"
 
-#include "program_checks.h"
+#include "field_checks.h"
 #include "terminal_text.h"
 
 #include <set>

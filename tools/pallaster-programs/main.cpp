@@ -12,9 +12,9 @@
 #include "add_checks.h"
 #include "command_line.h"
 #include "desktop_sync.h"
+#include "field_checks.h"
 #include "json_io.h"
 #include "listing.h"
-#include "program_checks.h"
 #include "terminal_text.h"
 #include "programs/programs.h"
 

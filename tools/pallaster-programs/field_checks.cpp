@@ -1,4 +1,4 @@
-#include "program_checks.h"
+#include "field_checks.h"
 
 #include "terminal_text.h"
 
