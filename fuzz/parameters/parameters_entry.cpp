@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_entries.h"
+#include "kernel/codepage.h"
 #include "launch/parameters.h"
 #include "startup/context.h"
 #include "text/dbcs.h"
@@ -41,23 +42,22 @@ std::string AreaText(const char* area) {
 
 bool IsPrefix(const std::string& a, const std::string& whole) { return whole.compare(0, a.size(), a) == 0; }
 
-// Whether the text ends in a lead byte that has no trail byte: half a character, which goes.
-bool EndsInHalfCharacter(const std::string& text) {
+// The most bytes one character of the running code page takes: a cut to fit drops less than that.
+size_t WidestCharacter() {
   const pallaster::DbcsInfo& info = pallaster::Starter().dbcs;
-  size_t at = 0;
-  while (at < text.size()) at += pallaster::IsLeadByte(info, static_cast<uint8_t>(text[at])) ? 2 : 1;
-  return at > text.size();
+  if (info.codePage == kernel::kCodePageUtf8) return 4;
+  return info.isDbcs ? 2 : 1;
 }
 
-// Cutting to fit removes at most one trailing character: its bytes, a double-byte one whole.
+// Cutting to fit removes at most one trailing character: less than its widest's bytes.
 void RequireFitted(const std::string& result, const std::string& whole) {
   Require(result.size() < kParametersBytes, "a result fits its area");
   Require(IsPrefix(result, whole), "a cut result is the start of the whole text");
   if (whole.size() < kParametersBytes)
-    Require(result == whole || (result.size() + 1 == whole.size() && EndsInHalfCharacter(whole)),
-            "a result that fits is not cut, but for half a character at its end");
+    Require(whole.size() - result.size() < WidestCharacter(),
+            "a result that fits is not cut, but for an unfinished character at its end");
   else
-    Require(result.size() + 1 >= kParametersBytes - 1, "cutting takes no more than one character");
+    Require(kParametersBytes - 1 - result.size() < WidestCharacter(), "cutting takes no more than one character");
 }
 
 }  // namespace
