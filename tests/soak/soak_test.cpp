@@ -231,9 +231,16 @@ class Soak : public pallaster_test::IconTest {
     std::atomic<bool> done{false}, stuck{false};
     const vantry::Hmq queue = Starter().queue;
     std::thread input([&] {
+      // Idle once is what a step needs; the other process's notices may make it busy again at
+      // once, so the answer that ended the wait is the one that counts.
       auto waitIdle = [&] {
-        for (int i = 0; i < 10000 && !vantry::SystemIdle(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!vantry::SystemIdle()) stuck = true;
+        const auto giveUp = Clock::now() + std::chrono::seconds(10);
+        bool idle = vantry::SystemIdle();
+        while (!idle && Clock::now() < giveUp) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          idle = vantry::SystemIdle();
+        }
+        if (!idle) stuck = true;
       };
       for (const Step& s : steps) {
         waitIdle();
@@ -331,7 +338,10 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
     }
   });
 
-  const unsigned seed = static_cast<unsigned>(std::random_device{}());
+  // PALLASTER_SOAK_SEED replays a run that failed; the steps still depend on timing.
+  const char* seedText = std::getenv("PALLASTER_SOAK_SEED");
+  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                 : static_cast<unsigned>(std::random_device{}());
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
