@@ -46,6 +46,9 @@ Error QueryCurrentDirectory(int drive, std::string& directory);
 Error ChangeDirectory(std::string_view path);
 // The host directory that relative paths start from.
 std::filesystem::path CurrentHostDirectory();
+// The host directory of the running program's executable (empty when it cannot be read); the
+// files installed with the program are found from it.
+std::filesystem::path ExecutableFolder();
 // The host path a path names (see above). The last component need not exist.
 Error ResolvePath(std::string_view path, std::filesystem::path& hostPath);
 // The drive path ("C:\DIR\FILE") for a host path inside a mapped drive; false when none holds it.

@@ -139,6 +139,7 @@ TEST_F(PackageTest, ItHoldsTheProgramsHelpManualPagesDesktopEntryAndIconsUnderUs
   }
   const std::set<std::string> expected = {"/usr/bin/pallaster",
                                           "/usr/bin/pallaster-programs",
+                                          "/usr/libexec/pallaster/pallaster-exec",
                                           "/usr/share/pallaster/help/TOLMARH.HLP",
                                           "/usr/share/man/man1/pallaster.1.gz",
                                           "/usr/share/man/man1/pallaster-programs.1.gz",
@@ -166,6 +167,10 @@ TEST_F(PackageTest, TheProgramsAreStrippedRunAndKeepTheirDebugInformationApart) 
     EXPECT_EQ(status, 0);
     ids.insert(BuildId(program));
   }
+  // The helper terminals run programs through is stripped the same way.
+  const fs::path helper = dir_ / "root/usr/libexec/pallaster/pallaster-exec";
+  EXPECT_NE(Output("file -b " + Quoted(helper)).find(", stripped"), std::string::npos);
+  ids.insert(BuildId(helper));
   if (!BUILD_HAS_DEBUG_INFO) GTEST_SKIP() << "a build without debug information has nothing for the -dbgsym package";
   ASSERT_FALSE(ddeb_.empty()) << "no -dbgsym package";
   EXPECT_EQ(Field(ddeb_, "Package"), "pallaster-dbgsym");

@@ -188,9 +188,9 @@ TEST_F(Start, TextProgramsRunInTheTerminal) {
   kernel::Configure(settings);
   r.programType = session::kTypeFullScreen;
   r.position = {session::kPosSetByHand | session::kPosMaximized | session::kPosKeepOpen, 260, 480, 100, 10, 0, 0};
-  // A program alone after "-e" goes through a shell that only execs it: xterm would hand a word
+  // A program alone after "-e" goes through a helper that only execs it: xterm would hand a word
   // it cannot exec to a shell as a command.
-  const Args alone{"/bin/sh", "-c", "exec \"$0\" \"$@\"", RECORDER_PATH};
+  const Args alone{EXEC_HELPER_PATH, RECORDER_PATH};
   Args expected{term, "-T", "Editor", "-geometry", "80x20+10+408", "-fullscreen", "-maximized", "-hold", "-e"};
   expected.insert(expected.end(), alone.begin(), alone.end());
   EXPECT_EQ(Run(r, "").args, expected);
@@ -256,7 +256,7 @@ TEST_F(Start, TheCommandProcessor) {
   StartRequest r;
   const std::string term = (tmp / "bin/xterm").string();
   const std::string shell = RECORDER_PATH;
-  EXPECT_EQ(Run(r, "").args, (Args{term, "-e", "/bin/sh", "-c", "exec \"$0\" \"$@\"", shell}));
+  EXPECT_EQ(Run(r, "").args, (Args{term, "-e", EXEC_HELPER_PATH, shell}));
   EXPECT_EQ(Run(r, " /c ls -l \"my dir\"").args, (Args{term, "-e", shell, "-c", "ls -l \"my dir\""}));
   EXPECT_EQ(Run(r, " /K make all").args, (Args{term, "-e", shell, "-c", "make all\\nexec '" + shell + "'"}));
   EXPECT_EQ(Run(r, " script.sh \"an arg\"").args, (Args{term, "-e", shell, "script.sh", "an arg"}));

@@ -35,12 +35,6 @@ std::optional<std::filesystem::path> FindIn(const std::filesystem::path& folder,
   return std::nullopt;
 }
 
-std::filesystem::path ExecutableFolder() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : exe.parent_path();
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> LocateHelpFile(std::string_view drivePath) {
@@ -54,7 +48,7 @@ std::optional<std::filesystem::path> LocateHelpFile(std::string_view drivePath) 
   if (const char* dir = std::getenv("PALLASTER_HELP_DIR")) folders.emplace_back(dir);
   // Beside the executable first, so that an installed tree uses its own file even while the build
   // tree that made it still exists (build/bin/pallaster finds build/share the same way).
-  if (auto exe = ExecutableFolder(); !exe.empty()) folders.push_back(exe.parent_path() / "share/pallaster/help");
+  if (auto exe = kernel::ExecutableFolder(); !exe.empty()) folders.push_back(exe.parent_path() / "share/pallaster/help");
   folders.emplace_back(PALLASTER_BUILD_HELP_DIR);
   folders.emplace_back(PALLASTER_INSTALL_HELP_DIR);
   for (const auto& folder : folders)

@@ -1,5 +1,6 @@
 // Global system information, the version, error pop-ups and file-system shutdown.
 #include <atomic>
+#include <filesystem>
 
 #include <unistd.h>
 
@@ -19,6 +20,12 @@ GlobalInfo QueryGlobalInfo() {
 uint16_t QueryVersion() { return (20 << 8) | 0; }
 
 uint32_t QueryProcessId() { return static_cast<uint32_t>(getpid()); }
+
+std::filesystem::path ExecutableFolder() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path();
+}
 
 void SetErrorPopups(bool on) { errorPopups = on; }
 

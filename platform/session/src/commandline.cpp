@@ -144,9 +144,18 @@ const TerminalKind& KindOf(std::string_view configured, const fs::path& resolved
   return kPolicyTerminal;
 }
 
-// A shell that runs a constant command, which execs its first argument with the rest: the
-// program's name and arguments reach it as arguments only, never as command text.
-constexpr std::string_view kExecArguments = "exec \"$0\" \"$@\"";
+// The helper that execs its arguments as they are: beside the running executable's folder as
+// installed (bin/ and libexec/pallaster/ side by side), else where this build or the install puts it.
+fs::path ExecHelper() {
+  std::vector<fs::path> places;
+  if (fs::path exe = kernel::ExecutableFolder(); !exe.empty())
+    places.push_back(exe.parent_path() / "libexec/pallaster/pallaster-exec");
+  places.emplace_back(PALLASTER_BUILD_EXEC_HELPER);
+  places.emplace_back(PALLASTER_INSTALL_EXEC_HELPER);
+  for (const fs::path& p : places)
+    if (::access(p.c_str(), X_OK) == 0) return p;
+  return {};
+}
 
 uint16_t TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std::string> program,
                          std::vector<std::string>& argv, std::string& cause) {
@@ -178,8 +187,15 @@ uint16_t TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std
   }
   if (!kind.run.empty()) argv.emplace_back(kind.run);
   // Given one word after "-e" that it cannot exec, xterm (and terminals like it) hands that word
-  // to a shell as a command: a program alone goes through a shell that only execs it.
-  if (kind.run == "-e" && program.size() == 1) argv.insert(argv.end(), {"/bin/sh", "-c", std::string(kExecArguments)});
+  // to a shell as a command: a program alone goes through a helper that only execs it.
+  if (kind.run == "-e" && program.size() == 1) {
+    const fs::path helper = ExecHelper();
+    if (helper.empty()) {
+      cause = Cause(ENOENT, "pallaster-exec", "the helper that starts a program in a terminal");
+      return Code(Error::FileNotFound);
+    }
+    argv.push_back(helper.string());
+  }
   for (std::string& a : program) argv.push_back(std::move(a));
   return 0;
 }
