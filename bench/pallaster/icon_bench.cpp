@@ -51,8 +51,10 @@ struct IconWindow {
     cs.cx = cx;
     cs.cy = cy;
     window = vantry::CreateWindow(cs);
-    table = pallaster::ResizeItemTable(pallaster::CreateItemTable(heap), n);
-    if (!window || !table) std::abort();
+    table = window ? pallaster::CreateItemTable(window, heap) : nullptr;
+    if (!table) std::abort();
+    if (!pallaster::ResizeEntries(*table, static_cast<uint32_t>(n))) std::abort();
+    pallaster::FinishEntries(*table, n);
     const char* words[] = {"Editor", "System Monitor", "Calculator", "Mail and News Reader", "Terminal", "Clock"};
     for (int i = 0; i < n; ++i) {
       const std::string title = std::string(words[i % 6]) + " " + std::to_string(i);

@@ -62,7 +62,7 @@ void BM_FindProgramIcon(benchmark::State& state) {
   s.profilePath = path;
   if (!pallaster::StartUp(s)) std::abort();
   const pallaster::ItemTable* table = pallaster::TableOfFrame(pallaster::TableOfClient(pallaster::Starter().groupListClient)->Entry(0).window);
-  std::vector<pallaster::ItemEntry> entries(table->Entries(), table->Entries() + table->count);
+  std::vector<pallaster::ItemEntry> entries(table->Entries().begin(), table->Entries().end());
   std::vector<uint8_t> scratch(pallaster::kIconScratchBytes);
   pallaster::ThemeIconFile("/bin/true");  // the index is read once per process, before the first refresh's items
   size_t found = 0;

@@ -62,7 +62,6 @@ void CloseGroupWindows() {
   for (int i = 0; groups && i < groups->count; ++i) {
     const vantry::Hwnd window = groups->Entry(i).window;
     if (window && vantry::IsWindow(window)) vantry::SendMsg(window, vantry::VM_SYSCOMMAND, vantry::SC_CLOSE);
-    groups = TableOfClient(sc.groupListClient);
   }
 }
 

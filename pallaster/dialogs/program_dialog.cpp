@@ -147,7 +147,7 @@ bool Init(vantry::Hwnd dlg, ProgramDialogRequest* request) {
     vantry::SetDlgItemText(dlg, kProgramPathField, b.Text(kFieldExecutable));
     b.Type() = programs::kTypeDefault;
   } else {
-    const ItemTable* table = request->table;
+    const ItemTable* table = request->table.Table();
     const bool known = table && table->selected >= 0 && table->selected < table->count;
     const char* title = known && table->Entry(table->selected).title ? table->Entry(table->selected).title : "";
     if (!known || !ReadDefinition(b, table->Entry(table->selected).handle)) {

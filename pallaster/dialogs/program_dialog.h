@@ -3,16 +3,15 @@
 
 #include <cstdint>
 
+#include "model/itemtable.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {
 
-struct ItemTable;
-
 // The dialog's creation data.
 struct ProgramDialogRequest {
   uint32_t reserved = 0;
-  ItemTable* table = nullptr;  // the window's table for Properties; none for New
+  TableHandle table;           // the window's table for Properties; none for New
   const char* text = "";       // New: empty or a dropped file's name; Properties: the current title
   uint16_t command = 102;      // 102 new program, 103 properties
 };

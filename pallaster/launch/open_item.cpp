@@ -19,8 +19,11 @@ namespace {
 
 // A group's window is brought back (restored when minimized) or made; a newly made window of a
 // group that runs its programs when opened then starts each of them once, in table order.
-void OpenGroup(vantry::Hwnd window, ItemTable* table, int index) {
-  ItemEntry& e = table->Entry(index);
+void OpenGroup(vantry::Hwnd window, ItemTable& table, int index) {
+  const ItemEntry& e = table.Entry(index);
+  // Making a window and starting programs run boxes' and dialogs' loops, in which this window may
+  // go and its items may be rebuilt.
+  const TableHandle held(window);
   if (e.window && vantry::IsWindow(e.window)) {
     const bool minimized = vantry::QueryWindowStyle(e.window) & vantry::WS_MINIMIZED;
     vantry::SetWindowPos(e.window, vantry::kTop, 0, 0, 0, 0,
@@ -29,24 +32,25 @@ void OpenGroup(vantry::Hwnd window, ItemTable* table, int index) {
     const std::string title = e.title ? e.title : "";
     const uint32_t handle = e.handle;
     const bool runPrograms = e.itemFlags & programs::kFlagRunOnOpen;
-    // The group list's table stays where it is while a group window is made.
-    const vantry::Hwnd frame = CreateItemWindow(handle, title.c_str(), &e.window);
+    uint32_t made = 0;
+    const vantry::Hwnd frame = CreateItemWindow(handle, title.c_str(), &made);
+    if (ItemTable* groups = held.Table())
+      if (const int i = FindItemByHandle(*groups, handle); i >= 0) groups->Entry(i).window = made;
     if (frame && runPrograms) {
-      const vantry::Hwnd client = vantry::FrameControl(frame, vantry::FID_CLIENT);
-      // Each start may refresh the group's table, so it is looked up again every time.
+      const TableHandle programs(vantry::FrameControl(frame, vantry::FID_CLIENT));
       for (int i = 0;; ++i) {
-        ItemTable* programs = TableOfClient(client);
-        if (!programs || i >= programs->count) break;
-        OpenItem(client, programs, i, {});
+        ItemTable* t = programs.Table();
+        if (!t || i >= t->count) break;
+        OpenItem(programs.Client(), t, i, {});
       }
     }
   }
-  table = TableOfClient(window);
-  if (table && (table->flags & kTableMinimizeOnUse)) MinimizeFrame(Starter().groupListFrame);
+  const ItemTable* now = held.Table();
+  if (now && (now->flags & kTableMinimizeOnUse)) MinimizeFrame(Starter().groupListFrame);
 }
 
 void OpenProgram(vantry::Hwnd window, const ItemEntry& item, std::string_view extra, DetailsBuffer& buffer) {
-  // The entry may move while dialogs and boxes run; the open works on a copy.
+  // A refresh in a dialog's or a box's loop replaces the entries; the open works on a copy.
   const std::string title = item.title ? item.title : "";
   ItemEntry entry = item;
   entry.title = const_cast<char*>(title.c_str());
@@ -79,7 +83,7 @@ void OpenItem(vantry::Hwnd window, ItemTable* table, int index, std::string_view
   if (index == -1) index = table->selected;
   if (index >= 0 && index < table->count) {
     if (table->Entry(index).type == programs::kTypeGroup)
-      OpenGroup(window, table, index);
+      OpenGroup(window, *table, index);
     else
       OpenProgram(window, table->Entry(index), extra, *buffer);
   }

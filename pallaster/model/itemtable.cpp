@@ -15,6 +15,7 @@ namespace {
 // table's current address for it (addresses are wider than 4 bytes here).
 std::unordered_map<uint32_t, ItemTable*> gTables;
 uint32_t gNextTableRef = 1;
+uint32_t gNextGeneration = 1;
 
 std::mutex gIconMu;
 std::unordered_map<uint32_t, gpi::IconPtr> gIcons;
@@ -22,20 +23,57 @@ uint32_t gNextIcon = 1;
 
 }  // namespace
 
-ItemTable* CreateItemTable(vantry::Heap& heap) {
-  void* block = heap.Allocate(ItemTableBlockBytes(0));
+ItemTable* CreateItemTable(vantry::Hwnd client, vantry::Heap& heap) {
+  void* block = heap.Allocate(sizeof(ItemTable));
   if (!block) return nullptr;
   auto* table = new (block) ItemTable{};
   table->size = ItemTableSize(0);
   table->heap = &heap;
+  table->generation = gNextGeneration++;
+  const uint32_t ref = gNextTableRef++;
+  vantry::SetWindowULong(client, 0, ref);
+  gTables[ref] = table;
   return table;
 }
 
-ItemTable* ResizeItemTable(ItemTable* table, uint32_t count) {
-  vantry::Heap* heap = table->heap;
-  void* block = heap->Reallocate(table, ItemTableBlockBytes(count));
-  if (!block) return nullptr;
-  return static_cast<ItemTable*>(block);
+void DestroyItemTable(vantry::Hwnd client) {
+  const auto it = gTables.find(vantry::QueryWindowULong(client, 0));
+  vantry::SetWindowULong(client, 0, 0);
+  if (it == gTables.end()) return;
+  ItemTable* table = it->second;
+  gTables.erase(it);
+  if (table->entries) table->heap->Free(table->entries);
+  table->heap->Free(table);
+}
+
+bool ResizeEntries(ItemTable& table, uint32_t capacity) {
+  const size_t bytes = sizeof(ItemEntry) * capacity;
+  void* block = nullptr;
+  if (capacity > 0) {
+    block = table.entries ? table.heap->Reallocate(table.entries, bytes) : table.heap->Allocate(bytes);
+    if (!block) return false;
+    std::memset(block, 0, bytes);
+  } else if (table.entries) {
+    table.heap->Free(table.entries);
+  }
+  table.entries = static_cast<ItemEntry*>(block);
+  table.count = 0;
+  table.size = ItemTableSize(0);
+  table.generation = gNextGeneration++;
+  return true;
+}
+
+void FinishEntries(ItemTable& table, int32_t count) {
+  const size_t bytes = sizeof(ItemEntry) * static_cast<size_t>(count);
+  if (table.entries && count == 0) {
+    table.heap->Free(table.entries);
+    table.entries = nullptr;
+  } else if (table.entries && table.heap->BlockSize(table.entries) > bytes) {
+    if (void* smaller = table.heap->Reallocate(table.entries, bytes)) table.entries = static_cast<ItemEntry*>(smaller);
+  }
+  table.count = count;
+  table.size = ItemTableSize(static_cast<uint32_t>(count));
+  table.generation = gNextGeneration++;
 }
 
 ItemTable* TableOfClient(vantry::Hwnd client) {
@@ -47,18 +85,15 @@ ItemTable* TableOfClient(vantry::Hwnd client) {
 
 ItemTable* TableOfFrame(vantry::Hwnd frame) { return TableOfClient(vantry::FrameControl(frame, vantry::FID_CLIENT)); }
 
-void SetTableOfClient(vantry::Hwnd client, ItemTable* table) {
-  uint32_t ref = vantry::QueryWindowULong(client, 0);
-  if (ref == 0 || !gTables.contains(ref)) {
-    ref = gNextTableRef++;
-    vantry::SetWindowULong(client, 0, ref);
-  }
-  gTables[ref] = table;
+TableHandle::TableHandle(vantry::Hwnd client) : client_(client) {
+  if (const ItemTable* t = TableOfClient(client)) generation_ = t->generation;
 }
 
-void ForgetTableOfClient(vantry::Hwnd client) {
-  gTables.erase(vantry::QueryWindowULong(client, 0));
-  vantry::SetWindowULong(client, 0, 0);
+ItemTable* TableHandle::Table() const { return TableOfClient(client_); }
+
+ItemTable* TableHandle::SameItems() const {
+  ItemTable* t = TableOfClient(client_);
+  return t && t->generation == generation_ ? t : nullptr;
 }
 
 int FindItemByHandle(const ItemTable& table, uint32_t handle) {

@@ -1,9 +1,15 @@
-// ItemTable: a window's view state and one ItemEntry per item, in one block of the frame's control
-// heap (the ItemHeap). The client's 4-byte window data holds a reference to the table; a refresh may
-// move the table, so every address of it or of an entry is stale afterwards: look it up again.
+// ItemTable: a window's view state and one ItemEntry per item. The window owns its table: the
+// header is made in the frame's control heap (the ItemHeap) with the window and stays where it is
+// until the window goes; only the entries, a block of their own in the same heap, are replaced by
+// a refresh. The client's 4-byte window data holds a reference to the table.
+//
+// A message handler takes `ItemTable&` for the length of one message. Whatever spans a nested
+// message loop (a dialog, a drag, a message box), during which the window may go and its items
+// may be rebuilt, holds a TableHandle instead and asks it for the table again after the loop.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "gpi/gpi.h"
 #include "vantry/heap.h"
@@ -89,31 +95,56 @@ struct ItemTable {
   int32_t iconBarLastX = 0;
   int32_t iconBarLastY = 0;
 
-  ItemEntry* Entries() { return reinterpret_cast<ItemEntry*>(this + 1); }
-  const ItemEntry* Entries() const { return reinterpret_cast<const ItemEntry*>(this + 1); }
-  ItemEntry& Entry(int index) { return Entries()[index]; }
-  const ItemEntry& Entry(int index) const { return Entries()[index]; }
+  // Changes whenever the entries are replaced (process-wide unique), so that a TableHandle can tell
+  // whether indexes taken before a nested loop still name the same items.
+  uint32_t generation = 0;
+  // count entries in a block of `heap`, rebuilt through ResizeEntries and FinishEntries.
+  ItemEntry* entries = nullptr;
+
+  std::span<ItemEntry> Entries() { return {entries, static_cast<size_t>(count)}; }
+  std::span<const ItemEntry> Entries() const { return {entries, static_cast<size_t>(count)}; }
+  ItemEntry& Entry(int index) { return entries[index]; }
+  const ItemEntry& Entry(int index) const { return entries[index]; }
 };
-static_assert(sizeof(ItemTable) % alignof(ItemEntry) == 0, "entries follow the header");
 
 // The record size of a table with count entries: 52 + 54 x count.
 constexpr uint32_t ItemTableSize(uint32_t count) { return 52 + 54 * count; }
-// The bytes the table's block takes in ItemHeap.
-constexpr size_t ItemTableBlockBytes(uint32_t count) { return sizeof(ItemTable) + sizeof(ItemEntry) * count; }
 
-// Allocates a table header (no entries) with the creation defaults from heap; nullptr when full.
-ItemTable* CreateItemTable(vantry::Heap& heap);
-// Resizes the table's block for count entries (contents kept as far as they go, new bytes zeroed);
-// nullptr (the old block kept) when the heap is full.
-ItemTable* ResizeItemTable(ItemTable* table, uint32_t count);
+// Makes the client's table (the creation defaults, no entries) in heap and gives it to the window;
+// nullptr when the heap is full.
+ItemTable* CreateItemTable(vantry::Hwnd client, vantry::Heap& heap);
+// Frees the client's table and its entries block (the window goes; titles and icons are the
+// caller's to release first).
+void DestroyItemTable(vantry::Hwnd client);
+
+// Begins a rebuild: the entries block gets room for `capacity` entries, all zero, and the table
+// holds none (count 0) until FinishEntries. False, the table as it was, when the heap is full.
+bool ResizeEntries(ItemTable& table, uint32_t capacity);
+// Ends a rebuild: the first count entries of the block are the table's (`count`, `size`), the rest
+// of the block goes back to the heap.
+void FinishEntries(ItemTable& table, int32_t count);
 
 // The table of a client window, or of a frame through its client; nullptr when none.
 ItemTable* TableOfClient(vantry::Hwnd client);
 ItemTable* TableOfFrame(vantry::Hwnd frame);
-// Stores the table's address for the client (its window data refers to it).
-void SetTableOfClient(vantry::Hwnd client, ItemTable* table);
-// Forgets the client's table (the window goes).
-void ForgetTableOfClient(vantry::Hwnd client);
+
+// A window's table held across a nested message loop: the client window (handles are never
+// reused) and the generation of its entries when the handle was taken.
+class TableHandle {
+ public:
+  TableHandle() = default;
+  explicit TableHandle(vantry::Hwnd client);
+  vantry::Hwnd Client() const { return client_; }
+  // The table while the window has it, else nullptr.
+  ItemTable* Table() const;
+  // The table while its entries are still those of when the handle was taken (no refresh since),
+  // so that indexes taken then still name the same items; else nullptr.
+  ItemTable* SameItems() const;
+
+ private:
+  vantry::Hwnd client_ = 0;
+  uint32_t generation_ = 0;
+};
 
 // Index of the item with that handle, -1 when none.
 int FindItemByHandle(const ItemTable& table, uint32_t handle);

@@ -83,8 +83,14 @@ int MoveItem(vantry::Hwnd client, ItemTable* table, uint32_t handle, int from, i
     }
   }
   sc.programList->Unlock();
-  // The box waits for the user, so it comes after the program list is free again.
-  if (noRoom) ShowMessage(client, 217, MessageBoxStyle::Stop, nullptr);
+  // The box waits for the user, so it comes after the program list is free again. Its loop may
+  // close the window.
+  if (noRoom) {
+    const TableHandle held(client);
+    ShowMessage(client, 217, MessageBoxStyle::Stop, nullptr);
+    table = held.Table();
+    if (!table) return written;
+  }
 
   if (keepSelection) {
     vantry::DestroyCursor(client);

@@ -104,32 +104,28 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
     records = std::move(*read);
   }
 
-  // The old table, copied whole, so the new one can be built in the same block.
+  // The old entries, copied whole, so the new ones can be built in the same block; the header
+  // stays where it is.
   const int32_t oldCount = table->count;
-  const size_t oldBytes = ItemTableBlockBytes(oldCount);
-  auto* old = static_cast<ItemTable*>(sc.scratchHeap->Allocate(oldBytes));
-  if (!old) {
+  const int32_t oldHead = table->orderHead;
+  const size_t oldBytes = sizeof(ItemEntry) * static_cast<size_t>(oldCount);
+  auto* oldCopy = oldBytes ? static_cast<ItemEntry*>(sc.scratchHeap->Allocate(oldBytes)) : nullptr;
+  if (oldBytes && !oldCopy) {
     ReleaseTitleList(titles);
     return 0;
   }
-  std::memcpy(static_cast<void*>(old), table, oldBytes);
-
-  ItemTable* resized = ResizeItemTable(table, static_cast<uint32_t>(records.size()));
-  if (!resized) {
-    sc.scratchHeap->Free(old);
+  if (oldBytes) std::memcpy(static_cast<void*>(oldCopy), table->entries, oldBytes);
+  if (!ResizeEntries(*table, static_cast<uint32_t>(records.size()))) {
+    if (oldCopy) sc.scratchHeap->Free(oldCopy);
     ReleaseTitleList(titles);
     return 0;
   }
-  table = resized;
-  SetTableOfClient(client, table);
-  table->size = ItemTableSize(static_cast<uint32_t>(records.size()));
-  std::memset(static_cast<void*>(table->Entries()), 0, sizeof(ItemEntry) * records.size());
-  table->orderHead = -1;
+  const std::span<ItemEntry> old(oldCopy, static_cast<size_t>(oldCount));
 
   // Old entries by handle: one look-up per title instead of a walk of the old table.
   std::unordered_map<uint32_t, int> oldIndex;
   oldIndex.reserve(oldCount);
-  for (int o = oldCount - 1; o >= 0; --o) oldIndex[old->Entry(o).handle] = o;  // the first one wins
+  for (int o = oldCount - 1; o >= 0; --o) oldIndex[old[o].handle] = o;  // the first one wins
 
   gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
   int32_t widest = 0;
@@ -138,7 +134,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   vantry::Heap& heap = *table->heap;
   for (const programs::TitleEntry& rec : records) {
     if (rec.flags & programs::kFlagHidden) continue;
-    ItemEntry& e = table->Entry(filled);
+    ItemEntry& e = table->entries[filled];
     e.next = -1;
     e.handle = rec.handle;
     e.type = rec.type;
@@ -150,7 +146,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
     const auto found = oldIndex.find(rec.handle);
     const int o = found == oldIndex.end() ? -1 : found->second;
     if (o >= 0) {
-      ItemEntry& oe = old->Entry(o);
+      ItemEntry& oe = old[o];
       e.iconRect = oe.iconRect;
       e.titleRect = oe.titleRect;
       if (!oe.title || text::compareBytes(oe.title, e.title) != 0) {
@@ -163,7 +159,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
     if (e.titleWidth == 0) e.titleWidth = static_cast<int16_t>(std::min(MeasureTitle(ps, e.title), 32767));
     widest = std::max<int32_t>(widest, e.titleWidth);
     if (o >= 0) {
-      ItemEntry& oe = old->Entry(o);
+      ItemEntry& oe = old[o];
       // A rectangle sized before its icon was looked up is still to be fitted to the icon.
       e.iconState = oe.iconState & kIconRectProvisional;
       if (oe.type == programs::kTypeGroup || !retryIcons || oe.icon) {
@@ -183,15 +179,9 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   }
   vantry::ReleasePS(ps);
 
-  table->count = filled;
-  table->size = ItemTableSize(table->count);
-  if (static_cast<size_t>(filled) < records.size()) {
-    // Hidden items and titles that found no room leave the block shorter than asked for.
-    if (ItemTable* shrunk = ResizeItemTable(table, table->count)) {
-      table = shrunk;
-      SetTableOfClient(client, table);
-    }
-  }
+  // Hidden items and titles that found no room leave the block shorter than asked for.
+  FinishEntries(*table, filled);
+  table->orderHead = -1;
   if (table->current >= table->count) table->current = 0;
   table->selected = table->current;
   if (table->current == 0) {
@@ -201,8 +191,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   }
 
   // What the new table did not take over goes: icons, open windows, titles.
-  for (int o = 0; o < oldCount; ++o) {
-    ItemEntry& oe = old->Entry(o);
+  for (ItemEntry& oe : old) {
     if (oe.icon) DestroyIcon(oe.icon);
     if (oe.window && vantry::IsWindow(oe.window)) vantry::DestroyWindow(oe.window);
     FreeTitle(heap, oe.title);
@@ -214,9 +203,8 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   newIndex.reserve(table->count);
   for (int n = table->count - 1; n >= 0; --n) newIndex[table->Entry(n).handle] = n;
   int32_t* link = &table->orderHead;
-  for (int32_t o = old->orderHead, steps = 0; o >= 0 && o < oldCount && steps < oldCount;
-       o = old->Entry(o).next, ++steps) {
-    const auto found = newIndex.find(old->Entry(o).handle);
+  for (int32_t o = oldHead, steps = 0; o >= 0 && o < oldCount && steps < oldCount; o = old[o].next, ++steps) {
+    const auto found = newIndex.find(old[o].handle);
     if (found == newIndex.end() || chained[found->second]) continue;
     const int n = found->second;
     chained[n] = true;
@@ -230,7 +218,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   }
   *link = -1;
 
-  sc.scratchHeap->Free(old);
+  if (oldCopy) sc.scratchHeap->Free(oldCopy);
   ReleaseTitleList(titles);
 
   // The Icon view keeps where its items are and places only the new ones.
@@ -255,9 +243,9 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
     const uint32_t groupHandle = table->Entry(pending).handle;
     const std::string title = table->Entry(pending).title;
     uint32_t frame = 0;
+    const TableHandle held(client);
     if (CreateItemWindow(groupHandle, title.c_str(), &frame)) {
-      // The table may have moved while the window was made; find the entry again.
-      if (ItemTable* now = TableOfClient(client)) {
+      if (ItemTable* now = held.Table()) {
         const int i = FindItemByHandle(*now, groupHandle);
         if (i >= 0) now->Entry(i).window = frame;
       }

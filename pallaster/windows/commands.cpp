@@ -29,16 +29,16 @@ namespace pallaster {
 namespace {
 
 void ToggleMinimizeOnUse(vantry::Hwnd window) {
-  ItemTable* table = TableOfClient(window);
+  const TableHandle held(window);
+  ItemTable* table = held.Table();
   if (!table) return;
   if (!(table->flags & kTableMinimizeKnown)) ReadMinimizeOnUse(window);
-  table = TableOfClient(window);
-  if (!table) return;
   table->flags ^= kTableMinimizeOnUse;
   const uint16_t value = (table->flags & kTableMinimizeOnUse) ? 8 : 0;
-  // The flipped setting stays in memory even when it cannot be stored.
+  // The flipped setting stays in memory even when it cannot be stored; the failure's box runs a
+  // loop, in which the window may go.
   if (WriteMinimizeOnUse(window, value))
-    if (ItemTable* t = TableOfClient(window)) t->flags |= kTableMinimizeKnown;
+    if (ItemTable* t = held.Table()) t->flags |= kTableMinimizeKnown;
 }
 
 bool MinimizeOnUseOn(vantry::Hwnd window) {
@@ -114,25 +114,28 @@ void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame) {
   WriteView(window, view);
 }
 
-void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
+void DispatchCommand(vantry::Hwnd window, uint16_t command) {
   const vantry::Hwnd frame = vantry::QueryWindow(window, vantry::Relation::Parent);
   Current().group = vantry::QueryWindowULong(frame, vantry::QWL_USER);
+  // Commands run dialogs and boxes, whose loops may close the window or rebuild its items: the
+  // table is asked for at each step.
+  const TableHandle held(window);
   switch (command) {
     case 101:
     case 207:
-      OpenItem(window, table, -1, {});
+      OpenItem(window, held.Table(), -1, {});
       break;
     case 102: {
-      ProgramDialogRequest request{0, nullptr, "", 102};
+      ProgramDialogRequest request{0, {}, "", 102};
       vantry::DlgBox(vantry::kDesktop, frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
                      reinterpret_cast<vantry::MParam>(&request));
       // The added program comes at the end; it is the selected one after the next refresh.
-      if (ItemTable* t = TableOfClient(window)) t->current = t->count;
+      if (ItemTable* t = held.Table()) t->current = t->count;
       break;
     }
     case 103:
       if (PrepareCurrentItem(window)) {
-        ProgramDialogRequest request{0, TableOfClient(window), Current().title, 103};
+        ProgramDialogRequest request{0, held, Current().title, 103};
         vantry::DlgBox(vantry::kDesktop, frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
                        reinterpret_cast<vantry::MParam>(&request));
       }
@@ -140,19 +143,23 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
     case 105:
       if (PrepareCurrentItem(window)) RunWithDetailsBuffer(frame, kCopyProgramDialog, COPYPROGRAMDLGPROC);
       break;
-    case 104:
+    case 104: {
       // The Delete key reaches here even where the menu item is disabled.
+      const ItemTable* table = held.Table();
       if (table && (table->flags & kTableProtected)) break;
       if (PrepareCurrentItem(window)) DeleteCurrentProgram(frame);
       break;
+    }
     case 201:
       RunWithDetailsBuffer(frame, kNewGroupDialog, ADDGROUPDLGPROC);
       break;
-    case 202:
+    case 202: {
       // The Delete key reaches here even where the menu item is disabled: the last group stays.
+      const ItemTable* table = held.Table();
       if (!table || table->count <= 1) break;
       RunWithDetailsBuffer(frame, kDeleteGroupDialog, DELETEGROUPDLGPROC);
       break;
+    }
     case 204:
       RunWithDetailsBuffer(frame, kGroupPropertiesDialog, RENAMEGROUPDLGPROC);
       break;
@@ -187,15 +194,16 @@ void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command) {
       CloseAllCommand();
       break;
     case 404:
-      ToggleAutoArrange(frame, table);
-      if (!table || !(table->flags & kTableAutoArrange)) break;
+      ToggleAutoArrange(frame, held.Table());
+      // A failed write's box has run its loop since.
+      if (const ItemTable* t = held.Table(); !t || !(t->flags & kTableAutoArrange)) break;
       [[fallthrough]];
     case 405:
-      LayoutIcons(window, table, nullptr, true);
+      LayoutIcons(window, held.Table(), nullptr, true);
       vantry::InvalidateRect(window, nullptr, false, true);
       break;
     case 406:
-      SaveIconPositions(window, table);
+      SaveIconPositions(window, held.Table());
       break;
     default:
       break;
@@ -207,8 +215,6 @@ void InitItemMenu(vantry::Hwnd window, uint16_t submenuId, vantry::Hwnd submenu)
   if (!table || !submenu) return;
   if (submenuId == 100) {
     const bool on = MinimizeOnUseOn(window);
-    table = TableOfClient(window);
-    if (!table) return;
     const bool empty = table->count == 0;
     const bool locked = (table->flags & kTableProtected) != 0;
     vantry::CheckMenuItem(submenu, 206, false, on);
@@ -218,10 +224,7 @@ void InitItemMenu(vantry::Hwnd window, uint16_t submenuId, vantry::Hwnd submenu)
     vantry::EnableMenuItem(submenu, 104, false, !empty && !locked);
     vantry::EnableMenuItem(submenu, 105, false, !empty);
   } else if (submenuId == 200) {
-    const bool on = MinimizeOnUseOn(window);
-    table = TableOfClient(window);
-    if (!table) return;
-    vantry::CheckMenuItem(submenu, 205, false, on);
+    vantry::CheckMenuItem(submenu, 205, false, MinimizeOnUseOn(window));
     vantry::EnableMenuItem(submenu, 202, false, table->count > 1);
   }
 }

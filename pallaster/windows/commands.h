@@ -12,7 +12,7 @@ namespace pallaster {
 bool CommandAllowedWhenMinimized(uint16_t command);
 
 // Carries out a menu or accelerator command of the client window.
-void DispatchCommand(vantry::Hwnd window, ItemTable* table, uint16_t command);
+void DispatchCommand(vantry::Hwnd window, uint16_t command);
 
 // Shows the window's items in another view (401 Name, 402 Icon, 403 Text) and stores the choice.
 void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame);

@@ -98,9 +98,10 @@ vantry::MResult AcceptFileDrop(vantry::Hwnd frame, vantry::MParam mp1) {
   const uint32_t windowGroup = vantry::QueryWindowULong(frame, vantry::QWL_USER);
   const bool whole = between == 0 && drop.oneStart != 0;
   bool placed = false;
+  // Each pass runs a dialog or a start, whose loops may close the window.
+  const TableHandle held(client);
   for (std::string_view pass : DropPasses(drop.names, whole)) {
-    // Dialogs run the queue, and the refreshes they bring move the table: look it up every time.
-    ItemTable* table = TableOfClient(client);
+    ItemTable* table = held.Table();
     if (!table || index < 0) break;
     const std::string text(pass);
     Current().group = windowGroup;
@@ -111,7 +112,7 @@ vantry::MResult AcceptFileDrop(vantry::Hwnd frame, vantry::MParam mp1) {
     } else if (between) {
       Current().program = 0;
       RunNewProgramDialog(frame, windowGroup, text);
-      table = TableOfClient(client);
+      table = held.Table();
       // The first program added lands where it was dropped; the others stay at the end.
       if (!placed && Current().program && table) {
         placed = true;

@@ -1,6 +1,7 @@
 // GROUPWNDPROC, the client procedure of every item window: the program list's notices, and
 // everything else by view.
 #include <algorithm>
+#include <utility>
 
 #include "desktop/shutdown.h"
 #include "gpi/icon.h"
@@ -53,11 +54,8 @@ void ResetDesktop() {
   StarterContext& sc = Starter();
   if (ItemTable* groups = TableOfClient(sc.groupListClient)) {
     for (int i = 0; i < groups->count; ++i) {
-      const uint32_t w = groups->Entry(i).window;
-      groups->Entry(i).window = 0;
+      const uint32_t w = std::exchange(groups->Entry(i).window, 0);
       if (w && vantry::IsWindow(w)) vantry::DestroyWindow(w);
-      groups = TableOfClient(sc.groupListClient);
-      if (!groups) return;
     }
     groups->flags &= static_cast<uint16_t>(~kTableMinimizeKnown);
   }
@@ -102,7 +100,7 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
       if ((vantry::QueryWindowStyle(frame) & vantry::WS_MINIMIZED) && !CommandAllowedWhenMinimized(command))
         return 0;
       if (HelpCommand(command)) return 0;
-      DispatchCommand(hwnd, TableOfClient(hwnd), command);
+      DispatchCommand(hwnd, command);
       return 0;
     }
     case vantry::VM_INITMENU:
@@ -129,7 +127,7 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
     case kViewText:
       return ListViewProc(table, hwnd, msg, mp1, mp2);
     case kViewIcon:
-      return IconViewProc(table, hwnd, msg, mp1, mp2);
+      return IconViewProc(*table, hwnd, msg, mp1, mp2);
     default:
       return 0;
   }

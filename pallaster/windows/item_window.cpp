@@ -140,15 +140,16 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
   if (!heap) return fail();
   if (out) *out = frame;
 
-  ItemTable* table = CreateItemTable(*heap);
+  ItemTable* table = CreateItemTable(client, *heap);
   if (!table) return fail();
-  SetTableOfClient(client, table);
   table->verticalScrollBar = vantry::FrameControl(frame, vantry::FID_VERTSCROLL);
   table->horizontalScrollBar = vantry::FrameControl(frame, vantry::FID_HORZSCROLL);
   vantry::SetWindowULong(frame, vantry::QWL_USER, handle);
 
+  // The refresh may show a box, whose loop may close the window.
+  const TableHandle held(client);
   const int32_t w0 = ItemRefresh(frame, handle, 1, 1);
-  table = TableOfClient(client);
+  table = held.Table();
   if (!table) return fail();
 
   table->viewMode = ReadView(name);
@@ -193,7 +194,7 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
   if (!vantry::QueryActiveWindow())
     vantry::SetWindowPos(frame, vantry::kTop, 0, 0, 0, 0, vantry::SWP_ZORDER | vantry::SWP_ACTIVATE);
 
-  if (ItemTable* t = TableOfClient(client)) AddTaskListEntry(frame, title, groupList, *t);
+  AddTaskListEntry(frame, title, groupList, *table);
   WaitPointerOff();
   return frame;
 }
@@ -226,7 +227,7 @@ void ReleaseWindowItems(vantry::Hwnd frame) {
       !vantry::IsChild(table->horizontalScrollBar, frame))
     vantry::DestroyWindow(table->horizontalScrollBar);
   table->horizontalScrollBar = 0;
-  ForgetTableOfClient(client);
+  DestroyItemTable(client);
 }
 
 vantry::MResult GROUPFRAMEWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2) {
@@ -287,24 +288,28 @@ void ForgetGroupWindow(vantry::Hwnd frame) {
 
 int OpenStartupGroups() {
   StarterContext& sc = Starter();
-  ItemTable* groups = TableOfClient(sc.groupListClient);
+  // The refresh and each open may show boxes and run programs' prompts, whose loops may rebuild
+  // the list.
+  const TableHandle held(sc.groupListClient);
+  ItemTable* groups = held.Table();
   if (!groups) return 0;
   if (groups->count == 0) {
     const std::string title = vantry::LoadString(202, programs::kMaxTitle).value_or("");
     if (!sc.programList || !sc.programList->CreateGroup(title, 0)) return 0;
     ItemRefresh(sc.groupListFrame, programs::kGroupList, 1, 1);
+    groups = held.Table();
+    if (!groups) return 0;
   }
   bool marked = false;
-  groups = TableOfClient(sc.groupListClient);
-  for (int i = groups ? groups->count - 1 : -1; i >= 0; --i) {
-    groups = TableOfClient(sc.groupListClient);
+  for (int i = groups->count - 1; i >= 0; --i) {
+    groups = held.Table();
     if (!groups || i >= groups->count) continue;
     if (groups->Entry(i).itemFlags & programs::kFlagOpenAtStartup) {
       marked = true;
       OpenItem(sc.groupListClient, groups, i, {});
     }
   }
-  if (!marked) OpenItem(sc.groupListClient, TableOfClient(sc.groupListClient), -1, {});
+  if (!marked) OpenItem(sc.groupListClient, held.Table(), -1, {});
   vantry::ShowWindow(sc.groupListFrame, true);
   // Showing a minimized window moves nothing here, so the corner is sought once it shows.
   ReminimizeGroupList(sc.groupListFrame);

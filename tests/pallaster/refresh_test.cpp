@@ -117,6 +117,29 @@ TEST_F(Refresh, ARemovedItemTakesItsIconAndItsWindowWithIt) {
   EXPECT_EQ(GroupList()->count, 1);
 }
 
+// The header stays where it is for the window's life; a refresh replaces only the entries, which
+// a handle taken before it can tell, and a closed window's handle answers no table.
+TEST_F(Refresh, TheTableStaysPutAndAHandleTellsARefreshAndAClosedWindow) {
+  const vantry::Hwnd client = vantry::FrameControl(frame_, vantry::FID_CLIENT);
+  ItemTable* const before = Work();
+  const pallaster::TableHandle held(client);
+  ASSERT_EQ(held.Table(), before);
+  ASSERT_EQ(held.SameItems(), before);
+
+  ASSERT_TRUE(Service().AddProgram(Program("Mail"), group_));
+  ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(Work(), before);
+  EXPECT_EQ(held.Table(), before);
+  EXPECT_EQ(Work()->count, 4);
+  EXPECT_FALSE(held.SameItems()) << "the entries were replaced";
+  EXPECT_EQ(pallaster::TableHandle(client).SameItems(), before);
+
+  vantry::SendMsg(frame_, vantry::VM_SYSCOMMAND, vantry::SC_CLOSE);
+  ASSERT_FALSE(vantry::IsWindow(frame_));
+  EXPECT_FALSE(held.Table());
+  EXPECT_FALSE(held.SameItems());
+}
+
 TEST_F(Refresh, AnEmptyGroupHasAHeaderOnly) {
   const vantry::Hwnd frame = GroupList()->Entry(1).window;
   ItemTable* t = pallaster::TableOfFrame(frame);

@@ -330,7 +330,7 @@ TEST_F(ProgramDialog, AProposedPathFillsThePathTheTitleAndThePreferredType) {
     Then(Press(kOk));
     answers = {pallaster::kBoxYes};  // keep a path that does not exist
     Current().program = 0;
-    pallaster::ProgramDialogRequest request{0, nullptr, c.proposed.c_str(), 102};
+    pallaster::ProgramDialogRequest request{0, {}, c.proposed.c_str(), 102};
     uint32_t result = 0;
     RunModal([&] {
       Current().group = tools_;

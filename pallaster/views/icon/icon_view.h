@@ -63,7 +63,7 @@ void UpdateIconScrollBars(vantry::Hwnd window, ItemTable& table);
 
 // ---- Painting and scrolling.
 
-vantry::MResult IconViewProc(ItemTable* table, vantry::Hwnd window, vantry::Msg msg, vantry::MParam mp1,
+vantry::MResult IconViewProc(ItemTable& table, vantry::Hwnd window, vantry::Msg msg, vantry::MParam mp1,
                              vantry::MParam mp2);
 // Repaints an area (window coordinates) of the view into ps (RGB mode).
 void PaintIcons(const ItemTable& table, gpi::Ps& ps, const gpi::Rect& area);

@@ -22,34 +22,33 @@ void Paint(vantry::Hwnd window, ItemTable& table) {
 
 }  // namespace
 
-vantry::MResult IconViewProc(ItemTable* table, vantry::Hwnd window, vantry::Msg msg, vantry::MParam mp1,
+vantry::MResult IconViewProc(ItemTable& table, vantry::Hwnd window, vantry::Msg msg, vantry::MParam mp1,
                              vantry::MParam mp2) {
-  if (!table) return vantry::DefWindowProc(window, msg, mp1, mp2);
   if (IsMouseMessage(msg)) {
-    IconMouse(window, *table, msg, vantry::ParamPoint(mp1));
+    IconMouse(window, table, msg, vantry::ParamPoint(mp1));
     return vantry::DefWindowProc(window, msg, mp1, mp2);
   }
   switch (msg) {
     case vantry::VM_SIZE:
-      ShiftOnResize(window, table, static_cast<int16_t>(vantry::ParamHi(mp2)) -
+      ShiftOnResize(window, &table, static_cast<int16_t>(vantry::ParamHi(mp2)) -
                                        static_cast<int16_t>(vantry::ParamHi(mp1)));
       return 0;
     case vantry::VM_PAINT:
-      Paint(window, *table);
+      Paint(window, table);
       return 1;
     case vantry::VM_VSCROLL:
-      ScrollVertically(window, *table, vantry::ParamHi(mp2), static_cast<int16_t>(vantry::ParamLo(mp2)));
+      ScrollVertically(window, table, vantry::ParamHi(mp2), static_cast<int16_t>(vantry::ParamLo(mp2)));
       return 0;
     case vantry::VM_HSCROLL:
-      ScrollHorizontally(window, *table, vantry::ParamHi(mp2), static_cast<int16_t>(vantry::ParamLo(mp2)));
+      ScrollHorizontally(window, table, vantry::ParamHi(mp2), static_cast<int16_t>(vantry::ParamLo(mp2)));
       return 0;
     case vantry::VM_CHAR:
-      return IconCharacter(window, *table, mp1, mp2);
+      return IconCharacter(window, table, mp1, mp2);
     case kMsgIconDragOver:
     case kMsgIconDragLeave:
       return IconDragQuery(window, msg, reinterpret_cast<void*>(mp1));
     case kMsgIconDrop:
-      IconDrop(window, table, reinterpret_cast<void*>(mp1));
+      IconDrop(window, &table, reinterpret_cast<void*>(mp1));
       return 0;
     default:
       return vantry::DefWindowProc(window, msg, mp1, mp2);

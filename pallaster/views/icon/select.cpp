@@ -85,18 +85,20 @@ void IconMouse(vantry::Hwnd window, ItemTable& table, vantry::Msg msg, gpi::Poin
   const bool tracking = (table.flags & kTableDragging) != 0;
   int& button = DragButton();
   switch (msg) {
-    case vantry::VM_MOUSEMOVE:
+    case vantry::VM_MOUSEMOVE: {
       if (!tracking || gThreshold.Contains(p)) {
         SetArrow();
         return;
       }
+      // The drag runs a loop of its own, in which the window may go.
+      const TableHandle held(window);
       StartIconDrag(window, table, gPressedAt);
-      // The drag's nested loop may have refreshed the window: read its table again.
-      if (ItemTable* t = TableOfClient(window))
+      if (ItemTable* t = held.Table())
         EndTracking(*t);
       else
         vantry::SetCapture(0);
       return;
+    }
     case vantry::VM_BUTTON1DOWN:
     case vantry::VM_BUTTON1DBLCLK: {
       if (tracking && button == 2) return;

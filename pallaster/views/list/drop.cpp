@@ -150,15 +150,16 @@ int DropItem(vantry::Hwnd target, vantry::MParam mp2) {
     ShowMessage(target, 215, MessageBoxStyle::Stop, title.c_str());
     return 0;
   }
+  // The move's box runs a loop, in which the source window may go.
+  const TableHandle held(source);
   if (!intoGroupList) {
-    to = TableOfClient(target);
-    if (to && drag.lastIndex < to->current) ++to->current;
-    if (to) MoveItem(target, to, added, to->count, drag.lastIndex, 0);
+    if (drag.lastIndex < to->current) ++to->current;
+    MoveItem(target, to, added, to->count, drag.lastIndex, 0);
   }
   if (vantry::ParamHi(mp2) != 0) {
     if (!sc.programList->RemoveProgram(handle)) {
       ShowMessage(sc.groupListClient, 207, MessageBoxStyle::Stop, title.c_str());
-    } else if (ItemTable* src = TableOfClient(source); src && pressed < src->selected) {
+    } else if (ItemTable* src = held.Table(); src && pressed < src->selected) {
       src->current = src->selected - 1;
     }
   }

@@ -1,8 +1,8 @@
 // The Name and Text views: a window's items as one column of rows in table order, with vertical
 // scrolling only. A Name-view row shows the item's icon and its title; a Text-view row the title
 // alone. Both views share ListViewProc, to which GROUPWNDPROC hands every message it does not
-// handle itself. Every operation takes the client window and reads its ItemTable afresh (a
-// refresh may move the table); none does anything for a window without a table.
+// handle itself. Every operation takes the client window and finds its ItemTable, which stays
+// where it is for the window's life; none does anything for a window without a table.
 #pragma once
 
 #include <cstdint>

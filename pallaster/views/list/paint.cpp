@@ -102,7 +102,6 @@ bool SelectRow(vantry::Hwnd window, int i, bool select) {
   if (!select && i == -1) i = SelectedOf(*t);
   if (i != -1) {
     DrawHighlight(window, i, select);
-    t = TableOfClient(window);
     t->selected = select ? i : -1;
     ShowFocusFrame(window);
   }
