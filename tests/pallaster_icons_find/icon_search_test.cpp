@@ -211,6 +211,13 @@ std::vector<uint8_t> Png(int side) {
   return b;
 }
 
+// Whether two icons show the same pels and mask.
+bool SamePels(const gpi::Icon& a, const gpi::Icon& b) {
+  return std::equal(a.color.Pixels().begin(), a.color.Pixels().end(), b.color.Pixels().begin(),
+                    b.color.Pixels().end()) &&
+         std::equal(a.mask.Pixels().begin(), a.mask.Pixels().end(), b.mask.Pixels().begin(), b.mask.Pixels().end());
+}
+
 TEST_F(IconSearch, LinuxProgramsTakeTheirIconFromTheTheme) {
   const fs::path hicolor = dir_.Path() / "share/icons/hicolor";
   WriteTheme(hicolor, "", {16, 24, 48});
@@ -283,10 +290,7 @@ TEST_F(IconSearch, SvgAdwaitaAndInheritedThemeIconsAreShown) {
   ASSERT_TRUE(t && t->count == 3);
   const gpi::IconPtr shown = pallaster::IconOf(t->Entry(0).icon);
   ASSERT_TRUE(shown && expected);
-  EXPECT_TRUE(std::equal(shown->color.Pixels().begin(), shown->color.Pixels().end(), expected->color.Pixels().begin(),
-                         expected->color.Pixels().end()));
-  EXPECT_TRUE(std::equal(shown->mask.Pixels().begin(), shown->mask.Pixels().end(), expected->mask.Pixels().begin(),
-                         expected->mask.Pixels().end()));
+  EXPECT_TRUE(SamePels(*shown, *expected));
   // Red around a blue middle, as drawn.
   EXPECT_EQ(argb[5 * 32 + 5] & 0xFFFFFF, 0xC03020u);
   EXPECT_EQ(argb[16 * 32 + 16] & 0xFFFFFF, 0x2060C0u);
@@ -296,12 +300,6 @@ TEST_F(IconSearch, SvgAdwaitaAndInheritedThemeIconsAreShown) {
     std::string error;
     EXPECT_TRUE(host::WritePng(vantry::ScreenSurface(), keep, error)) << error;
   }
-}
-
-bool SamePels(const gpi::Icon& a, const gpi::Icon& b) {
-  return std::equal(a.color.Pixels().begin(), a.color.Pixels().end(), b.color.Pixels().begin(),
-                    b.color.Pixels().end()) &&
-         std::equal(a.mask.Pixels().begin(), a.mask.Pixels().end(), b.mask.Pixels().begin(), b.mask.Pixels().end());
 }
 
 // An XPM only in the pixmaps folder (transparent top rows, a hexadecimal colour, an X colour name,
