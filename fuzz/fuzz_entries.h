@@ -31,6 +31,7 @@ bool SettingsRecords(std::span<const uint8_t> data); // settings_records/: view,
 bool Help(std::span<const uint8_t> data);            // help/: compiled help files and help source
 bool Xdnd(std::span<const uint8_t> data);            // xdnd/: XDND type lists and text/uri-list drops
 bool XSettings(std::span<const uint8_t> data);       // xsettings/: the XSETTINGS manager's settings property
+bool Xpm(std::span<const uint8_t> data);             // xpm/: XPM icon files
 
 // Aborts with a message when ok is false.
 void Require(bool ok, const char* what);

@@ -484,3 +484,28 @@ write("xdnd", "uri-list", "file:///home/user/notes.txt\r\n# a comment\r\nfile://
 write("xdnd", "long-type-list", struct.pack("<5I", 0x400001, 5 << 24 | 1, 1, 2, 3) + struct.pack("<6I", 4, 5, 6, 7, 8, URI_LIST_ATOM)
       + b"\nfile:///x\n")
 write("xdnd", "bad-remote", "file://elsewhere/etc/passwd\nhttp://example.org/\n")
+
+# ---- xpm: XPM icon files of the pixmaps folders and the themes
+
+
+def xpm(colors, rows, cpp=1, extra="", between=""):
+    out = "/* XPM */\nstatic char *icon[] = {\n/* columns rows colors chars-per-pixel */\n"
+    out += '"%d %d %d %d%s",\n' % (len(rows[0]) // cpp, len(rows), len(colors), cpp, extra)
+    return out + "".join('"%s",%s\n' % (line, between) for line in colors + rows) + "};\n"
+
+
+write("xpm", "hex-and-none", xpm([". c None", "r c #C03020", "g c #0f0", "b c #00000000FFFF"],
+                                 ["..rr", ".gg.", "bbbb"]))
+write("xpm", "named-keys", xpm(["a c SteelBlue", "b s edge g gray50 m black", "c c nosuch m white",
+                                "d c Light Grey", "e c transparent"], ["abcde", "edcba"]))
+write("xpm", "two-chars-hotspot", xpm(["   c None", ".. c navy", "XX c light goldenrod"],
+                                      ["..XX  ", "  ..XX"], cpp=2, extra=" 1 0"))
+write("xpm", "comments-and-extensions", xpm(["a c #123", "b c red"], ["ab", "ba"], extra=" XPMEXT",
+                                            between=" /* \"not a string\" */")
+      + '"XPMEXT ext-name data",\n"XPMENDEXT"\n')
+write("xpm", "large", xpm([".. c None", "#a c #102030", "#b c gray7", "zz c DodgerBlue4"],
+                          [("..#a#bzz" * 12) for _ in range(48)], cpp=2))
+write("xpm", "bad-cut", xpm([". c None", "r c red"], ["r.r.", ".r.r"])[:-14])
+write("xpm", "bad-unknown-colour", xpm([". c None", "r c nosuchcolour"], ["r."]))
+write("xpm", "bad-too-wide", xpm([". c None"], ["." * 1100]))
+write("xpm", "bad-same-chars", xpm([". c None", ". c red"], ["..", ".."]))

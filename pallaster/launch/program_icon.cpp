@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,11 +32,47 @@ constexpr size_t kAttributeAnswerBytes = 65535;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool IsSvg(std::string_view file) {
-  if (file.size() < 4) return false;
-  std::string ext(file.substr(file.size() - 4));
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".svg";
+// Whether a file name ends in the extension (given in small letters), whatever its case.
+bool HasExtension(std::string_view file, std::string_view ext) {
+  if (file.size() < ext.size()) return false;
+  std::string end(file.substr(file.size() - ext.size()));
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ext;
+}
+
+// Drawn by the icon-theme library at the size icons are shown, whatever the file's size.
+gpi::IconPtr SvgIcon(std::string_view file) {
+  std::filesystem::path host;
+  std::vector<uint32_t> argb;
+  if (!kernel::Ok(kernel::ResolvePath(file, host)) || !xdg::RenderSvgIcon(host.string(), gpi::kIconSize.cx, argb))
+    return nullptr;
+  return gpi::IconFromImage(gpi::kIconSize.cx, gpi::kIconSize.cy, argb, {0, 0});
+}
+
+// XPM is text, often larger than the scratch area for the image it holds: read into its own buffer,
+// then reduced to the icon size as a PNG image is.
+gpi::IconPtr XpmIcon(kernel::File& f, uint64_t size) {
+  if (size > xdg::kMaxXpmBytes) return nullptr;
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  size_t got = 0;
+  if (!kernel::Ok(f.Read(data, got)) || got != data.size()) return nullptr;
+  f.Close();
+  const std::optional<xdg::XpmImage> image = xdg::DecodeXpm(data, nullptr);
+  if (!image) return nullptr;
+  // The icon's hot spot counts from its lower-left corner; the file's from the top.
+  const gpi::Point hotspot = image->hasHotspot ? gpi::Point{image->hotX, image->height - 1 - image->hotY}
+                                               : gpi::Point{0, image->height - 1};
+  return gpi::IconFromImage(image->width, image->height, image->argb, hotspot);
+}
+
+// Pointer-format, PNG and ICO data, read into the scratch area.
+gpi::IconPtr DataIcon(kernel::File& f, uint64_t size, std::span<uint8_t> scratch) {
+  if (size >= kMaxIconBytes || size > scratch.size()) return nullptr;
+  size_t got = 0;
+  std::span<uint8_t> data = scratch.first(static_cast<size_t>(size));
+  if (!kernel::Ok(f.Read(data, got)) || got != data.size()) return nullptr;
+  f.Close();
+  return gpi::IconFromData(data);
 }
 
 // Where a program's executable is: a text with a separator as it stands; otherwise searched in the
@@ -92,22 +129,9 @@ gpi::IconPtr IconFromFile(std::string_view file, std::span<uint8_t> scratch) {
   kernel::File::Identity id;
   if (!kernel::Ok(f.QueryIdentity(id))) return nullptr;
   if (gpi::IconPtr shared = SharedIcons().Find(id)) return shared;
-  if (IsSvg(file)) {
-    // Drawn by the icon-theme library at the size icons are shown, whatever the file's size.
-    std::filesystem::path host;
-    std::vector<uint32_t> argb;
-    if (!kernel::Ok(kernel::ResolvePath(file, host)) || !xdg::RenderSvgIcon(host.string(), gpi::kIconSize.cx, argb))
-      return nullptr;
-    gpi::IconPtr icon = gpi::IconFromImage(gpi::kIconSize.cx, gpi::kIconSize.cy, argb, {0, 0});
-    if (icon) SharedIcons().Add(id, icon);
-    return icon;
-  }
-  if (id.size >= kMaxIconBytes || id.size > scratch.size()) return nullptr;
-  size_t got = 0;
-  std::span<uint8_t> data = scratch.first(static_cast<size_t>(id.size));
-  if (!kernel::Ok(f.Read(data, got)) || got != data.size()) return nullptr;
-  f.Close();
-  gpi::IconPtr icon = gpi::IconFromData(data);
+  gpi::IconPtr icon = HasExtension(file, ".svg")   ? SvgIcon(file)
+                      : HasExtension(file, ".xpm") ? XpmIcon(f, id.size)
+                                                   : DataIcon(f, id.size, scratch);
   if (icon) SharedIcons().Add(id, icon);
   return icon;
 }

@@ -14,13 +14,16 @@
 
 namespace pallaster {
 
-// The refresh lends every search one scratch area of this size; icon data must be smaller.
+// The refresh lends every search one scratch area of this size; pointer-format, PNG and ICO data
+// must be smaller (SVG and XPM files are read apart).
 inline constexpr size_t kIconScratchBytes = 64 * 1024;
 
 // For the refresh (SetIconFinder): an icon handle (KeepIcon) for the entry, or 0 when none is found.
 uint32_t FindProgramIcon(const ItemEntry& entry, std::span<uint8_t> scratch);
 
-// The sources; each answers null when it has no icon. File names are kernel paths.
+// The sources; each answers null when it has no icon. File names are kernel paths. An icon file
+// is read by its extension: ".svg" and ".xpm" (any case) as SVG and XPM, any other as the pointer
+// format, PNG or ICO by its first bytes.
 gpi::IconPtr IconFromFile(std::string_view file, std::span<uint8_t> scratch);
 gpi::IconPtr IconFromAttribute(std::string_view file, std::span<uint8_t> scratch);
 gpi::IconPtr IconBesideFile(std::string_view file, std::span<uint8_t> scratch);

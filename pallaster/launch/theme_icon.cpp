@@ -10,11 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The formats IconFromFile draws.
-const std::vector<std::string> kExtensions = {".png", ".svg"};
-
+// IconFromFile draws every format the lookup offers.
 std::string Lookup(const std::string& name) {
-  return xdg::FindIcon(name, gpi::kIconSize.cx, 1, kExtensions);
+  return xdg::FindIcon(name, gpi::kIconSize.cx, 1, xdg::kIconExtensions);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // turns what is found here into its definitions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -116,11 +117,16 @@ struct ScanOptions {
 ApplicationScan ScanApplications(const std::vector<std::filesystem::path>& folders, const ScanOptions& options);
 
 // ---- Icon themes ----------------------------------------------------------------------------
+// The icon file formats: PNG (which the graphics layer reads), SVG and XPM (read here), in the
+// order a lookup prefers them when one folder holds an icon in several.
+inline const std::vector<std::string> kIconExtensions = {".png", ".svg", ".xpm"};
+
 // The icon file for an icon name in the user's theme (the themes it inherits from, hicolor, then
 // the pixmaps folders), the image nearest to size x scale pixels; an absolute path as it stands
-// when the file exists. Only files whose extension is among `extensions` (".png", ".svg", ".xpm")
-// are taken. Empty when none is found. The theme folders are read once per process into an index;
-// a theme folder whose time stamp changed is read again.
+// when the file exists. Only files whose extension is among `extensions` (of kIconExtensions) are
+// taken; where one folder holds the name in several, the first of `extensions`. Empty when none is
+// found. The theme folders are read once per process into an index; a theme folder whose time
+// stamp changed is read again.
 std::string FindIcon(std::string_view name, int size, int scale, const std::vector<std::string>& extensions);
 // The theme the user chose: Net/IconThemeName from the XSETTINGS manager when the caller found
 // one (SetXSettingsTheme), else the GTK settings files, else the default. The index is built for
@@ -139,5 +145,27 @@ void ForgetIconIndex();
 // document fitted into it. librsvg is loaded at the first call. False when the file cannot be read
 // or rendered, or librsvg is not installed.
 bool RenderSvgIcon(const std::string& file, int side, std::vector<uint32_t>& argb);
+
+// ---- XPM icons ------------------------------------------------------------------------------
+// XPM icon files hold at most this many bytes, and images at most this many pels a side.
+inline constexpr size_t kMaxXpmBytes = 4 << 20;
+inline constexpr uint32_t kMaxXpmSide = 1024;
+
+struct XpmImage {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> argb;  // 0xAARRGGBB, rows top first: 0 where transparent, else opaque
+  bool hasHotspot = false;
+  int32_t hotX = 0, hotY = 0;  // from the top-left corner, inside the image
+};
+
+// An XPM 3 file (the C array: a values string "width height colours chars-per-pel [x-hot y-hot]",
+// the colour lines, the rows; comments between the strings). A pel's colour is taken from the c
+// key, else g, g4, m, the first that reads: "None" or "transparent", "#" and 1 to 4 hexadecimal
+// digits a channel, or an X colour name. None, with the reason, for a file that is larger than
+// kMaxXpmBytes, wider or taller than kMaxXpmSide, has more colours or characters a pel than an
+// icon needs, is cut short, has a row of the wrong length, a pel without a colour line, two colour
+// lines for one pel, or a colour in none of those forms. Sizes are checked before any room is made
+// for them.
+std::optional<XpmImage> DecodeXpm(std::span<const uint8_t> data, std::string* error);
 
 }  // namespace xdg

@@ -46,6 +46,25 @@ std::string Field(const fs::path& deb, const char* field) {
   return v;
 }
 
+// Every package a Depends or Recommends field names, without versions; of alternatives the first.
+std::set<std::string> Packages(const std::string& field) {
+  std::set<std::string> names;
+  std::istringstream in(field);
+  for (std::string item; std::getline(in, item, ',');) {
+    const size_t start = item.find_first_not_of(' ');
+    const size_t end = item.find_first_of(" (|", start);
+    if (start != std::string::npos) names.insert(item.substr(start, end - start));
+  }
+  return names;
+}
+
+// The package of a file, or empty.
+std::string Owner(const fs::path& path) {
+  std::string owner = Output("dpkg-query -S " + Quoted(fs::canonical(path)) + " 2>/dev/null");
+  if (owner.empty()) owner = Output("dpkg-query -S " + Quoted(path) + " 2>/dev/null");
+  return owner.substr(0, owner.find_first_of(":\n"));
+}
+
 // The build id of an ELF file, as `file` prints it.
 std::string BuildId(const fs::path& elf) {
   const std::string info = Output("file -b " + Quoted(elf));
@@ -90,14 +109,7 @@ TEST_F(PackageTest, TheControlFieldsNameThePackageItsVersionAndTheLibrariesItLin
   EXPECT_EQ(Field(deb_, "Architecture") + "\n", Output("dpkg --print-architecture"));
   EXPECT_NE(Field(deb_, "Maintainer"), "");
   EXPECT_NE(Field(deb_, "Description"), "");
-  // Every package named in Depends, without versions and alternatives.
-  std::set<std::string> depends;
-  std::istringstream in(Field(deb_, "Depends"));
-  for (std::string item; std::getline(in, item, ',');) {
-    const size_t start = item.find_first_not_of(' ');
-    const size_t end = item.find_first_of(" (|", start);
-    depends.insert(item.substr(start, end - start));
-  }
+  const std::set<std::string> depends = Packages(Field(deb_, "Depends"));
   EXPECT_TRUE(depends.contains("fonts-dejavu-core"));
   // The package of each library the built programs link directly (their NEEDED entries), found
   // where the loader finds it.
@@ -116,9 +128,7 @@ TEST_F(PackageTest, TheControlFieldsNameThePackageItsVersionAndTheLibrariesItLin
       const std::string name = line.substr(line.find('[') + 1, line.find(']') - line.find('[') - 1);
       ASSERT_TRUE(where.contains(name)) << program << " links " << name << ", which the loader does not find";
       const std::string& path = where[name];
-      std::string owner = Output("dpkg-query -S " + Quoted(fs::canonical(path)) + " 2>/dev/null");
-      if (owner.empty()) owner = Output("dpkg-query -S " + Quoted(path) + " 2>/dev/null");
-      owner = owner.substr(0, owner.find_first_of(":\n"));
+      const std::string owner = Owner(path);
       ASSERT_FALSE(owner.empty()) << path << " belongs to no package";
       EXPECT_TRUE(depends.contains(owner)) << program << " links " << path << " of " << owner << ", not in Depends: "
                                            << Field(deb_, "Depends");
@@ -126,6 +136,24 @@ TEST_F(PackageTest, TheControlFieldsNameThePackageItsVersionAndTheLibrariesItLin
     }
     EXPECT_GE(count, 3) << program;
   }
+}
+
+// Libraries loaded with dlopen are not linked, so dpkg-shlibdeps leaves them out; the package
+// recommends their packages instead (without one, that kind of icon falls back to the generic icon).
+TEST_F(PackageTest, ThePackagesOfLibrariesLoadedLaterAreRecommended) {
+  const std::set<std::string> recommends = Packages(Field(deb_, "Recommends"));
+  for (const char* library : {"librsvg-2.so.2"}) {
+    std::string path;
+    for (const std::string& line : Lines(Output("/sbin/ldconfig -p")))
+      if (path.empty() && line.starts_with(std::string("\t") + library + " ") && line.find("=> ") != std::string::npos)
+        path = line.substr(line.find("=> ") + 3);  // the first is the one the loader takes
+    ASSERT_FALSE(path.empty()) << library << " is not installed";
+    const std::string owner = Owner(path);
+    ASSERT_FALSE(owner.empty()) << path << " belongs to no package";
+    EXPECT_TRUE(recommends.contains(owner)) << library << " of " << owner << ", not in Recommends: "
+                                            << Field(deb_, "Recommends");
+  }
+  EXPECT_TRUE(recommends.contains("xfonts-75dpi"));
 }
 
 TEST_F(PackageTest, ItHoldsTheProgramsHelpManualPagesDesktopEntryAndIconsUnderUsr) {

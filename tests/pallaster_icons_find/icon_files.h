@@ -64,6 +64,17 @@ inline std::vector<uint8_t> SegmentedExe(const std::vector<Resource>& resources)
   return b;
 }
 
+// An XPM 3 file: colour lines such as ". c None", then rows of pels of `cpp` characters each.
+inline std::string XpmText(const std::vector<std::string>& colors, const std::vector<std::string>& rows, int cpp = 1) {
+  const size_t width = rows.empty() ? 0 : rows[0].size() / static_cast<size_t>(cpp);
+  std::string text = "/* XPM */\nstatic char *icon[] = {\n/* width height colours chars */\n\"" +
+                     std::to_string(width) + " " + std::to_string(rows.size()) + " " + std::to_string(colors.size()) +
+                     " " + std::to_string(cpp) + "\",\n";
+  for (const std::string& c : colors) text += "\"" + c + "\",\n";
+  for (const std::string& r : rows) text += "\"" + r + "\",\n";
+  return text + "};\n";
+}
+
 inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

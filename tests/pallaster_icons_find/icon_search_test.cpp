@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -210,6 +211,13 @@ std::vector<uint8_t> Png(int side) {
   return b;
 }
 
+// Whether two icons show the same pels and mask.
+bool SamePels(const gpi::Icon& a, const gpi::Icon& b) {
+  return std::equal(a.color.Pixels().begin(), a.color.Pixels().end(), b.color.Pixels().begin(),
+                    b.color.Pixels().end()) &&
+         std::equal(a.mask.Pixels().begin(), a.mask.Pixels().end(), b.mask.Pixels().begin(), b.mask.Pixels().end());
+}
+
 TEST_F(IconSearch, LinuxProgramsTakeTheirIconFromTheTheme) {
   const fs::path hicolor = dir_.Path() / "share/icons/hicolor";
   WriteTheme(hicolor, "", {16, 24, 48});
@@ -282,10 +290,7 @@ TEST_F(IconSearch, SvgAdwaitaAndInheritedThemeIconsAreShown) {
   ASSERT_TRUE(t && t->count == 3);
   const gpi::IconPtr shown = pallaster::IconOf(t->Entry(0).icon);
   ASSERT_TRUE(shown && expected);
-  EXPECT_TRUE(std::equal(shown->color.Pixels().begin(), shown->color.Pixels().end(), expected->color.Pixels().begin(),
-                         expected->color.Pixels().end()));
-  EXPECT_TRUE(std::equal(shown->mask.Pixels().begin(), shown->mask.Pixels().end(), expected->mask.Pixels().begin(),
-                         expected->mask.Pixels().end()));
+  EXPECT_TRUE(SamePels(*shown, *expected));
   // Red around a blue middle, as drawn.
   EXPECT_EQ(argb[5 * 32 + 5] & 0xFFFFFF, 0xC03020u);
   EXPECT_EQ(argb[16 * 32 + 16] & 0xFFFFFF, 0x2060C0u);
@@ -295,6 +300,90 @@ TEST_F(IconSearch, SvgAdwaitaAndInheritedThemeIconsAreShown) {
     std::string error;
     EXPECT_TRUE(host::WritePng(vantry::ScreenSurface(), keep, error)) << error;
   }
+}
+
+// An XPM only in the pixmaps folder (transparent top rows, a hexadecimal colour, an X colour name,
+// a 16-bit hexadecimal stripe), a larger one of two characters a pel only in hicolor, reduced to
+// the icon size, and a damaged one, which gives the generic icon.
+TEST_F(IconSearch, XpmIconsAreShown) {
+  std::vector<std::string> rows(16);
+  std::vector<uint32_t> argb;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const char c = y < 4 ? '.' : x == 7 || x == 8 ? 'g' : y < 10 ? 'r' : 'b';
+      rows[y] += c;
+      argb.push_back(c == '.' ? 0 : c == 'g' ? 0xFF20A020u : c == 'r' ? 0xFFC03020u : 0xFF4682B4u);
+    }
+  const std::string small =
+      icons_test::XpmText({". c None", "r c #C03020", "b c SteelBlue", "g c #2020a0a02020"}, rows);
+  Bytes("share/pixmaps/xpmonly.xpm", std::vector<uint8_t>(small.begin(), small.end()));
+  WriteTheme(Path("share/icons/hicolor"), "", {48});
+  std::vector<std::string> bigRows(48);
+  std::vector<uint32_t> bigArgb;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const bool dark = (x / 6 + y / 6) % 2 == 0;
+      bigRows[y] += dark ? "kk" : "w.";
+      bigArgb.push_back(dark ? 0xFF000080u : 0xFFFFFFFFu);
+    }
+  const std::string big = icons_test::XpmText({"kk c navy", "w. c white"}, bigRows, 2);
+  Bytes("share/icons/hicolor/48x48/apps/bigxpm.xpm", std::vector<uint8_t>(big.begin(), big.end()));
+  const std::string broken = small.substr(0, small.size() / 2);
+  Bytes("share/pixmaps/brokenxpm.xpm", std::vector<uint8_t>(broken.begin(), broken.end()));
+  Script("bin/xpmonly");
+  Script("bin/bigxpm");
+  Script("bin/brokenxpm");
+  EXPECT_EQ(SidesOf({{"Xpm", programs::kTypeVantry, "bin/xpmonly", ""},
+                     {"Big", programs::kTypeVantry, "bin/bigxpm", ""},
+                     {"Broken", programs::kTypeVantry, "bin/brokenxpm", ""}}),
+            (std::vector<int>{16, 32, 0}));
+
+  const pallaster::ItemTable* t = Table(Client("Icons"));
+  ASSERT_TRUE(t && t->count == 3);
+  const gpi::IconPtr shown = pallaster::IconOf(t->Entry(0).icon);
+  const gpi::IconPtr shownBig = pallaster::IconOf(t->Entry(1).icon);
+  ASSERT_TRUE(shown && shownBig);
+  EXPECT_TRUE(SamePels(*shown, *gpi::IconFromImage(16, 16, argb, {0, 15})));
+  EXPECT_TRUE(SamePels(*shownBig, *gpi::IconFromImage(48, 48, bigArgb, {0, 47})));
+  if (const char* keep = std::getenv("PALLASTER_KEEP_SHOT")) {
+    std::string error;
+    EXPECT_TRUE(host::WritePng(vantry::ScreenSurface(), keep, error)) << error;
+  }
+}
+
+// One folder holding an icon in several formats gives PNG, then SVG, then XPM; an earlier folder
+// or a better-sized directory still comes before a preferred format.
+TEST_F(IconSearch, PngThenSvgThenXpmInOneFolder) {
+  const std::string xpm = icons_test::XpmText({"x c red"}, {"x"});
+  const std::vector<uint8_t> xpmBytes(xpm.begin(), xpm.end());
+  const std::string svgText = "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>";
+  const std::vector<uint8_t> svg(svgText.begin(), svgText.end());
+  for (const char* name : {"all", "svgxpm", "xpmonly"}) Bytes(std::string("share/pixmaps/") + name + ".xpm", xpmBytes);
+  for (const char* name : {"all", "svgxpm"}) Bytes(std::string("share/pixmaps/") + name + ".svg", svg);
+  Bytes("share/pixmaps/all.png", Png(8));
+  // The user's pixmaps folder comes before the system's, whatever the format.
+  Bytes("home/.local/share/pixmaps/mine.xpm", xpmBytes);
+  Bytes("share/pixmaps/mine.png", Png(8));
+  // In a theme: the matching size first, then the format.
+  WriteTheme(Path("share/icons/hicolor"), "", {32, 48});
+  Bytes("share/icons/hicolor/32x32/apps/sized.xpm", xpmBytes);
+  Bytes("share/icons/hicolor/48x48/apps/sized.png", Png(48));
+  Bytes("share/icons/hicolor/32x32/apps/both.xpm", xpmBytes);
+  Bytes("share/icons/hicolor/32x32/apps/both.png", Png(32));
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"all", Path("share/pixmaps/all.png")},
+      {"svgxpm", Path("share/pixmaps/svgxpm.svg")},
+      {"xpmonly", Path("share/pixmaps/xpmonly.xpm")},
+      {"mine", Path("home/.local/share/pixmaps/mine.xpm")},
+      {"sized", Path("share/icons/hicolor/32x32/apps/sized.xpm")},
+      {"both", Path("share/icons/hicolor/32x32/apps/both.png")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xdg::FindIcon(c.name, 32, 1, xdg::kIconExtensions), c.file) << c.name;
+  // Without XPM among the formats asked for, an XPM-only icon is not found.
+  EXPECT_EQ(xdg::FindIcon("xpmonly", 32, 1, {".png", ".svg"}), "");
 }
 
 }  // namespace

@@ -312,6 +312,9 @@ TEST_F(ProgramsTool, ImportsDesktopEntriesByMainCategory) {
   WriteFile(sys / "icons/hicolor/48x48/apps/editor.png", "png");
   WriteFile(sys / "icons/hicolor/16x16/apps/editor.png", "small png");
   WriteFile(sys / "pixmaps/calc.xpm", "xpm");
+  WriteFile(sys / "pixmaps/viewer.xpm", "xpm");  // XPM only: stored, since Pallaster draws XPM
+  WriteFile(sys / "applications/viewer.desktop",
+            "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer\nIcon=viewer\nCategories=Graphics;\n");
   WriteFile(sys / "applications/editor.desktop",
             "[Desktop Entry]\nType=Application\nName=Editor\nExec=/usr/bin/editor --open %F\nIcon=editor\n"
             "Categories=Utility;TextEditor;\nPath=/srv\n");
@@ -338,7 +341,9 @@ TEST_F(ProgramsTool, ImportsDesktopEntriesByMainCategory) {
   ASSERT_TRUE(c);
   std::map<std::string, std::vector<ProgramDefinition>> byGroup;
   for (const auto& g : *c) byGroup[g.title] = g.programs;
-  EXPECT_EQ(byGroup.size(), 4u);
+  EXPECT_EQ(byGroup.size(), 5u);
+  ASSERT_EQ(byGroup["Graphics"].size(), 1u);
+  EXPECT_EQ(byGroup["Graphics"][0].icon, (sys / "pixmaps/viewer.xpm").string());
   ASSERT_EQ(byGroup["Accessories"].size(), 1u);
   const auto& editor = byGroup["Accessories"][0];
   EXPECT_EQ(editor.title, "Editor");

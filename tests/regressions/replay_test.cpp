@@ -42,6 +42,7 @@ const Target kTargets[] = {
     {"help", fuzz::Help},
     {"xdnd", fuzz::Xdnd},
     {"xsettings", fuzz::XSettings},
+    {"xpm", fuzz::Xpm},
 };
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {

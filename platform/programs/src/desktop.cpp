@@ -9,10 +9,8 @@ namespace programs {
 
 namespace {
 
-// Icons are stored as files the run time reads: the window system's icon size, and the formats it
-// decodes.
+// Icons are stored as files the run time reads, found for the window system's icon size.
 constexpr int kStoredIconSize = 32;
-const std::vector<std::string> kStoredIconExtensions = {".png", ".svg"};
 
 }  // namespace
 
@@ -89,7 +87,8 @@ std::optional<ProgramDefinition> Definition(const xdg::Application& app,
   def.executable = at->second;
   if (!command->parameters.empty()) def.parameters = command->parameters;
   if (!app.path.empty()) def.directory = app.path;
-  if (std::string icon = xdg::FindIcon(app.icon, kStoredIconSize, 1, kStoredIconExtensions); !icon.empty()) def.icon = icon;
+  if (std::string icon = xdg::FindIcon(app.icon, kStoredIconSize, 1, xdg::kIconExtensions); !icon.empty())
+    def.icon = icon;
   if (Error e = CheckProgram(def); e != Error::None) {
     if (error) *error = std::string(e == Error::InvalidTitle ? "the name is longer than 60 bytes" : ErrorText(e));
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -112,7 +113,8 @@ struct ThemeDir {
 };
 
 struct Found {
-  int dir;  // index into Theme::dirs
+  int dir;   // index into Theme::dirs; 0 for a pixmaps folder
+  int root;  // which base folder (or pixmaps folder) holds it, in their order
   std::string path;
 };
 
@@ -123,6 +125,13 @@ struct Theme {
   std::unordered_map<std::string, std::vector<Found>> icons;  // by name without extension
   std::vector<std::pair<fs::path, int64_t>> roots;             // folders read, with their stamps
 };
+
+// Where a file's extension stands among `extensions`; -1 when it has none of them.
+int Rank(std::string_view path, const std::vector<std::string>& extensions) {
+  for (size_t i = 0; i < extensions.size(); ++i)
+    if (path.ends_with(extensions[i])) return static_cast<int>(i);
+  return -1;
+}
 
 // Calls take(stem, path) for each icon file of a folder. Read with readdir: the index lists
 // thousands of files, and std::filesystem's path objects cost more than the listing itself.
@@ -135,8 +144,7 @@ void ListIcons(const std::string& folder, Take take) {
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name(e->d_name);
     if (name.size() <= 4) continue;
-    const std::string_view ext = name.substr(name.size() - 4);
-    if (ext != ".png" && ext != ".svg" && ext != ".xpm") continue;
+    if (Rank(name, kIconExtensions) < 0) continue;
     path.resize(base);
     path.append(name);
     take(name.substr(0, name.size() - 4), path);
@@ -165,10 +173,10 @@ class IconIndex {
     themes_.push_back(Load(kFallbackTheme));
     for (const fs::path& d : DataDirs()) pixmapRoots_.push_back(d / "pixmaps");
     pixmapRoots_.emplace_back("/usr/share/pixmaps");
-    for (const fs::path& root : pixmapRoots_) {
-      pixmapStamps_.push_back(Stamp(root));
-      ListIcons(root.string(), [&](std::string_view stem, const std::string& path) {
-        pixmaps_[std::string(stem)].push_back(path);
+    for (size_t i = 0; i < pixmapRoots_.size(); ++i) {
+      pixmapStamps_.push_back(Stamp(pixmapRoots_[i]));
+      ListIcons(pixmapRoots_[i].string(), [&](std::string_view stem, const std::string& path) {
+        pixmaps_[std::string(stem)].push_back({0, static_cast<int>(i), path});
       });
     }
     checked_ = std::chrono::steady_clock::now();
@@ -190,35 +198,41 @@ class IconIndex {
     for (const Theme& t : themes_) {
       auto it = t.icons.find(name);
       if (it == t.icons.end()) continue;
-      const std::string* best = nullptr;
-      int bestDistance = INT_MAX, bestSize = 0;
+      // A directory that matches the size, else the nearest (between two as far off the larger: a
+      // reduced image looks better than an enlarged one); then the directories' order, the base
+      // folders' order, the extensions' order.
+      const Found* best = nullptr;
+      std::tuple<bool, int, int, int, int, int> bestKey;
       for (const Found& f : it->second) {
-        if (!HasExtension(f.path, extensions)) continue;
+        const int rank = Rank(f.path, extensions);
+        if (rank < 0) continue;
         const ThemeDir& d = t.dirs[static_cast<size_t>(f.dir)];
-        if (d.Matches(size, scale)) return f.path;
-        // Between two as far off, the larger: a reduced image looks better than an enlarged one.
-        const int distance = d.Distance(size, scale);
-        if (distance < bestDistance || (distance == bestDistance && d.size * d.scale > bestSize)) {
-          bestDistance = distance;
-          bestSize = d.size * d.scale;
-          best = &f.path;
+        const bool matches = d.Matches(size, scale);
+        const std::tuple<bool, int, int, int, int, int> key{!matches, matches ? 0 : d.Distance(size, scale),
+                                                            matches ? 0 : -d.size * d.scale, f.dir, f.root, rank};
+        if (!best || key < bestKey) {
+          best = &f;
+          bestKey = key;
         }
       }
-      if (best) return *best;
+      if (best) return best->path;
     }
-    if (auto it = pixmaps_.find(name); it != pixmaps_.end())
-      for (const std::string& p : it->second)
-        if (HasExtension(p, extensions)) return p;
+    if (auto it = pixmaps_.find(name); it != pixmaps_.end()) {
+      const Found* best = nullptr;
+      std::pair<int, int> bestKey;
+      for (const Found& f : it->second) {
+        const int rank = Rank(f.path, extensions);
+        if (rank >= 0 && (!best || std::pair(f.root, rank) < bestKey)) {
+          best = &f;
+          bestKey = {f.root, rank};
+        }
+      }
+      if (best) return best->path;
+    }
     return "";
   }
 
  private:
-  static bool HasExtension(const std::string& path, const std::vector<std::string>& extensions) {
-    for (const std::string& e : extensions)
-      if (path.ends_with(e)) return true;
-    return false;
-  }
-
   Theme Load(const std::string& name) {
     Theme t;
     t.name = name;
@@ -271,10 +285,10 @@ class IconIndex {
     const int at = static_cast<int>(t.dirs.size());
     t.dirs.push_back(d);
     std::string key;
-    for (const auto& [root, stamp] : t.roots) {
-      ListIcons((root / dirName).string(), [&](std::string_view stem, const std::string& path) {
+    for (size_t r = 0; r < t.roots.size(); ++r) {
+      ListIcons((t.roots[r].first / dirName).string(), [&](std::string_view stem, const std::string& path) {
         key.assign(stem);
-        t.icons[key].push_back({at, path});
+        t.icons[key].push_back({at, static_cast<int>(r), path});
       });
     }
   }
@@ -312,7 +326,7 @@ class IconIndex {
   std::vector<Theme> themes_;
   std::vector<fs::path> pixmapRoots_;
   std::vector<int64_t> pixmapStamps_;
-  std::unordered_map<std::string, std::vector<std::string>> pixmaps_;
+  std::unordered_map<std::string, std::vector<Found>> pixmaps_;
   std::chrono::steady_clock::time_point checked_;
 };
 
@@ -366,8 +380,8 @@ std::string FindIcon(std::string_view icon, int size, int scale, const std::vect
   if (icon.find('/') != std::string_view::npos) return "";  // a name, never a path below the themes
   std::string name(icon);
   // Some entries write the file name; the themes hold the name.
-  for (const char* ext : {".png", ".svg", ".xpm"})
-    if (name.size() > 4 && name.ends_with(ext)) name.resize(name.size() - 4);
+  for (const std::string& ext : kIconExtensions)
+    if (name.size() > ext.size() && name.ends_with(ext)) name.resize(name.size() - ext.size());
   Shared& s = State();
   std::lock_guard lk(s.mu);
   if (s.index && s.index->Stale()) s.index.reset();
