@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 
+#include "vantry/desktop.h"
 #include "x11_image.h"
 #include "x11_keys.h"
 #include "x11_workarea.h"
@@ -315,8 +316,10 @@ void X11Host::Impl::OnRootResize(int32_t width, int32_t height) {
   screen->height_in_pixels = static_cast<uint16_t>(height);
   const vantry::Size next{std::max(width / scale, 64), std::max(height / scale, 64)};
   bool resized = false;
+  vantry::Size was;
   {
     std::lock_guard lk(mu);
+    was = size;
     if (next != size) {
       size = next;
       // A new picture of the new size; the engine repaints all of it after the resize below.
@@ -332,7 +335,18 @@ void X11Host::Impl::OnRootResize(int32_t width, int32_t height) {
     }
   }
   ReadWorkAreas();
-  if (resized && vantry::EngineRunning()) vantry::ResizeScreen(next);
+  if (!resized || !vantry::EngineRunning()) return;
+  vantry::ResizeScreen(next);
+  // Vantry counts y from the screen's bottom, X from its top: windows keep their places from the
+  // top, as the user sees them, and icons theirs in the slots along the bottom.
+  const int32_t dy = next.cy - was.cy;
+  vantry::WindowEnumeration en(vantry::kDesktop);
+  for (vantry::Hwnd h = en.Next(); h && dy != 0; h = en.Next()) {
+    vantry::Swp pos;
+    if (!vantry::QueryWindowPos(h, pos) || (vantry::QueryWindowStyle(h) & (vantry::WS_MINIMIZED | vantry::WS_MAXIMIZED)))
+      continue;
+    vantry::SetWindowPos(h, 0, pos.x, pos.y + dy, 0, 0, vantry::SWP_MOVE);
+  }
 }
 
 bool X11Host::Impl::RootToDesktop(int16_t rx, int16_t ry, vantry::Point& out) {
