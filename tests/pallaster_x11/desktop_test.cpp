@@ -364,10 +364,20 @@ xcb_window_t WaitIcon(Pallaster& p) {
   return icon;
 }
 
-// The minimize button of a group window: the left one of the two at the title bar's right end
-// (a 4-pel sizing border, 20-pel buttons).
-void ClickMinimize(Pallaster& p, xcb_window_t frame) {
+// Minimizes a group window with its minimize button (the left one of the two at the title bar's
+// right end: a 4-pel sizing border, 20-pel buttons); its icon must come to the first slot, the bottom
+// left of the work area, whose bottom edge is at bottom. The icon's X window, 0 when none came.
+xcb_window_t MinimizeIntoFirstSlot(Pallaster& p, xcb_window_t frame, int32_t bottom) {
   p.Click(frame, static_cast<int16_t>(PlaceOf(p.Connection(), frame).width - 4 - 30), 14);
+  const xcb_window_t icon = WaitIcon(p);
+  if (!icon) {
+    ADD_FAILURE() << "no icon came";
+    return 0;
+  }
+  const Place at = PlaceOf(p.Connection(), icon);
+  EXPECT_EQ(at.x, 0);
+  EXPECT_EQ(at.y + static_cast<int32_t>(at.height), bottom);
+  return icon;
 }
 
 constexpr uint32_t kShiftL = 0xffe1, kF4 = 0xffc1;
@@ -420,12 +430,8 @@ TEST_F(DesktopModeTest, PanelsAreNeverCoveredAndMinimizedWindowsLieInTheSlotsAlo
 
   // Minimized, the Main Group window is an icon in the first slot: the work area's bottom left,
   // just above the bottom panel, and below every window.
-  ClickMinimize(p, mainGroup);
-  const xcb_window_t icon = WaitIcon(p);
+  const xcb_window_t icon = MinimizeIntoFirstSlot(p, mainGroup, 760);
   ASSERT_NE(icon, 0u);
-  const Place at = PlaceOf(xc, icon);
-  EXPECT_EQ(at.x, 0);
-  EXPECT_EQ(at.y + static_cast<int32_t>(at.height), 760);
   EXPECT_LT(StackIndex(xc, icon), StackIndex(xc, groupList));
   p.Settle(groupList);
   if (const char* shots = std::getenv("X11_TEST_SHOTS")) p.SaveRoot(std::string(shots) + "/panels.ppm");
@@ -526,12 +532,8 @@ TEST_F(DesktopModeTest, TheVantryScreenFollowsTheXScreensSize) {
   // The window keeps its place from the top, and its icon goes to the bottom of the smaller screen.
   p.Settle(mainGroup);
   EXPECT_EQ(PlaceOf(xc, mainGroup).y, before.y);
-  ClickMinimize(p, mainGroup);
-  const xcb_window_t icon = WaitIcon(p);
+  const xcb_window_t icon = MinimizeIntoFirstSlot(p, mainGroup, 700);
   ASSERT_NE(icon, 0u);
-  const Place at = PlaceOf(xc, icon);
-  EXPECT_EQ(at.x, 0);
-  EXPECT_EQ(at.y + static_cast<int32_t>(at.height), 700);
   // And the icon is painted there (its picture and title), not left blank.
   const std::vector<uint32_t> px = p.Settle(icon);
   EXPECT_TRUE(std::any_of(px.begin(), px.end(), [&](uint32_t pel) { return (pel & 0xFFFFFF) != (px[0] & 0xFFFFFF); }));

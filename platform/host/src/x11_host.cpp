@@ -282,7 +282,9 @@ bool X11Host::Impl::CreateDesktop(std::string& error) {
   xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &rootEvents);
   if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id); ext && ext->present) {
     randrEvents = ext->first_event;
-    xcb_randr_select_input(c, screen->root, XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+    xcb_randr_select_input(c, screen->root,
+                           XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                               XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
   }
   ReadWorkAreas();
   XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
@@ -378,7 +380,8 @@ bool X11Host::Impl::ProcessEvents() {
 void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
   if (keyboard.HandleEvent(ev)) return;
   if (desktop && desktop->Handle(ev, Size())) return;
-  if (desktop && randrEvents && (ev->response_type & 0x7F) == randrEvents + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
+  if (const uint8_t type = ev->response_type & 0x7F; desktop && randrEvents &&
+      (type == randrEvents + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvents + XCB_RANDR_NOTIFY)) {
     ReadWorkAreas();  // monitors may have come, gone or moved
     return;
   }
