@@ -382,6 +382,27 @@ xcb_window_t MinimizeIntoFirstSlot(Pallaster& p, xcb_window_t frame, int32_t bot
 
 constexpr uint32_t kShiftL = 0xffe1, kF4 = 0xffc1;
 
+// A program file, as a file manager would drag one.
+fs::path WriteProgram(const fs::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f) {
+    std::fputs("#!/bin/sh\n", f);
+    std::fclose(f);
+  }
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+// Drags the file over an X window of ours to a root point, and drops it there or leaves.
+host_test::XdndSource::Result DragFile(const host_test::Xvfb& xvfb, const fs::path& file, xcb_window_t over,
+                                       int16_t x, int16_t y, bool drop) {
+  host_test::XdndSource source(xvfb.Display());
+  source.Offer("file://" + file.string() + "\r\n");
+  source.Start(over, {{x, y}}, drop);
+  Pallaster::WaitFor([&] { return source.Done(); }, 10s);
+  return source.Wait();
+}
+
 TEST_F(DesktopModeTest, PanelsAreNeverCoveredAndMinimizedWindowsLieInTheSlotsAlongTheWorkAreasBottom) {
   Pallaster p(xvfb_);
   xcb_connection_t* xc = p.Connection();
@@ -433,6 +454,13 @@ TEST_F(DesktopModeTest, PanelsAreNeverCoveredAndMinimizedWindowsLieInTheSlotsAlo
   const xcb_window_t icon = MinimizeIntoFirstSlot(p, mainGroup, 760);
   ASSERT_NE(icon, 0u);
   EXPECT_LT(StackIndex(xc, icon), StackIndex(xc, groupList));
+  // The icon takes file drags, as on the single screen.
+  const Place slot = PlaceOf(xc, icon);
+  const host_test::XdndSource::Result over =
+      DragFile(xvfb_, WriteProgram(dir_ / "tool"), icon, static_cast<int16_t>(slot.x + 36),
+               static_cast<int16_t>(slot.y + 20), false);
+  ASSERT_EQ(over.accepted.size(), 1u);
+  EXPECT_TRUE(over.accepted[0]) << "the icon refused the drag";
   p.Settle(groupList);
   if (const char* shots = std::getenv("X11_TEST_SHOTS")) p.SaveRoot(std::string(shots) + "/panels.ppm");
 
@@ -465,22 +493,12 @@ TEST_F(DesktopModeTest, TheFrameIconIsTheXWindowsIconAndFilesDropOnAGroupWindow)
   // A program dragged from another program onto the Main Group window (its X window, as a file
   // manager finds it under the pointer) is taken, and the group asks about the new program in a
   // dialog of its own.
-  const fs::path file = dir_ / "tool";
-  {
-    std::FILE* f = std::fopen(file.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("#!/bin/sh\n", f);
-    std::fclose(f);
-  }
-  fs::permissions(file, fs::perms::owner_all);
   p.Settle(mainGroup);
   const Place g = PlaceOf(xc, mainGroup);
-  host_test::XdndSource source(xvfb_.Display());
-  source.Offer("file://" + file.string() + "\r\n");
   // Below its items, where no program would take the file as a parameter.
-  source.Start(mainGroup, {{static_cast<int16_t>(g.x + g.width / 2), static_cast<int16_t>(g.y + g.height - 30)}}, true);
-  ASSERT_TRUE(Pallaster::WaitFor([&] { return source.Done(); }, 10s));
-  const host_test::XdndSource::Result r = source.Wait();
+  const host_test::XdndSource::Result r =
+      DragFile(xvfb_, WriteProgram(dir_ / "tool"), mainGroup, static_cast<int16_t>(g.x + g.width / 2),
+               static_cast<int16_t>(g.y + g.height - 30), true);
   ASSERT_EQ(r.accepted.size(), 1u);
   EXPECT_TRUE(r.accepted[0]) << "the group window refused the drag";
   EXPECT_TRUE(r.finished && r.finishedAccepted && r.finishedCopy);
