@@ -273,7 +273,7 @@ std::vector<vantry::Hwnd> DesktopWindows::XOrder() {
   // The root's children come bottom first; ours are there themselves or as their frames.
   for (int i = xcb_query_tree_children_length(tree.get()); i-- > 0;)
     for (const auto& [hwnd, m] : mirrors_)
-      if (m.mapped && (m.xw == kids[i] || (m.frame && m.frame == kids[i]))) out.push_back(hwnd);
+      if (m.mapped && !m.icon && (m.xw == kids[i] || (m.frame && m.frame == kids[i]))) out.push_back(hwnd);
   return out;
 }
 

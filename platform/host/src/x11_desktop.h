@@ -64,7 +64,8 @@ class DesktopWindows {
   static void SinkIcons();
   void Copy(const Mirror& m, const XRect& part);
   Mirror* ByX(xcb_window_t w);
-  // Our mapped windows as the X server stacks them now, topmost first (under our lock).
+  // Our mapped windows but the icons (which lie at the bottom) as the X server stacks them now,
+  // topmost first (under our lock).
   std::vector<vantry::Hwnd> XOrder();
   void SendClientMessageToRoot(xcb_window_t about, xcb_atom_t type, const std::array<uint32_t, 5>& data);
 
