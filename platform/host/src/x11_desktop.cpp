@@ -151,6 +151,7 @@ void DesktopWindows::Sync(vantry::Size screen) {
       xcb_destroy_window(c_, m.xw);
       m = Mirror{};
       added = true;
+      if (active_ == t->hwnd) active_ = 0;  // the new window is asked for as the active one again
     }
     if (added) {
       m.hwnd = t->hwnd;
