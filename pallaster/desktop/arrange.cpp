@@ -150,8 +150,7 @@ void Place(gpi::Rect area, std::span<ArrangeEntry> list, size_t count, size_t no
 
 gpi::Rect ArrangeWorkArea() {
   const StarterContext& sc = Starter();
-  gpi::Rect area;
-  vantry::QueryWindowRect(vantry::kDesktop, area);
+  gpi::Rect area = vantry::QueryWorkArea();
   gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
   const int32_t baseline = gpi::QueryFontMetrics(ps).maxBaselineExt;
   vantry::ReleasePS(ps);

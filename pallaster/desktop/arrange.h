@@ -32,7 +32,8 @@ enum : uint16_t {
 // A tile grid holds at most this many windows; windows beyond it keep their places.
 inline constexpr int kTileMax = 200;
 
-// The work area: the desktop without the band along its bottom where the icons lie.
+// The work area: the window system's work area (the desktop less its panels) without the band
+// along its bottom where the icons lie.
 gpi::Rect ArrangeWorkArea();
 
 // Tile: positions for the windows that may be sized (kArrangeMoveAndSize), in list order, in a

@@ -64,10 +64,12 @@ bool SetScript(Options& o, const std::string& v, std::string& error) {
 constexpr OptionRow kOptions[] = {
     {"/d", "", "let Pallaster end: Close stays in the group list window's system menu", Set<&Options::quitAllowed>},
     {"--profile", "FILE", "use FILE as the profile (a missing file is created)", Store<&Options::profile>},
-    {"--screen", "WxH", "the Vantry screen in pels (default: the X work area; 1024x768 headless)", SetScreen},
+    {"--screen", "WxH", "the single window's screen in pels (default: the X work area; 1024x768 headless)",
+     SetScreen},
     {"--scale", "N", "show each pel as NxN pixels of the X display, 1 to 8", SetScale},
-    {"--desktop", "", "show each window of Pallaster as a window of the X desktop", Set<&Options::desktopMode>},
-    {"--single-window", "", "show the whole Vantry screen in one X window (the default)", Clear<&Options::desktopMode>},
+    {"--desktop", "", "show each window of Pallaster as a window of the X desktop (the default)",
+     Set<&Options::desktopMode>},
+    {"--single-window", "", "show the whole Vantry screen in one X window instead", Clear<&Options::desktopMode>},
     {"--no-import", "", "start a new profile empty, not filled from the desktop's applications", Set<&Options::noImport>},
     {"--headless", "", "run without a display, on a screen in memory", Set<&Options::headless>},
     {"--script", "FILE", "run headless, carry out the automation script FILE, end with it", SetScript},
@@ -129,8 +131,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
 std::string UsageText(std::string_view defaultProfile) {
   std::string out =
       "Usage: pallaster [/d] [OPTION]...\n"
-      "Show your program groups on a Vantry desktop, in a window of your X session, and start their\n"
-      "programs. Without /d Pallaster runs for as long as the desktop does.\n\n";
+      "Show your program groups in Vantry windows on your X desktop, and start their programs.\n"
+      "Without /d Pallaster runs for as long as the desktop does.\n\n";
   size_t width = 0;
   for (const OptionRow& row : kOptions) width = std::max(width, row.name.size() + 1 + row.value.size());
   for (const OptionRow& row : kOptions) {

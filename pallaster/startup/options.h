@@ -22,7 +22,7 @@ struct Options {
   std::string script;
   vantry::Size screen{1024, 768};
   bool screenGiven = false;  // --screen: without it the X11 host's screen fills the work area
-  bool desktopMode = false;  // --desktop: the X11 host's desktop mode (the single-window screen otherwise)
+  bool desktopMode = true;  // the X11 host's desktop mode; --single-window: the whole screen in one X window
   int scale = 0;
   bool noImport = false;  // --no-import: a new profile starts empty, not filled from the desktop
 };

@@ -24,6 +24,8 @@ class X11Host : public vantry::Host {
   X11Host& operator=(const X11Host&) = delete;
 
   vantry::Size ScreenSize() override;
+  // Desktop mode: each monitor's part of the window manager's work area; empty in the single window.
+  std::vector<gpi::Rect> WorkAreas() override;
   uint32_t Now() override;
   void WaitForInput(int32_t timeoutMs) override;
   void Wake() override;

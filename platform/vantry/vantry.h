@@ -276,6 +276,10 @@ class Host {
   virtual void ScreenChanged(const gpi::Region& damage) = 0;
   // The pointer's shape or visibility changed (QueryPointer, QueryPointerShown). Any thread.
   virtual void PointerChanged() {}
+  // The parts of the screen no panel of the user's desktop covers, one per monitor, the primary one
+  // first (screen coordinates); empty when all of the screen is free. Read when the engine starts;
+  // a host whose areas change later calls SetWorkAreas.
+  virtual std::vector<Rect> WorkAreas() { return {}; }
 };
 
 // Ties the engine to a host and creates the desktop and object windows. Answers false when already
@@ -294,6 +298,14 @@ void ClockAdvanced();
 bool NextTimerDue(uint32_t& due);
 // The host's screen changed size: the desktop takes it, top-level windows get VM_SCREENSIZE.
 void ResizeScreen(Size size);
+// The work area: where new windows, tiling, cascading, maximized windows and the icon slots go, so
+// that a panel of the desktop is never covered. The host's areas, one per monitor, primary first;
+// none (the headless host, the single-window screen) means the whole screen.
+void SetWorkAreas(std::span<const Rect> areas);
+// The primary monitor's work area, cut to the screen.
+Rect QueryWorkArea();
+// The work area of the monitor that holds the point (the primary one when none does).
+Rect QueryWorkAreaAt(Point p);
 
 // What the engine holds at this moment, for finding leaks over a long run: every window (the
 // desktop and object windows included), connections, message queues and running timers.

@@ -59,7 +59,7 @@ class ScreenWindowTest : public ::testing::Test {
 TEST_F(ScreenWindowTest, CloseAsksAsShutdownCancelKeepsAllAndConfirmEndsAll) {
   ProfileWithAStartedProgram();
   Pallaster p(xvfb_);
-  ASSERT_TRUE(p.Start({"--profile", Path("p.db"), "--screen", "800x600", "--scale", "1"}, Path("err")));
+  ASSERT_TRUE(p.Start({"--single-window", "--profile", Path("p.db"), "--screen", "800x600", "--scale", "1"}, Path("err")));
   const xcb_window_t w = p.WaitWindow(10s);
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(Pallaster::WaitFor([&] { return Log().find("started") != std::string::npos; }, 10s));
@@ -92,7 +92,7 @@ TEST_F(ScreenWindowTest, CloseAsksAsShutdownCancelKeepsAllAndConfirmEndsAll) {
 // Pallaster at once.
 TEST_F(ScreenWindowTest, CloseAfterAShutdownThatWentThroughEndsAtOnce) {
   Pallaster p(xvfb_);
-  ASSERT_TRUE(p.Start({"--profile", Path("p.db"), "--screen", "800x600", "--scale", "1"}, Path("err")));
+  ASSERT_TRUE(p.Start({"--single-window", "--profile", Path("p.db"), "--screen", "800x600", "--scale", "1"}, Path("err")));
   const xcb_window_t w = p.WaitWindow(10s);
   ASSERT_NE(w, 0u);
   const std::vector<uint32_t> before = p.Settle(w);
@@ -140,7 +140,7 @@ TEST_P(ScreenSizeTest, TheWindowFitsTheWorkArea) {
     std::free(a);
     xcb_flush(xc);
   }
-  std::vector<std::string> args = {"--profile", Path("p.db")};
+  std::vector<std::string> args = {"--single-window", "--profile", Path("p.db")};
   args.insert(args.end(), c.args.begin(), c.args.end());
   ASSERT_TRUE(p.Start(args, Path("err")));
   const xcb_window_t w = p.WaitWindow(10s);
@@ -198,7 +198,7 @@ TEST_F(ScreenWindowTest, WithAWindowManagerTheFrameFitsTheWorkAreaToo) {
   ASSERT_TRUE(Pallaster::WaitFor([&] { return cardinals(root, workArea).size() >= 4; }, 10s));
   const std::vector<uint32_t> area = cardinals(root, workArea);
 
-  ASSERT_TRUE(p.Start({"--profile", Path("p.db"), "--scale", "2"}, Path("err")));
+  ASSERT_TRUE(p.Start({"--single-window", "--profile", Path("p.db"), "--scale", "2"}, Path("err")));
   const xcb_window_t w = p.WaitWindow(10s);
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(Pallaster::WaitFor([&] { return cardinals(w, extents).size() == 4; }, 10s));

@@ -1,13 +1,17 @@
 // Desktop mode on a real window manager: each top-level Vantry window is an X window of its own,
 // and a move by the window manager moves the Vantry window.
 #include <gtest/gtest.h>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "x11_run.h"
+#include "xdnd_source.h"
 
 namespace {
 
@@ -282,6 +286,275 @@ TEST_F(DesktopModeTest, AnotherProgramBetweenTwoOfOursAndBackKeepsTheEnginesOrde
   }
   std::free(activeAtom);
   x11_run::StopWindowManager(xterm);
+}
+
+}  // namespace
+
+namespace {
+
+xcb_atom_t AtomOf(xcb_connection_t* xc, const char* name) {
+  auto* r = xcb_intern_atom_reply(xc, xcb_intern_atom(xc, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : 0;
+  std::free(r);
+  return a;
+}
+
+std::vector<uint32_t> Cardinals(xcb_connection_t* xc, xcb_window_t w, const char* name, uint32_t longest = 64) {
+  auto* r = xcb_get_property_reply(xc, xcb_get_property(xc, 0, w, AtomOf(xc, name), XCB_ATOM_CARDINAL, 0, longest), nullptr);
+  std::vector<uint32_t> out;
+  if (r && r->format == 32) {
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+    out.assign(v, v + xcb_get_property_value_length(r) / 4);
+  }
+  std::free(r);
+  return out;
+}
+
+xcb_window_t Root(xcb_connection_t* xc) { return xcb_setup_roots_iterator(xcb_get_setup(xc)).data->root; }
+
+bool Viewable(xcb_connection_t* xc, xcb_window_t w) {
+  auto* a = xcb_get_window_attributes_reply(xc, xcb_get_window_attributes(xc, w), nullptr);
+  const bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return v;
+}
+
+// A panel as a desktop's task bar is one: a dock window along an edge that reserves it with
+// _NET_WM_STRUT_PARTIAL (left, right, top, bottom, then the edges' extents).
+xcb_window_t Panel(xcb_connection_t* xc, int16_t y, uint16_t width, uint16_t height, bool top) {
+  const xcb_window_t w = xcb_generate_id(xc);
+  xcb_create_window(xc, XCB_COPY_FROM_PARENT, w, Root(xc), 0, y, width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  const xcb_atom_t dock = AtomOf(xc, "_NET_WM_WINDOW_TYPE_DOCK");
+  xcb_change_property(xc, XCB_PROP_MODE_REPLACE, w, AtomOf(xc, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+  uint32_t strut[12] = {};
+  strut[top ? 2 : 3] = height;
+  strut[top ? 8 : 10] = 0;
+  strut[top ? 9 : 11] = width - 1u;
+  xcb_change_property(xc, XCB_PROP_MODE_REPLACE, w, AtomOf(xc, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
+  xcb_change_property(xc, XCB_PROP_MODE_REPLACE, w, AtomOf(xc, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
+  // A window manager just started may drop a map request that comes while it sets itself up:
+  // the request goes again until the panel shows.
+  Pallaster::WaitFor(
+      [&] {
+        if (Viewable(xc, w)) return true;
+        xcb_map_window(xc, w);
+        xcb_flush(xc);
+        return false;
+      },
+      10s);
+  return w;
+}
+
+// Waits for a shown override-redirect window of ours of the icon's size (72x60 pels, scale 1).
+xcb_window_t WaitIcon(Pallaster& p) {
+  xcb_window_t icon = 0;
+  Pallaster::WaitFor(
+      [&] {
+        for (xcb_window_t w : p.Windows()) {
+          auto* a = xcb_get_window_attributes_reply(p.Connection(), xcb_get_window_attributes(p.Connection(), w), nullptr);
+          const bool popup = a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE;
+          std::free(a);
+          const Place at = PlaceOf(p.Connection(), w);
+          if (popup && at.width == 72 && at.height == 60) icon = w;
+        }
+        return icon != 0;
+      },
+      10s);
+  return icon;
+}
+
+// Minimizes a group window with its minimize button (the left one of the two at the title bar's
+// right end: a 4-pel sizing border, 20-pel buttons); its icon must come to the first slot, the bottom
+// left of the work area, whose bottom edge is at bottom. The icon's X window, 0 when none came.
+xcb_window_t MinimizeIntoFirstSlot(Pallaster& p, xcb_window_t frame, int32_t bottom) {
+  p.Click(frame, static_cast<int16_t>(PlaceOf(p.Connection(), frame).width - 4 - 30), 14);
+  const xcb_window_t icon = WaitIcon(p);
+  if (!icon) {
+    ADD_FAILURE() << "no icon came";
+    return 0;
+  }
+  const Place at = PlaceOf(p.Connection(), icon);
+  EXPECT_EQ(at.x, 0);
+  EXPECT_EQ(at.y + static_cast<int32_t>(at.height), bottom);
+  return icon;
+}
+
+constexpr uint32_t kShiftL = 0xffe1, kF4 = 0xffc1;
+
+// A program file, as a file manager would drag one.
+fs::path WriteProgram(const fs::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f) {
+    std::fputs("#!/bin/sh\n", f);
+    std::fclose(f);
+  }
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+// Drags the file over an X window of ours to a root point, and drops it there or leaves.
+host_test::XdndSource::Result DragFile(const host_test::Xvfb& xvfb, const fs::path& file, xcb_window_t over,
+                                       int16_t x, int16_t y, bool drop) {
+  host_test::XdndSource source(xvfb.Display());
+  source.Offer("file://" + file.string() + "\r\n");
+  source.Start(over, {{x, y}}, drop);
+  Pallaster::WaitFor([&] { return source.Done(); }, 10s);
+  return source.Wait();
+}
+
+TEST_F(DesktopModeTest, PanelsAreNeverCoveredAndMinimizedWindowsLieInTheSlotsAlongTheWorkAreasBottom) {
+  Pallaster p(xvfb_);
+  xcb_connection_t* xc = p.Connection();
+  // Panels along the top (30 pixels) and the bottom (40) of the 1280x800 screen.
+  const xcb_window_t topPanel = Panel(xc, 0, 1280, 30, true);
+  Panel(xc, 760, 1280, 40, false);
+  // The window manager's work area (four numbers for each of its desktops) leaves them out.
+  const std::vector<uint32_t> expected{0, 30, 1280, 730};
+  std::vector<uint32_t> area;
+  ASSERT_TRUE(Pallaster::WaitFor(
+      [&] {
+        area = Cardinals(xc, Root(xc), "_NET_WORKAREA");
+        return area.size() >= 4 && std::equal(expected.begin(), expected.end(), area.begin());
+      },
+      10s))
+      << "openbox did not take the panels into its work area: " << (area.size() >= 4 ? area[1] : 0) << " "
+      << (area.size() >= 4 ? area[3] : 0) << " (the panel is " << (Viewable(xc, topPanel) ? "" : "not ") << "shown)";
+  // Desktop mode is what Pallaster does on X by itself.
+  ASSERT_TRUE(p.Start({"--profile", Path("p.db"), "--scale", "1"}, Path("err")));
+  const xcb_window_t groupList = Titled(p, "Pallaster"), mainGroup = Titled(p, "Group - Main Group");
+  ASSERT_TRUE(groupList && mainGroup);
+  const auto inWorkArea = [&](xcb_window_t w, int32_t slack) {
+    const Place at = PlaceOf(xc, w);
+    return at.y >= 30 - slack && at.y + static_cast<int32_t>(at.height) <= 760 + slack && at.x >= -slack &&
+           at.x + static_cast<int32_t>(at.width) <= 1280 + slack;
+  };
+  // New windows open inside the work area.
+  EXPECT_TRUE(inWorkArea(groupList, 0));
+  EXPECT_TRUE(inWorkArea(mainGroup, 0));
+
+  // Tile all (Shift+F4 in the group list window): the tiles fill the work area, not the screen (the
+  // outer sizing borders may lie just outside it).
+  const Place before = PlaceOf(xc, mainGroup);
+  p.PressKey(groupList, kF4, kShiftL);
+  ASSERT_TRUE(Pallaster::WaitFor(
+      [&] {
+        const Place now = PlaceOf(xc, mainGroup);
+        return now.x != before.x || now.y != before.y || now.width != before.width;
+      },
+      10s));
+  p.Settle(mainGroup);
+  const Place tiled = PlaceOf(xc, mainGroup), tiledList = PlaceOf(xc, groupList);
+  EXPECT_TRUE(inWorkArea(mainGroup, 4)) << tiled.x << "," << tiled.y << " " << tiled.width << "x" << tiled.height;
+  EXPECT_TRUE(inWorkArea(groupList, 4)) << tiledList.x << "," << tiledList.y;
+  EXPECT_LE(std::min(tiled.y, tiledList.y), 30 + 4) << "the tiles start at the work area's top";
+
+  // Minimized, the Main Group window is an icon in the first slot: the work area's bottom left,
+  // just above the bottom panel, and below every window.
+  const xcb_window_t icon = MinimizeIntoFirstSlot(p, mainGroup, 760);
+  ASSERT_NE(icon, 0u);
+  EXPECT_LT(StackIndex(xc, icon), StackIndex(xc, groupList));
+  // The icon takes file drags, as on the single screen.
+  const Place slot = PlaceOf(xc, icon);
+  const host_test::XdndSource::Result over =
+      DragFile(xvfb_, WriteProgram(dir_ / "tool"), icon, static_cast<int16_t>(slot.x + 36),
+               static_cast<int16_t>(slot.y + 20), false);
+  ASSERT_EQ(over.accepted.size(), 1u);
+  EXPECT_TRUE(over.accepted[0]) << "the icon refused the drag";
+  p.Settle(groupList);
+  if (const char* shots = std::getenv("X11_TEST_SHOTS")) p.SaveRoot(std::string(shots) + "/panels.ppm");
+
+  // A double click on the icon restores the window, a window of the window manager again.
+  p.Click(icon, 36, 20);
+  p.Click(icon, 36, 20);
+  EXPECT_TRUE(Pallaster::WaitFor([&] { return !Viewable(xc, icon); }, 10s)) << "the icon stayed";
+  const xcb_window_t restored = Titled(p, "Group - Main Group");
+  ASSERT_NE(restored, 0u);
+  EXPECT_TRUE(Pallaster::WaitFor([&] { return Viewable(xc, restored); }, 10s));
+}
+
+TEST_F(DesktopModeTest, TheFrameIconIsTheXWindowsIconAndFilesDropOnAGroupWindow) {
+  Pallaster p(xvfb_);
+  xcb_connection_t* xc = p.Connection();
+  ASSERT_TRUE(p.Start({"--desktop", "--profile", Path("p.db"), "--scale", "1"}, Path("err")));
+  const xcb_window_t groupList = Titled(p, "Pallaster"), mainGroup = Titled(p, "Group - Main Group");
+  ASSERT_TRUE(groupList && mainGroup);
+
+  // _NET_WM_ICON: width, height, then one ARGB pel each; the window system's icons are 32x32.
+  std::vector<uint32_t> netIcon;
+  ASSERT_TRUE(Pallaster::WaitFor([&] { return !(netIcon = Cardinals(xc, groupList, "_NET_WM_ICON", 4096)).empty(); }, 10s));
+  ASSERT_GE(netIcon.size(), 2u);
+  EXPECT_EQ(netIcon[0], 32u);
+  EXPECT_EQ(netIcon[1], 32u);
+  EXPECT_EQ(netIcon.size(), 2u + 32u * 32u);
+  EXPECT_TRUE(std::any_of(netIcon.begin() + 2, netIcon.end(), [](uint32_t pel) { return pel >> 24 == 0xFF; }))
+      << "no pel of the icon is shown";
+
+  // A program dragged from another program onto the Main Group window (its X window, as a file
+  // manager finds it under the pointer) is taken, and the group asks about the new program in a
+  // dialog of its own.
+  p.Settle(mainGroup);
+  const Place g = PlaceOf(xc, mainGroup);
+  // Below its items, where no program would take the file as a parameter.
+  const host_test::XdndSource::Result r =
+      DragFile(xvfb_, WriteProgram(dir_ / "tool"), mainGroup, static_cast<int16_t>(g.x + g.width / 2),
+               static_cast<int16_t>(g.y + g.height - 30), true);
+  ASSERT_EQ(r.accepted.size(), 1u);
+  EXPECT_TRUE(r.accepted[0]) << "the group window refused the drag";
+  EXPECT_TRUE(r.finished && r.finishedAccepted && r.finishedCopy);
+  xcb_window_t dialog = 0;
+  EXPECT_TRUE(Pallaster::WaitFor(
+      [&] {
+        for (xcb_window_t w : p.Windows()) {
+          auto* t = xcb_get_property_reply(xc, xcb_get_property(xc, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+                                           nullptr);
+          if (t && xcb_get_property_value_length(t) == 4 &&
+              *static_cast<const xcb_window_t*>(xcb_get_property_value(t)) == mainGroup && Viewable(xc, w))
+            dialog = w;
+          std::free(t);
+        }
+        return dialog != 0;
+      },
+      10s))
+      << "no dialog for the dropped file";
+  if (const char* shots = std::getenv("X11_TEST_SHOTS")) p.SaveRoot(std::string(shots) + "/drop.ppm");
+}
+
+TEST_F(DesktopModeTest, TheVantryScreenFollowsTheXScreensSize) {
+  Pallaster p(xvfb_);
+  xcb_connection_t* xc = p.Connection();
+  ASSERT_TRUE(p.Start({"--desktop", "--profile", Path("p.db"), "--scale", "1"}, Path("err")));
+  const xcb_window_t mainGroup = Titled(p, "Group - Main Group");
+  ASSERT_NE(mainGroup, 0u);
+  p.Settle(mainGroup);
+  const Place before = PlaceOf(xc, mainGroup);
+
+  // Xvfb lets the screen shrink (RandR) once its only output is off, as a monitor unplugged.
+  auto* v = xcb_randr_query_version_reply(xc, xcb_randr_query_version(xc, 1, 5), nullptr);
+  std::free(v);
+  auto* res = xcb_randr_get_screen_resources_reply(xc, xcb_randr_get_screen_resources(xc, Root(xc)), nullptr);
+  ASSERT_NE(res, nullptr);
+  const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_crtcs(res);
+  for (int i = 0; i < res->num_crtcs; ++i)
+    std::free(xcb_randr_set_crtc_config_reply(xc, xcb_randr_set_crtc_config(xc, crtcs[i], XCB_CURRENT_TIME,
+                                                                              res->config_timestamp, 0, 0, 0,
+                                                                              XCB_RANDR_ROTATION_ROTATE_0, 0, nullptr),
+                                              nullptr));
+  std::free(res);
+  xcb_generic_error_t* e = xcb_request_check(xc, xcb_randr_set_screen_size_checked(xc, Root(xc), 1024, 700, 270, 185));
+  if (e) {
+    std::free(e);
+    GTEST_SKIP() << "the X server cannot change the screen's size";
+  }
+
+  // The window keeps its place from the top, and its icon goes to the bottom of the smaller screen.
+  p.Settle(mainGroup);
+  EXPECT_EQ(PlaceOf(xc, mainGroup).y, before.y);
+  const xcb_window_t icon = MinimizeIntoFirstSlot(p, mainGroup, 700);
+  ASSERT_NE(icon, 0u);
+  // And the icon is painted there (its picture and title), not left blank.
+  const std::vector<uint32_t> px = p.Settle(icon);
+  EXPECT_TRUE(std::any_of(px.begin(), px.end(), [&](uint32_t pel) { return (pel & 0xFFFFFF) != (px[0] & 0xFFFFFF); }));
 }
 
 }  // namespace

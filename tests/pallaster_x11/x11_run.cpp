@@ -181,22 +181,27 @@ void Pallaster::SendClose(xcb_window_t w) {
   xcb_flush(xc_);
 }
 
-void Pallaster::PressKey(xcb_window_t w, uint32_t keysym) {
+void Pallaster::PressKey(xcb_window_t w, uint32_t keysym, uint32_t modifier) {
   const xcb_setup_t* setup = xcb_get_setup(xc_);
   const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
   auto map = R(xcb_get_keyboard_mapping_reply(xc_, xcb_get_keyboard_mapping(xc_, setup->min_keycode, count), nullptr));
   if (!map) return;
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-  xcb_keycode_t code = 0;
-  for (int k = 0; k < count && !code; ++k)
-    if (syms[k * map->keysyms_per_keycode] == keysym) code = static_cast<xcb_keycode_t>(setup->min_keycode + k);
-  if (!code) return;
+  const auto codeOf = [&](uint32_t sym) {
+    for (int k = 0; k < count; ++k)
+      if (syms[k * map->keysyms_per_keycode] == sym) return static_cast<xcb_keycode_t>(setup->min_keycode + k);
+    return xcb_keycode_t{0};
+  };
+  const xcb_keycode_t code = codeOf(keysym), held = modifier ? codeOf(modifier) : xcb_keycode_t{0};
+  if (!code || (modifier && !held)) return;
   auto g = R(xcb_get_geometry_reply(xc_, xcb_get_geometry(xc_, w), nullptr));
   if (!g) return;
   xcb_warp_pointer(xc_, XCB_NONE, w, 0, 0, 0, 0, static_cast<int16_t>(g->width / 2), static_cast<int16_t>(g->height / 2));
   xcb_set_input_focus(xc_, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+  if (held) xcb_test_fake_input(xc_, XCB_KEY_PRESS, held, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_test_fake_input(xc_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_test_fake_input(xc_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  if (held) xcb_test_fake_input(xc_, XCB_KEY_RELEASE, held, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(xc_);
 }
 

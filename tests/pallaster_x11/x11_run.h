@@ -40,8 +40,9 @@ class Pallaster {
 
   // The window manager's close (WM_DELETE_WINDOW) sent to the window.
   void SendClose(xcb_window_t w);
-  // Moves the pointer into the window (so that keys go there) and presses a key (a keysym).
-  void PressKey(xcb_window_t w, uint32_t keysym);
+  // Moves the pointer into the window (so that keys go there) and presses a key (a keysym), with a
+  // modifier key (a keysym, 0 for none) held.
+  void PressKey(xcb_window_t w, uint32_t keysym, uint32_t modifier = 0);
 
   // A click of button 1 at a point of the window (window pixels).
   void Click(xcb_window_t w, int16_t x, int16_t y);

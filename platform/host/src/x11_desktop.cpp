@@ -6,7 +6,9 @@
 
 #include "vantry/desktop.h"
 #include "vantry/frame.h"
+#include "x11_icon.h"
 #include "xcb_util.h"
+#include "xdnd.h"
 
 namespace host::x11 {
 
@@ -16,12 +18,17 @@ namespace {
 // among the desktop's other windows); the rest are Vantry's own transient pictures.
 bool IsManaged(vantry::Hwnd hwnd) { return vantry::FrameControl(hwnd, vantry::FID_TITLEBAR) != 0; }
 
+bool IsIcon(vantry::Hwnd hwnd) {
+  const uint32_t style = vantry::QueryWindowStyle(hwnd);
+  return (style & vantry::WS_MINIMIZED) && (style & vantry::WS_VISIBLE);
+}
+
 }  // namespace
 
 DesktopWindows::DesktopWindows(xcb_connection_t* c, const xcb_screen_t* screen, uint8_t depth, xcb_pixmap_t picture,
-                               int scale, uint32_t eventMask, xcb_cursor_t cursor)
+                               int scale, uint32_t eventMask, xcb_cursor_t cursor, XdndTarget* xdnd)
     : c_(c), screen_(screen), depth_(depth), picture_(picture), scale_(scale), eventMask_(eventMask), cursor_(cursor),
-      gc_(xcb_generate_id(c)) {
+      xdnd_(xdnd), gc_(xcb_generate_id(c)) {
   const uint32_t noExposures = 0;
   xcb_create_gc(c_, gc_, picture_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
   wmProtocols_ = InternAtom(c, "WM_PROTOCOLS");
@@ -33,6 +40,7 @@ DesktopWindows::DesktopWindows(xcb_connection_t* c, const xcb_screen_t* screen, 
   typeNormal_ = InternAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
   typeDialog_ = InternAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
   activeWindow_ = InternAtom(c, "_NET_ACTIVE_WINDOW");
+  netWmIcon_ = InternAtom(c, "_NET_WM_ICON");
 }
 
 DesktopWindows::~DesktopWindows() {
@@ -54,6 +62,9 @@ void DesktopWindows::Create(Mirror& m, vantry::Hwnd owner) {
                     XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
   constexpr char kClass[] = "pallaster\0Pallaster";
   xcb_icccm_set_wm_class(c_, m.xw, sizeof kClass, kClass);
+  // Files may be dropped on any of our windows (an icon too); the engine picks the window under the
+  // pointer.
+  if (xdnd_) xdnd_->Advertise(m.xw);
   if (!m.managed) return;
   xcb_icccm_set_wm_protocols(c_, m.xw, wmProtocols_, 1, &wmDelete_);
   // Motif hints: flags 2 (decorations given), decorations 0: Vantry draws its own frame.
@@ -78,23 +89,34 @@ void DesktopWindows::SetTitle(const Mirror& m) {
 
 void DesktopWindows::Sync(vantry::Size screen) {
   // What the engine has, topmost first; read without our lock (the engine takes its own).
+  SinkIcons();
   struct Top {
     vantry::Hwnd hwnd;
     vantry::Swp pos;
     bool shown;
     bool managed;
+    bool icon;
     vantry::Hwnd owner;
     std::string title;
+    std::vector<uint32_t> netIcon;
   };
   std::vector<Top> tops;
   vantry::WindowEnumeration en(vantry::kDesktop);
   for (vantry::Hwnd h = en.Next(); h; h = en.Next()) {
-    Top t{h, {}, false, false, 0, {}};
+    Top t{h, {}, false, false, false, 0, {}, {}};
     if (!vantry::QueryWindowPos(h, t.pos)) continue;
     t.shown = (vantry::QueryWindowStyle(h) & vantry::WS_VISIBLE) && t.pos.cx > 0 && t.pos.cy > 0;
-    t.managed = IsManaged(h);
+    t.icon = IsIcon(h);
+    // A minimized frame is its icon: not the window manager's, but a picture on the desktop.
+    t.managed = IsManaged(h) && !t.icon;
     t.owner = vantry::QueryWindow(h, vantry::Relation::Owner);
-    if (t.managed) t.title = vantry::QueryWindowText(h);
+    if (t.managed) {
+      t.title = vantry::QueryWindowText(h);
+      // The icon is read now, on this thread; a frame shows the icon it was given until it is given
+      // another, which the next sync sees.
+      const auto* icon = reinterpret_cast<const gpi::Icon*>(vantry::SendMsg(h, vantry::FM_QUERYICON));
+      if (icon) t.netIcon = NetWmIcon(*icon);
+    }
     tops.push_back(std::move(t));
   }
   const vantry::Hwnd active = vantry::QueryActiveWindow();
@@ -123,15 +145,31 @@ void DesktopWindows::Sync(vantry::Size screen) {
     auto [it, added] = mirrors_.try_emplace(t->hwnd);
     Mirror& m = it->second;
     const XRect rect = ToX(t->pos, screen);
+    if (!added && (m.managed != t->managed || m.icon != t->icon)) {
+      // Minimized or restored: the window manager's window becomes an icon of ours or back, so the
+      // X window is made anew for its new kind.
+      xcb_destroy_window(c_, m.xw);
+      m = Mirror{};
+      added = true;
+      if (active_ == t->hwnd) active_ = 0;  // the new window is asked for as the active one again
+    }
     if (added) {
       m.hwnd = t->hwnd;
       m.managed = t->managed;
+      m.icon = t->icon;
       m.rect = rect;
       Create(m, t->owner);
     }
     if (m.managed && t->title != m.title) {
       m.title = t->title;
       SetTitle(m);
+    }
+    if (m.managed && t->netIcon != m.netIcon) {
+      m.netIcon = std::move(t->netIcon);
+      if (m.netIcon.empty()) xcb_delete_property(c_, m.xw, netWmIcon_);
+      else
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, m.xw, netWmIcon_, XCB_ATOM_CARDINAL, 32,
+                            static_cast<uint32_t>(m.netIcon.size()), m.netIcon.data());
     }
     if (!t->shown) {
       if (m.mapped) xcb_unmap_window(c_, m.xw);
@@ -149,8 +187,13 @@ void DesktopWindows::Sync(vantry::Size screen) {
     if (!m.mapped) {
       xcb_map_window(c_, m.xw);
       m.mapped = true;
+      if (m.icon) {
+        // Icons lie on the desktop below every window, ours and the other programs'.
+        const uint32_t below = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(c_, m.xw, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+      }
     }
-    order.insert(order.begin(), t->hwnd);
+    if (!m.icon) order.insert(order.begin(), t->hwnd);
   }
   // The stacking among our windows follows the engine's when the engine changed it. Another
   // program's window may lie between two of ours; that is the desktop's business. A change the
@@ -197,6 +240,21 @@ void DesktopWindows::Sync(vantry::Size screen) {
   xcb_flush(c_);
 }
 
+void DesktopWindows::SinkIcons() {
+  // When an icon lies above another window, every icon goes to the bottom in turn, topmost first,
+  // which keeps their order among themselves.
+  std::vector<vantry::Hwnd> icons;
+  bool above = false;
+  vantry::WindowEnumeration en(vantry::kDesktop);
+  for (vantry::Hwnd h = en.Next(); h; h = en.Next()) {
+    if (!vantry::IsWindowVisible(h)) continue;
+    if (IsIcon(h)) icons.push_back(h);
+    else above = above || !icons.empty();
+  }
+  if (above)
+    for (vantry::Hwnd h : icons) vantry::SetWindowPos(h, vantry::kBottom, 0, 0, 0, 0, vantry::SWP_ZORDER);
+}
+
 void DesktopWindows::SendClientMessageToRoot(xcb_window_t about, xcb_atom_t type, const std::array<uint32_t, 5>& data) {
   xcb_client_message_event_t ev{};
   ev.response_type = XCB_CLIENT_MESSAGE;
@@ -216,7 +274,7 @@ std::vector<vantry::Hwnd> DesktopWindows::XOrder() {
   // The root's children come bottom first; ours are there themselves or as their frames.
   for (int i = xcb_query_tree_children_length(tree.get()); i-- > 0;)
     for (const auto& [hwnd, m] : mirrors_)
-      if (m.mapped && (m.xw == kids[i] || (m.frame && m.frame == kids[i]))) out.push_back(hwnd);
+      if (m.mapped && !m.icon && (m.xw == kids[i] || (m.frame && m.frame == kids[i]))) out.push_back(hwnd);
   return out;
 }
 
@@ -251,6 +309,11 @@ xcb_window_t DesktopWindows::WindowOf(vantry::Hwnd hwnd) const {
   std::lock_guard lk(mu_);
   const auto it = mirrors_.find(hwnd);
   return it == mirrors_.end() ? 0 : it->second.xw;
+}
+
+void DesktopWindows::SetPicture(xcb_pixmap_t picture) {
+  std::lock_guard lk(mu_);
+  picture_ = picture;
 }
 
 void DesktopWindows::SetCursor(xcb_cursor_t cursor) {

@@ -3,6 +3,7 @@
 // pixmap the screen image draws into). The engine's z-order among its windows is what the X stacking
 // among them follows. Frames and dialogs are managed by the window manager (undecorated: Vantry
 // draws its own frame); everything else (menus, icons, drag pictures, the cover) is override-redirect.
+// Minimized frames' icons lie below every other window, in the engine and on the X screen.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -19,10 +20,12 @@
 
 namespace host::x11 {
 
+class XdndTarget;
+
 class DesktopWindows {
  public:
   DesktopWindows(xcb_connection_t* c, const xcb_screen_t* screen, uint8_t depth, xcb_pixmap_t picture, int scale,
-                 uint32_t eventMask, xcb_cursor_t cursor);
+                 uint32_t eventMask, xcb_cursor_t cursor, XdndTarget* xdnd);
   ~DesktopWindows();
   DesktopWindows(const DesktopWindows&) = delete;
   DesktopWindows& operator=(const DesktopWindows&) = delete;
@@ -37,6 +40,8 @@ class DesktopWindows {
   bool Handle(const xcb_generic_event_t* ev, vantry::Size screen);
   bool Owns(xcb_window_t w) const;
   void SetCursor(xcb_cursor_t cursor);
+  // The screen changed size: the picture is a new pixmap.
+  void SetPicture(xcb_pixmap_t picture);
   // The X window of a Vantry window; 0 when it has none (for tests and tools).
   xcb_window_t WindowOf(vantry::Hwnd hwnd) const;
 
@@ -46,16 +51,21 @@ class DesktopWindows {
     xcb_window_t xw = 0;
     XRect rect;           // X pixels on the root, as we last put it
     bool managed = false;  // a frame the window manager manages
+    bool icon = false;     // a minimized frame: its icon, below every other window
     bool mapped = false;
     xcb_window_t frame = 0;  // the window manager's frame round it, when it put it in one
     std::string title;
+    std::vector<uint32_t> netIcon;  // _NET_WM_ICON as last set
   };
   XRect ToX(const vantry::Swp& p, vantry::Size screen) const;
   void Create(Mirror& m, vantry::Hwnd owner);
   void SetTitle(const Mirror& m);
+  // Minimized frames' icons go below the engine's other top-level windows (a click raises one).
+  static void SinkIcons();
   void Copy(const Mirror& m, const XRect& part);
   Mirror* ByX(xcb_window_t w);
-  // Our mapped windows as the X server stacks them now, topmost first (under our lock).
+  // Our mapped windows but the icons (which lie at the bottom) as the X server stacks them now,
+  // topmost first (under our lock).
   std::vector<vantry::Hwnd> XOrder();
   void SendClientMessageToRoot(xcb_window_t about, xcb_atom_t type, const std::array<uint32_t, 5>& data);
 
@@ -66,9 +76,10 @@ class DesktopWindows {
   int scale_;
   uint32_t eventMask_;
   xcb_cursor_t cursor_;
+  XdndTarget* xdnd_;
   xcb_gcontext_t gc_;
   xcb_atom_t wmProtocols_, wmDelete_, netWmName_, utf8_, motifHints_, windowType_, typeNormal_, typeDialog_,
-      activeWindow_;
+      activeWindow_, netWmIcon_;
   mutable std::mutex mu_;  // Show comes from any thread
   std::map<vantry::Hwnd, Mirror> mirrors_;
   vantry::Hwnd active_ = 0;

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <xcb/randr.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <map>
 #include <mutex>
 
+#include "vantry/desktop.h"
 #include "x11_image.h"
 #include "x11_keys.h"
 #include "x11_workarea.h"
@@ -105,6 +107,8 @@ struct X11Host::Impl {
   uint8_t depth = 24;
   int scale = 1;
   xcb_atom_t wmProtocols = 0, wmDelete = 0;
+  xcb_atom_t netWorkArea = 0, netCurrentDesktop = 0;
+  uint8_t randrEvents = 0;  // the first event number of RandR, 0 without it
   Keyboard keyboard;
   std::unique_ptr<XdndTarget> xdnd;
   // Desktop mode: the picture of the whole screen, and the X windows that show its parts.
@@ -118,6 +122,7 @@ struct X11Host::Impl {
   std::mutex mu;  // guards the picture and the size: ScreenChanged comes from any thread
   std::unique_ptr<ScreenImage> image;
   vantry::Size size;
+  std::vector<gpi::Rect> workAreas;  // desktop mode: each monitor's, in pels, primary first
 
   ~Impl() {
     image.reset();
@@ -148,6 +153,8 @@ struct X11Host::Impl {
 
   bool Create(std::string& error);
   bool CreateDesktop(std::string& error);
+  void ReadWorkAreas();
+  void OnRootResize(int32_t width, int32_t height);
   bool ProcessEvents();
   void Handle(const xcb_generic_event_t* ev);
   void OnExpose(const xcb_expose_event_t& e);
@@ -256,13 +263,92 @@ bool X11Host::Impl::CreateDesktop(std::string& error) {
   const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
                           XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                           XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE;
-  desktop = std::make_unique<DesktopWindows>(c, screen, depth, picture, scale, events, cursor);
+  // File drags may end on any of our windows; places are the root's, as for the pointer.
+  XdndTarget::Hooks hooks;
+  hooks.toDesktop = [this](int16_t rx, int16_t ry, vantry::Point& out) {
+    out = ToDesktop(rx, ry);
+    return true;
+  };
+  hooks.notice = [this](std::string_view text) { Notice(text); };
+  hooks.owns = [this](xcb_window_t w) { return desktop && desktop->Owns(w); };
+  xdnd = std::make_unique<XdndTarget>(c, 0, options.fileDropOneStart, std::move(hooks));
+  desktop = std::make_unique<DesktopWindows>(c, screen, depth, picture, scale, events, cursor, xdnd.get());
+
+  // The work area follows the window manager (a panel comes or goes) and the monitors (RandR); the
+  // screen's size follows the root's.
+  netWorkArea = InternAtom(c, "_NET_WORKAREA");
+  netCurrentDesktop = InternAtom(c, "_NET_CURRENT_DESKTOP");
+  const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &rootEvents);
+  if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id); ext && ext->present) {
+    randrEvents = ext->first_event;
+    xcb_randr_select_input(c, screen->root,
+                           XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                               XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+  }
+  ReadWorkAreas();
   XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   if (xcb_connection_has_error(c)) {
     error = "the X display closed while the screen was being made";
     return false;
   }
   return true;
+}
+
+void X11Host::Impl::ReadWorkAreas() {
+  const std::vector<XRect> areas = MonitorWorkAreas(c, screen);
+  std::vector<gpi::Rect> pels;
+  {
+    std::lock_guard lk(mu);
+    // Whole pels inside each area; Vantry counts y upward from the screen's bottom.
+    for (const XRect& a : areas) {
+      const int32_t left = (a.x + scale - 1) / scale, right = (a.x + a.width) / scale;
+      const int32_t top = (a.y + scale - 1) / scale, bottom = (a.y + a.height) / scale;
+      if (right > left && bottom > top) pels.push_back({left, size.cy - bottom, right, size.cy - top});
+    }
+    workAreas = pels;
+  }
+  vantry::SetWorkAreas(pels);
+}
+
+void X11Host::Impl::OnRootResize(int32_t width, int32_t height) {
+  // The connection's setup keeps the size the screen had when we connected; the work area is read
+  // against the new one.
+  screen->width_in_pixels = static_cast<uint16_t>(width);
+  screen->height_in_pixels = static_cast<uint16_t>(height);
+  const vantry::Size next{std::max(width / scale, 64), std::max(height / scale, 64)};
+  bool resized = false;
+  vantry::Size was;
+  {
+    std::lock_guard lk(mu);
+    was = size;
+    if (next != size) {
+      size = next;
+      // A new picture of the new size; the engine repaints all of it after the resize below.
+      const xcb_pixmap_t old = picture;
+      picture = xcb_generate_id(c);
+      xcb_create_pixmap(c, depth, picture, screen->root, static_cast<uint16_t>(size.cx * scale),
+                        static_cast<uint16_t>(size.cy * scale));
+      image = std::make_unique<ScreenImage>(c, picture, depth, options.sharedMemory);
+      image->Resize(size, scale);
+      desktop->SetPicture(picture);
+      xcb_free_pixmap(c, old);
+      resized = true;
+    }
+  }
+  ReadWorkAreas();
+  if (!resized || !vantry::EngineRunning()) return;
+  vantry::ResizeScreen(next);
+  // Vantry counts y from the screen's bottom, X from its top: windows keep their places from the
+  // top, as the user sees them, and icons theirs in the slots along the bottom.
+  const int32_t dy = next.cy - was.cy;
+  vantry::WindowEnumeration en(vantry::kDesktop);
+  for (vantry::Hwnd h = en.Next(); h && dy != 0; h = en.Next()) {
+    vantry::Swp pos;
+    if (!vantry::QueryWindowPos(h, pos) || (vantry::QueryWindowStyle(h) & (vantry::WS_MINIMIZED | vantry::WS_MAXIMIZED)))
+      continue;
+    vantry::SetWindowPos(h, 0, pos.x, pos.y + dy, 0, 0, vantry::SWP_MOVE);
+  }
 }
 
 bool X11Host::Impl::RootToDesktop(int16_t rx, int16_t ry, vantry::Point& out) {
@@ -294,6 +380,11 @@ bool X11Host::Impl::ProcessEvents() {
 void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
   if (keyboard.HandleEvent(ev)) return;
   if (desktop && desktop->Handle(ev, Size())) return;
+  if (const uint8_t type = ev->response_type & 0x7F; desktop && randrEvents &&
+      (type == randrEvents + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvents + XCB_RANDR_NOTIFY)) {
+    ReadWorkAreas();  // monitors may have come, gone or moved
+    return;
+  }
   switch (ev->response_type & 0x7F) {
     case XCB_EXPOSE:
       OnExpose(*reinterpret_cast<const xcb_expose_event_t*>(ev));
@@ -322,6 +413,12 @@ void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
     case XCB_CLIENT_MESSAGE:
       OnClientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(ev));
       break;
+    case XCB_PROPERTY_NOTIFY: {
+      const auto& e = *reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+      if (desktop && e.window == screen->root && (e.atom == netWorkArea || e.atom == netCurrentDesktop))
+        ReadWorkAreas();
+      break;
+    }
     case XCB_SELECTION_NOTIFY:
       if (xdnd) xdnd->HandleSelectionNotify(*reinterpret_cast<const xcb_selection_notify_event_t*>(ev));
       break;
@@ -338,6 +435,10 @@ void X11Host::Impl::OnExpose(const xcb_expose_event_t& e) {
 }
 
 void X11Host::Impl::OnConfigure(const xcb_configure_notify_event_t& e) {
+  if (desktop && e.window == screen->root) {
+    OnRootResize(e.width, e.height);
+    return;
+  }
   if (e.window != window) return;
   vantry::Size next{std::clamp(e.width / scale, 64, 8192), std::clamp(e.height / scale, 64, 8192)};
   {
@@ -429,6 +530,11 @@ std::unique_ptr<X11Host> X11Host::Open(const HostOptions& options, std::string& 
 }
 
 vantry::Size X11Host::ScreenSize() { return impl_->Size(); }
+
+std::vector<gpi::Rect> X11Host::WorkAreas() {
+  std::lock_guard lk(impl_->mu);
+  return impl_->workAreas;
+}
 
 uint32_t X11Host::Now() {
   auto d = std::chrono::steady_clock::now() - impl_->start;

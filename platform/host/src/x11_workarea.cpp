@@ -96,10 +96,16 @@ FrameExtents AskFrameExtents(xcb_connection_t* c, const xcb_screen_t* screen, xc
   return {};
 }
 
-XRect PrimaryWorkArea(xcb_connection_t* c, const xcb_screen_t* screen) {
-  const XRect monitor = Monitors(c, screen).front();
-  const XRect area = Intersect(monitor, DesktopWorkArea(c, screen));
-  return area.width > 0 ? area : monitor;
+std::vector<XRect> MonitorWorkAreas(xcb_connection_t* c, const xcb_screen_t* screen) {
+  const XRect work = DesktopWorkArea(c, screen);
+  std::vector<XRect> out;
+  for (const XRect& monitor : Monitors(c, screen)) {
+    const XRect area = Intersect(monitor, work);
+    out.push_back(area.width > 0 ? area : monitor);
+  }
+  return out;
 }
+
+XRect PrimaryWorkArea(xcb_connection_t* c, const xcb_screen_t* screen) { return MonitorWorkAreas(c, screen).front(); }
 
 }  // namespace host::x11

@@ -24,6 +24,9 @@ std::vector<XRect> Monitors(xcb_connection_t* c, const xcb_screen_t* screen);
 XRect DesktopWorkArea(xcb_connection_t* c, const xcb_screen_t* screen);
 // The primary monitor's part of the work area: where a new single-window screen goes.
 XRect PrimaryWorkArea(xcb_connection_t* c, const xcb_screen_t* screen);
+// Each monitor's part of the work area, the primary one first (a monitor the work area misses
+// counts whole): where desktop mode puts new windows, tiles, cascades and icons.
+std::vector<XRect> MonitorWorkAreas(xcb_connection_t* c, const xcb_screen_t* screen);
 
 // What the window manager will add around a window of ours before it is mapped (left, right, top,
 // bottom), when it says it can tell (_NET_REQUEST_FRAME_EXTENTS); zeros without an answer soon.

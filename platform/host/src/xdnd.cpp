@@ -38,9 +38,9 @@ XdndTarget::XdndTarget(xcb_connection_t* c, xcb_window_t window, uint16_t oneSta
   if (gethostname(name.data(), name.size() - 1) == 0) hostName_ = name.data();
 }
 
-void XdndTarget::Advertise() {
+void XdndTarget::Advertise(xcb_window_t window) {
   const uint32_t version = kVersion;
-  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atoms_.aware, XCB_ATOM_ATOM, 32, 1, &version);
+  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atoms_.aware, XCB_ATOM_ATOM, 32, 1, &version);
 }
 
 bool XdndTarget::OffersUriList(xcb_window_t source, const uint32_t* data) {
@@ -58,7 +58,7 @@ bool XdndTarget::OffersUriList(xcb_window_t source, const uint32_t* data) {
 bool XdndTarget::HandleClientMessage(const xcb_client_message_event_t& ev) {
   const xcb_atom_t t = ev.type;
   if (t != atoms_.enter && t != atoms_.position && t != atoms_.leave && t != atoms_.drop) return false;
-  if (ev.format != 32 || ev.window != window_) return true;
+  if (ev.format != 32 || !Ours(ev.window)) return true;
   const uint32_t* d = ev.data.data32;
   const xcb_window_t source = d[0];
   if (t == atoms_.enter) {
@@ -67,11 +67,12 @@ bool XdndTarget::HandleClientMessage(const xcb_client_message_event_t& ev) {
     if (version < kOldestVersion) return true;  // too old to speak to: ignored, as the protocol asks
     Drag drag;
     drag.source = source;
+    drag.window = ev.window;
     drag.offersFiles = OffersUriList(source, d);
     drag_ = std::move(drag);
     return true;
   }
-  if (!drag_ || source != drag_->source) return true;  // not the drag in progress
+  if (!drag_ || source != drag_->source || ev.window != drag_->window) return true;  // not the drag in progress
   if (t == atoms_.leave) {
     drag_.reset();
   } else if (t == atoms_.position) {
@@ -80,7 +81,7 @@ bool XdndTarget::HandleClientMessage(const xcb_client_message_event_t& ev) {
     if (drag_->offersFiles && drag_->data == Data::None) {
       drag_->data = Data::Requested;
       drag_->requestTime = d[3];
-      xcb_convert_selection(c_, window_, atoms_.selection, atoms_.uriList, atoms_.property, d[3]);
+      xcb_convert_selection(c_, drag_->window, atoms_.selection, atoms_.uriList, atoms_.property, d[3]);
       xcb_flush(c_);
     }
     if (drag_->data == Data::Requested) {
@@ -99,8 +100,8 @@ bool XdndTarget::HandleClientMessage(const xcb_client_message_event_t& ev) {
 }
 
 bool XdndTarget::HandleSelectionNotify(const xcb_selection_notify_event_t& ev) {
-  if (ev.requestor != window_ || ev.selection != atoms_.selection) return false;
-  if (!drag_ || drag_->data != Data::Requested) return true;
+  if (!Ours(ev.requestor) || ev.selection != atoms_.selection) return false;
+  if (!drag_ || drag_->data != Data::Requested || ev.requestor != drag_->window) return true;
   // Owners should answer with the time of the request; some answer with "current time".
   if (ev.time != drag_->requestTime && ev.time != XCB_CURRENT_TIME) return true;
   if (ev.property == XCB_ATOM_NONE) {
@@ -120,13 +121,13 @@ bool XdndTarget::HandleSelectionNotify(const xcb_selection_notify_event_t& ev) {
 void XdndTarget::ReadNames(xcb_atom_t property) {
   // One byte more than the limit tells a list that is too long from one that just fits.
   const uint32_t words = static_cast<uint32_t>(kMaxDroppedNamesBytes / 4 + 1);
-  auto cookie = xcb_get_property(c_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, words);
+  auto cookie = xcb_get_property(c_, 1, drag_->window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, words);
   XPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(c_, cookie, nullptr));
   std::string error;
   const bool tooLong = r && (r->type == atoms_.incr || r->bytes_after > 0);
   if (tooLong) {
     error = "too many files were dropped at once";
-    xcb_delete_property(c_, window_, property);  // the server keeps what was not read
+    xcb_delete_property(c_, drag_->window, property);  // the server keeps what was not read
   } else if (!r || r->format != 8) {
     error = "the dragging program gave no file names";
   } else {
@@ -172,13 +173,13 @@ void XdndTarget::Drop() {
 void XdndTarget::SendStatus(bool accept) {
   // Bit 1: positions are wanted everywhere, since each window decides for itself.
   SendClientMessage(c_, drag_->source, atoms_.status,
-                    {window_, (accept ? 1u : 0u) | 2u, 0, 0, accept ? atoms_.actionCopy : xcb_atom_t{XCB_ATOM_NONE}});
+                    {drag_->window, (accept ? 1u : 0u) | 2u, 0, 0, accept ? atoms_.actionCopy : xcb_atom_t{XCB_ATOM_NONE}});
   xcb_flush(c_);
 }
 
 void XdndTarget::SendFinished(bool accepted) {
   SendClientMessage(c_, drag_->source, atoms_.finished,
-                    {window_, accepted ? 1u : 0u, accepted ? atoms_.actionCopy : xcb_atom_t{XCB_ATOM_NONE}, 0, 0});
+                    {drag_->window, accepted ? 1u : 0u, accepted ? atoms_.actionCopy : xcb_atom_t{XCB_ATOM_NONE}, 0, 0});
   xcb_flush(c_);
 }
 

@@ -1,4 +1,4 @@
-// The receiving side of the XDND protocol (versions 3 to 5) for the host window: file drags from
+// The receiving side of the XDND protocol (versions 3 to 5) for the host's windows: file drags from
 // other programs become the file drag-over query and the file drop message (host/file_drop.h).
 //
 // Enter: the drag offers types; only "text/uri-list" is taken. Position: the names are fetched from
@@ -33,10 +33,14 @@ class XdndTarget {
     // Root coordinates to a point on the desktop; false when outside the Vantry screen.
     std::function<bool(int16_t rootX, int16_t rootY, vantry::Point& out)> toDesktop;
     std::function<void(std::string_view)> notice;
+    // Desktop mode: whether a window is one of the host's, each of which takes drags; without it
+    // only the window given takes them.
+    std::function<bool(xcb_window_t)> owns;
   };
   XdndTarget(xcb_connection_t* c, xcb_window_t window, uint16_t oneStart, Hooks hooks);
-  // Says on the window that it takes drops.
-  void Advertise();
+  // Says on the window (the one given, without an argument) that it takes drops.
+  void Advertise() { Advertise(window_); }
+  void Advertise(xcb_window_t window);
   // True when the event belonged to XDND.
   bool HandleClientMessage(const xcb_client_message_event_t& ev);
   bool HandleSelectionNotify(const xcb_selection_notify_event_t& ev);
@@ -45,6 +49,7 @@ class XdndTarget {
   enum class Data { None, Requested, Ready, Refused };
   struct Drag {
     xcb_window_t source = 0;
+    xcb_window_t window = 0;  // ours that the drag entered
     bool offersFiles = false;
     Data data = Data::None;
     xcb_timestamp_t requestTime = 0;
@@ -57,6 +62,7 @@ class XdndTarget {
     vantry::Point at;
   };
   bool OffersUriList(xcb_window_t source, const uint32_t* data);
+  bool Ours(xcb_window_t window) const { return hooks_.owns ? hooks_.owns(window) : window == window_; }
   void Position();
   void Drop();
   void SendStatus(bool accept);

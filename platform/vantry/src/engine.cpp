@@ -147,6 +147,7 @@ bool StartEngine(Host& host) {
   Size sz = host.ScreenSize();
   e.screen.Resize(sz.cx, sz.cy);
   InitSystemValues(sz);
+  e.workAreas = host.WorkAreas();
   e.classes["#desktop"] = ClassInfo{"#desktop", DesktopProc, 0, 0};
   e.classes["#object"] = ClassInfo{"#object", DefWindowProc, 0, 0};
   for (Hwnd h : {kDesktop, kObject}) {

@@ -112,6 +112,7 @@ struct Engine {
   std::unique_ptr<gpi::TextCursor> cursor;
   Hwnd cursorWindow = 0;
   Hwnd sysModal = 0;   // while shown, no other top-level window takes input
+  std::vector<Rect> workAreas;  // the host's, primary first; empty: the whole screen
 };
 
 Engine& E();
@@ -130,6 +131,7 @@ void WakeAnchor(Anchor* a);
 
 // Geometry with the lock held.
 Rect ScreenRectOf(const Window* w);  // the window's rectangle in screen coordinates
+Rect WorkAreaLocked(const Point* near);  // the work area of the monitor holding near; the primary's without
 Rect MapRectLocked(Hwnd hwnd, const Rect& r);  // window coordinates to screen coordinates
 bool ShowingLocked(const Window* w);
 // clipChildren=false: the area the window and its children cover together.

@@ -566,11 +566,13 @@ bool CalcFrameRect(Hwnd frame, Rect& r, bool clientToFrame) {
 Point MinimizedPositionNear(Point p) {
   int32_t mw = std::max(QuerySysValue(SysValue::MinimizedWidth), 1);
   int32_t mh = std::max(QuerySysValue(SysValue::MinimizedHeight), 1);
-  int32_t cols = std::max(QuerySysValue(SysValue::ScreenWidth) / mw, 1);
-  int32_t rows = std::max(QuerySysValue(SysValue::ScreenHeight) / mh, 1);
-  int32_t col = std::clamp(p.x / mw, 0, cols - 1);
-  int32_t row = std::clamp(p.y / mh, 0, rows - 1);
-  return {col * mw, row * mh};
+  // The slots of the work area, as NextFreeIconSlot counts them.
+  const Rect area = QueryWorkArea();
+  int32_t cols = std::max(area.Width() / mw, 1);
+  int32_t rows = std::max(area.Height() / mh, 1);
+  int32_t col = std::clamp((p.x - area.xLeft) / mw, 0, cols - 1);
+  int32_t row = std::clamp((p.y - area.yBottom) / mh, 0, rows - 1);
+  return {area.xLeft + col * mw, area.yBottom + row * mh};
 }
 
 uint32_t QueryFrameFlags(Hwnd frame) {

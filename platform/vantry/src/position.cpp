@@ -59,11 +59,13 @@ Point NextFreeIconSlotLocked(const Window* exclude) {
   int32_t mw = std::max(E().sysValues[static_cast<size_t>(SysValue::MinimizedWidth)], 1);
   int32_t mh = std::max(E().sysValues[static_cast<size_t>(SysValue::MinimizedHeight)], 1);
   const Window* desk = W(kDesktop);
-  int32_t cols = std::max(desk->cx / mw, 1);
-  int32_t rows = std::max(desk->cy / mh, 1);
+  // The slots fill the work area from its bottom left, so that no panel covers an icon.
+  const Rect area = WorkAreaLocked(nullptr);
+  int32_t cols = std::max(area.Width() / mw, 1);
+  int32_t rows = std::max(area.Height() / mh, 1);
   for (int32_t row = 0; row < rows; ++row) {
     for (int32_t col = 0; col < cols; ++col) {
-      Point at{col * mw, row * mh};
+      Point at{area.xLeft + col * mw, area.yBottom + row * mh};
       bool taken = false;
       for (Hwnd s : desk->children) {
         const Window* sw = W(s);
@@ -73,7 +75,7 @@ Point NextFreeIconSlotLocked(const Window* exclude) {
       if (!taken) return at;
     }
   }
-  return {0, 0};
+  return {area.xLeft, area.yBottom};
 }
 
 namespace {
@@ -144,10 +146,16 @@ bool SetWindowPos(Hwnd hwnd, Hwnd insertBehind, int32_t x, int32_t y, int32_t cx
       if (!(w->style & WS_MINIMIZED)) SaveRestore(w);
       w->style = (w->style | WS_MAXIMIZED) & ~WS_MINIMIZED;
       Window* p = W(w->parent);
-      w->x = (fl & SWP_MOVE) ? x : 0;
-      w->y = (fl & SWP_MOVE) ? y : 0;
-      w->cx = (fl & SWP_SIZE) ? cx : (p ? p->cx : w->cx);
-      w->cy = (fl & SWP_SIZE) ? cy : (p ? p->cy : w->cy);
+      // A top-level window fills the work area of its monitor; any other its parent.
+      Rect fill{0, 0, p ? p->cx : w->cx, p ? p->cy : w->cy};
+      if (w->parent == kDesktop) {
+        const Point centre{w->x + w->cx / 2, w->y + w->cy / 2};
+        fill = WorkAreaLocked(&centre);
+      }
+      w->x = (fl & SWP_MOVE) ? x : fill.xLeft;
+      w->y = (fl & SWP_MOVE) ? y : fill.yBottom;
+      w->cx = (fl & SWP_SIZE) ? cx : fill.Width();
+      w->cy = (fl & SWP_SIZE) ? cy : fill.Height();
     } else if ((fl & SWP_RESTORE) && (w->style & (WS_MINIMIZED | WS_MAXIMIZED))) {
       if (w->style & WS_MINIMIZED) {
         w->xMinimize = static_cast<int16_t>(w->x);

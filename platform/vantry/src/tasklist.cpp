@@ -160,7 +160,9 @@ size_t QueryTaskCount() {
 }
 
 SuggestedPos QuerySuggestedPosition(uint16_t) {
-  int32_t sw = QuerySysValue(SysValue::ScreenWidth), sh = QuerySysValue(SysValue::ScreenHeight);
+  // New windows step down from the work area's top left, clear of the desktop's panels.
+  const Rect area = QueryWorkArea();
+  int32_t sw = area.Width(), sh = area.Height();
   int32_t step = std::max(QuerySysValue(SysValue::TitleBarHeight), 1);
   SuggestedPos p;
   p.cx = sw * 6 / 10;
@@ -168,11 +170,11 @@ SuggestedPos QuerySuggestedPosition(uint16_t) {
   TaskListState& s = TaskList();
   std::lock_guard lk(s.mu);
   auto place = [&](int32_t n) {
-    p.x = n * step;
-    p.y = sh - p.cy - n * step;
+    p.x = area.xLeft + n * step;
+    p.y = area.yBottom + sh - p.cy - n * step;
   };
   place(s.step);
-  if (p.x + p.cx > sw || p.y < 0) {
+  if (p.x + p.cx > area.xRight || p.y < area.yBottom) {
     s.step = 0;
     place(0);
   }
