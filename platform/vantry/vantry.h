@@ -261,6 +261,7 @@ void SetSysColors(std::span<const std::pair<SysColor, gpi::Color>> colors);
 
 // ---------------------------------------------------------------------------------------------------
 // The host: where the screen lives. platform/host implements it (headless framebuffer, X11 window).
+class OtherWindows;
 class Host {
  public:
   virtual ~Host() = default;
@@ -276,6 +277,9 @@ class Host {
   virtual void ScreenChanged(const gpi::Region& damage) = 0;
   // The pointer's shape or visibility changed (QueryPointer, QueryPointerShown). Any thread.
   virtual void PointerChanged() {}
+  // The desktop's other programs' windows (vantry/other_windows.h); nullptr when there are none to
+  // see, as on the headless host and the single-window screen.
+  virtual OtherWindows* Others() { return nullptr; }
 };
 
 // Ties the engine to a host and creates the desktop and object windows. Answers false when already

@@ -43,6 +43,10 @@ class Pallaster {
   // Moves the pointer into the window (so that keys go there) and presses a key (a keysym).
   void PressKey(xcb_window_t w, uint32_t keysym);
 
+  // Presses the keys (keysyms) in turn and releases them the other way round, into whatever
+  // window has the focus: a chord such as Shift+F4.
+  void PressKeys(const std::vector<uint32_t>& keysyms);
+
   // A click of button 1 at a point of the window (window pixels).
   void Click(xcb_window_t w, int16_t x, int16_t y);
   // The whole screen as a PPM file, to look at when a test goes wrong.
