@@ -297,6 +297,43 @@ TEST_F(DesktopOthersTest, AStartedProgramsFirstWindowGetsItsStartState) {
   EXPECT_FALSE(HasState(xc, min, "_NET_WM_STATE_MAXIMIZED_VERT"));
 }
 
+TEST_F(DesktopOthersTest, AProgramStartedWithCtrlComesUpMaximizedAndWithShiftMinimized) {
+  // A group that opens at start-up but runs nothing by itself.
+  std::ofstream(Path("list.json")) << R"({"format": "pallaster-programs", "version": 1, "groups": [
+    {"title": "Keys", "flags": 128, "programs": [)" << Program("Max", "--title Max", 0) << ","
+                                   << Program("Min", "--title Min", 0) << "]}]}";
+  ASSERT_EQ(std::system((std::string(PROGRAMS_BIN) + " --profile " + Path("p.db") + " import " + Path("list.json") +
+                         " >/dev/null").c_str()),
+            0);
+  Pallaster p(xvfb_);
+  xcb_connection_t* xc = p.Connection();
+  ASSERT_TRUE(p.Start({"--desktop", "--profile", Path("p.db"), "--scale", "1"}, Path("err")));
+  const xcb_window_t group = Ours(p, "Group - Keys");
+  ASSERT_NE(group, 0u);
+  // The first program is the chosen one: Ctrl+Enter. Then the next one (Down): Shift+Enter.
+  // The modifier is held until the program is there, as a user's finger would be.
+  ASSERT_TRUE(Activate(p, group));
+  p.Key(kCtrl, true);
+  p.PressKeys({kReturn});
+  const xcb_window_t max = WaitManaged(xc, "Max");
+  p.Key(kCtrl, false);
+  ASSERT_NE(max, 0u) << "Ctrl+Enter started nothing";
+  EXPECT_TRUE(Pallaster::WaitFor(
+      [&] {
+        return HasState(xc, max, "_NET_WM_STATE_MAXIMIZED_VERT") && HasState(xc, max, "_NET_WM_STATE_MAXIMIZED_HORZ");
+      },
+      10s));
+  ASSERT_TRUE(Activate(p, group));
+  p.PressKeys({kDown});
+  p.Key(kShift, true);
+  p.PressKeys({kReturn});
+  const xcb_window_t min = WaitManaged(xc, "Min");
+  p.Key(kShift, false);
+  ASSERT_NE(min, 0u) << "Shift+Enter started nothing";
+  EXPECT_TRUE(Pallaster::WaitFor([&] { return HasState(xc, min, "_NET_WM_STATE_HIDDEN"); }, 10s));
+  EXPECT_FALSE(HasState(xc, min, "_NET_WM_STATE_MAXIMIZED_VERT"));
+}
+
 TEST_F(DesktopOthersTest, CloseAllAsksTheStartedProgramsWindowsToCloseFirstAndEndsTheRestAfterTheTimeOut) {
   // One closes when asked, one is asked and stays (as an editor whose user does not answer), and
   // one cannot be asked.

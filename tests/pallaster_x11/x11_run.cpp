@@ -200,24 +200,24 @@ void Pallaster::PressKey(xcb_window_t w, uint32_t keysym) {
   xcb_flush(xc_);
 }
 
-void Pallaster::PressKeys(const std::vector<uint32_t>& keysyms) {
+void Pallaster::Key(uint32_t keysym, bool down) {
   const xcb_setup_t* setup = xcb_get_setup(xc_);
   const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
   auto map = R(xcb_get_keyboard_mapping_reply(xc_, xcb_get_keyboard_mapping(xc_, setup->min_keycode, count), nullptr));
   if (!map) return;
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-  std::vector<xcb_keycode_t> codes;
-  for (uint32_t keysym : keysyms)
-    for (int k = 0; k < count; ++k)
-      if (syms[k * map->keysyms_per_keycode] == keysym) {
-        codes.push_back(static_cast<xcb_keycode_t>(setup->min_keycode + k));
-        break;
-      }
-  if (codes.size() != keysyms.size()) return;
-  for (xcb_keycode_t code : codes) xcb_test_fake_input(xc_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  for (auto it = codes.rbegin(); it != codes.rend(); ++it)
-    xcb_test_fake_input(xc_, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  xcb_flush(xc_);
+  for (int k = 0; k < count; ++k)
+    if (syms[k * map->keysyms_per_keycode] == keysym) {
+      xcb_test_fake_input(xc_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, static_cast<uint8_t>(setup->min_keycode + k),
+                          XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+      xcb_flush(xc_);
+      return;
+    }
+}
+
+void Pallaster::PressKeys(const std::vector<uint32_t>& keysyms) {
+  for (uint32_t k : keysyms) Key(k, true);
+  for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it) Key(*it, false);
 }
 
 void Pallaster::Click(xcb_window_t w, int16_t x, int16_t y) {

@@ -46,6 +46,8 @@ class Pallaster {
   // Presses the keys (keysyms) in turn and releases them the other way round, into whatever
   // window has the focus: a chord such as Shift+F4.
   void PressKeys(const std::vector<uint32_t>& keysyms);
+  // One key down or up, into whatever window has the focus: a modifier held across a wait.
+  void Key(uint32_t keysym, bool down);
 
   // A click of button 1 at a point of the window (window pixels).
   void Click(xcb_window_t w, int16_t x, int16_t y);

@@ -1,5 +1,7 @@
-// The task-list window: the visible entries, one row each, the program starter's first; Up and
-// Down choose, Enter or a double click switches to the chosen program, Esc puts the list away.
+// The task-list window: the visible entries, one row each, the program starter's first, then the
+// desktop's other windows (vantry/other_windows.h); Up and Down choose, Enter or a double click
+// switches to the chosen program, Delete asks another program's window to close, Esc puts the
+// list away.
 #include <algorithm>
 #include <mutex>
 
