@@ -86,7 +86,7 @@ std::string TextFromUtf8(std::string_view utf8) {
   for (size_t pos = 0; pos < utf8.size();) {
     const Decoded d = DecodeUtf8OrLatin1(utf8.substr(pos));
     pos += d.length;
-    if (d.ch < 0x20 || d.ch == 0x7F) continue;
+    if (d.ch < 0x20 || (d.ch >= 0x7F && d.ch < 0xA0)) continue;
     const std::string bytes = EncodeChar(d.ch);
     out += bytes.empty() ? "?" : bytes;
   }
