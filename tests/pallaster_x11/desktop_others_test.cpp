@@ -24,23 +24,12 @@ using x11_run::Pallaster;
 constexpr uint32_t kShift = 0xffe1, kCtrl = 0xffe3, kAlt = 0xffe9, kF4 = 0xffc1, kEscape = 0xff1b, kDown = 0xff54,
                    kReturn = 0xff0d, kDelete = 0xffff;
 
-class DesktopOthersTest : public ::testing::Test {
+class DesktopOthersTest : public x11_run::DesktopTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    if (!xvfb_.Start(1280, 800, error)) GTEST_SKIP() << error;
-    wm_ = x11_run::StartWindowManager(xvfb_);
-    if (wm_ <= 0) GTEST_SKIP() << "openbox cannot start";
-    char pattern[] = "/tmp/pallaster-x11-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     for (pid_t c : clients_) x11_run::StopWindowManager(c);  // ends and reaps it
-    x11_run::StopWindowManager(wm_);
-    if (!dir_.empty()) fs::remove_all(dir_);
+    DesktopTest::TearDown();
   }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   void Client(std::vector<std::string> args) {
     args.insert(args.begin(), CLIENT_BIN);
     const pid_t pid = x11_run::StartProgram(xvfb_, args);
@@ -64,9 +53,6 @@ class DesktopOthersTest : public ::testing::Test {
     return s.str();
   }
 
-  host_test::Xvfb xvfb_;
-  pid_t wm_ = -1;
-  fs::path dir_;
   std::vector<pid_t> clients_;
 };
 

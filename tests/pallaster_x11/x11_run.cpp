@@ -181,15 +181,19 @@ void Pallaster::SendClose(xcb_window_t w) {
   xcb_flush(xc_);
 }
 
-void Pallaster::PressKey(xcb_window_t w, uint32_t keysym) {
+xcb_keycode_t Pallaster::KeyCode(uint32_t keysym) {
   const xcb_setup_t* setup = xcb_get_setup(xc_);
   const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
   auto map = R(xcb_get_keyboard_mapping_reply(xc_, xcb_get_keyboard_mapping(xc_, setup->min_keycode, count), nullptr));
-  if (!map) return;
+  if (!map) return 0;
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-  xcb_keycode_t code = 0;
-  for (int k = 0; k < count && !code; ++k)
-    if (syms[k * map->keysyms_per_keycode] == keysym) code = static_cast<xcb_keycode_t>(setup->min_keycode + k);
+  for (int k = 0; k < count; ++k)
+    if (syms[k * map->keysyms_per_keycode] == keysym) return static_cast<xcb_keycode_t>(setup->min_keycode + k);
+  return 0;
+}
+
+void Pallaster::PressKey(xcb_window_t w, uint32_t keysym) {
+  const xcb_keycode_t code = KeyCode(keysym);
   if (!code) return;
   auto g = R(xcb_get_geometry_reply(xc_, xcb_get_geometry(xc_, w), nullptr));
   if (!g) return;
@@ -201,18 +205,10 @@ void Pallaster::PressKey(xcb_window_t w, uint32_t keysym) {
 }
 
 void Pallaster::Key(uint32_t keysym, bool down) {
-  const xcb_setup_t* setup = xcb_get_setup(xc_);
-  const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-  auto map = R(xcb_get_keyboard_mapping_reply(xc_, xcb_get_keyboard_mapping(xc_, setup->min_keycode, count), nullptr));
-  if (!map) return;
-  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-  for (int k = 0; k < count; ++k)
-    if (syms[k * map->keysyms_per_keycode] == keysym) {
-      xcb_test_fake_input(xc_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, static_cast<uint8_t>(setup->min_keycode + k),
-                          XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-      xcb_flush(xc_);
-      return;
-    }
+  const xcb_keycode_t code = KeyCode(keysym);
+  if (!code) return;
+  xcb_test_fake_input(xc_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(xc_);
 }
 
 void Pallaster::PressKeys(const std::vector<uint32_t>& keysyms) {
@@ -272,6 +268,21 @@ pid_t StartWindowManager(const host_test::Xvfb& xvfb) {
     return -1;
   }
   return pid;
+}
+
+void DesktopTest::SetUp() {
+  std::string error;
+  if (!xvfb_.Start(1280, 800, error)) GTEST_SKIP() << error;
+  wm_ = StartWindowManager(xvfb_);
+  if (wm_ <= 0) GTEST_SKIP() << "openbox cannot start";
+  char pattern[] = "/tmp/pallaster-x11-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+}
+
+void DesktopTest::TearDown() {
+  StopWindowManager(wm_);
+  if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 
 void StopWindowManager(pid_t pid) {

@@ -5,7 +5,10 @@
 #include <sys/types.h>
 #include <xcb/xcb.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +62,7 @@ class Pallaster {
 
  private:
   xcb_atom_t Atom(const char* name);
+  xcb_keycode_t KeyCode(uint32_t keysym);  // 0 when the keymap has no such key
   const host_test::Xvfb& xvfb_;
   xcb_connection_t* xc_ = nullptr;
   pid_t pid_ = -1;
@@ -71,5 +75,18 @@ void StopWindowManager(pid_t pid);
 pid_t StartProgram(const host_test::Xvfb& xvfb, std::vector<std::string> argv);
 // A window (at any depth below the root's children) whose WM_CLASS instance is name; 0 when none.
 xcb_window_t WindowOfClass(xcb_connection_t* xc, const char* name);
+
+// Desktop-mode tests: a private X server of 1280x800 with openbox managing it, and a temporary
+// folder; skipped when either cannot start.
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  host_test::Xvfb xvfb_;
+  pid_t wm_ = -1;
+  std::filesystem::path dir_;
+};
 
 }  // namespace x11_run

@@ -436,14 +436,8 @@ void OtherClients::Apply(xcb_window_t w, const vantry::StartState& state) {
                                      XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
   if (state.minimized) {
     // ICCCM's request to iconify: WM_CHANGE_STATE with IconicState, to the root.
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = w;
-    ev.type = changeState_;
-    ev.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
-    xcb_send_event(watch_, 0, screen_->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
+    const uint32_t iconic = XCB_ICCCM_WM_STATE_ICONIC;
+    xcb_ewmh_send_client_message(watch_, w, screen_->root, changeState_, sizeof iconic, &iconic);
   }
   xcb_flush(watch_);
 }
