@@ -288,6 +288,16 @@ bool OtherClients::Close(uint32_t id) {
 // ---- Start-up.
 
 std::string OtherClients::BeginStart(const vantry::StartState& state) {
+  // Without a window manager that lists its clients no window would ever be found: the program
+  // starts as it would anywhere else, without a wait.
+  bool listed = false;
+  {
+    std::lock_guard lk(callsMu_);
+    Prop supported(calls_.get(), Ask(calls_.get(), screen_->root, callsEwmh_.ewmh._NET_SUPPORTED, kClientLongs));
+    listed = Has(supported.Longs(), callsEwmh_.ewmh._NET_CLIENT_LIST);
+    Drain();
+  }
+  if (!listed) return {};
   size_t before;
   std::string id;
   {
