@@ -69,7 +69,7 @@ xcb_atom_t Atom(xcb_connection_t* xc, const char* name) {
 xcb_window_t Root(xcb_connection_t* xc) { return xcb_setup_roots_iterator(xcb_get_setup(xc)).data->root; }
 
 std::string Text(xcb_connection_t* xc, xcb_window_t w, xcb_atom_t property) {
-  auto r = R(xcb_get_property_reply(xc, xcb_get_property(xc, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
+  auto r = R(xcb_get_property_reply(xc, xcb_get_property(xc, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16), nullptr));
   return r ? std::string(static_cast<const char*>(xcb_get_property_value(r.get())), xcb_get_property_value_length(r.get()))
            : std::string();
 }
@@ -257,6 +257,25 @@ TEST_F(DesktopOthersTest, TheTaskListListsAnotherProgramSwitchesToItAndClosesIt)
   p.PressKeys({kDelete});
   EXPECT_TRUE(Pallaster::WaitFor([&] { return fs::exists(Path("closed")); }, 10s)) << "it was not asked to close";
   EXPECT_TRUE(Pallaster::WaitFor([&] { return Managed(xc, "Other program") == 0; }, 10s));
+  EXPECT_TRUE(p.Running());
+}
+
+// Another program's title is outside input: a long one with bytes that are no UTF-8 and control
+// characters is read only in part and shown cut; the row still switches.
+TEST_F(DesktopOthersTest, ALongBrokenTitleIsReadInPartAndItsRowStillWorks) {
+  Pallaster p(xvfb_);
+  xcb_connection_t* xc = p.Connection();
+  ASSERT_TRUE(p.Start({"--desktop", "--profile", Path("p.db"), "--scale", "1"}, Path("err")));
+  const xcb_window_t groupList = Ours(p, "Pallaster");
+  ASSERT_NE(groupList, 0u);
+  const std::string title = "\xFF\xC3\x1B[2J" + std::string(60000, '\xE2');
+  Client({"--title", title});
+  const xcb_window_t other = WaitManaged(xc, title);
+  ASSERT_NE(other, 0u);
+  ASSERT_TRUE(Activate(p, groupList));
+  ChooseLastTask(p);
+  p.PressKeys({kReturn});
+  EXPECT_TRUE(Pallaster::WaitFor([&] { return ActiveIs(xc, other); }, 10s)) << "the switch did not activate it";
   EXPECT_TRUE(p.Running());
 }
 
