@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "desktop/shutdown.h"
+#include "desktop/started_programs.h"
 #include "host/automation.h"
-#include "session/session.h"
 #include "vantry/desktop.h"
 #include "vantry/tasklist.h"
 #include "host/host.h"
@@ -104,10 +104,7 @@ int main(int argc, char** argv) try {
   // and the end of the programs started from here when the desktop shuts down.
   settings.desktopReady = [] {
     vantry::TaskListWindow();
-    vantry::SetSessionShutdownHook([] {
-      session::EndAllSessions();
-      return session::ListSessions().empty();
-    });
+    vantry::SetSessionShutdownHook(&pallaster::EndStartedPrograms);
     host::AddTaskListDumpSection();
     host::AddMenuDumpSection();
     host::AddDialogDumpSection();

@@ -8,6 +8,7 @@
 #include "startup/context.h"
 #include "vantry/desktop.h"
 #include "vantry/frame.h"
+#include "vantry/other_windows.h"
 #include "windows/item_window.h"
 
 namespace pallaster {
@@ -70,11 +71,37 @@ struct Classified {
   size_t minimized = 0;  // entries [size - minimized, size)
 };
 
+// Another program's window by the same rules: a window that may be sized is moved and sized; a
+// fixed-size one keeps its place. Maximized and minimized ones are not listed at all: those are
+// the window manager's.
+ArrangeEntry OtherEntry(const vantry::OtherWindow& w) {
+  ArrangeEntry e;
+  e.other = w.id;
+  e.x = S16(w.x);
+  e.y = S16(w.y);
+  e.cx = S16(w.cx);
+  e.cy = S16(w.cy);
+  e.flags = w.fixedSize ? kArrangeKeepPlace : kArrangeMoveAndSize;
+  return e;
+}
+
 // Normal windows fill the list from its start in z-order, minimized ones from its end backwards.
-Classified Classify(vantry::WindowEnumeration& windows, std::span<ArrangeEntry> list) {
+// The desktop's other windows join the normal ones at their places in the z-order.
+Classified Classify(vantry::WindowEnumeration& windows, std::span<ArrangeEntry> list,
+                    const std::vector<vantry::OtherWindow>& others) {
   const vantry::Hwnd groupList = Starter().groupListFrame;
   Classified c;
+  std::vector<bool> taken(others.size());
+  const auto takeOthers = [&](vantry::Hwnd above, bool all) {
+    for (size_t i = 0; i < others.size(); ++i) {
+      if (taken[i] || (!all && others[i].above != above)) continue;
+      taken[i] = true;
+      if (others[i].maximized || others[i].minimized) continue;
+      if (c.normal + c.minimized < list.size()) list[c.normal++] = OtherEntry(others[i]);
+    }
+  };
   while (const vantry::Hwnd hwnd = windows.Next()) {
+    takeOthers(hwnd, false);
     if (c.normal + c.minimized >= list.size()) break;
     const uint32_t style = vantry::QueryWindowStyle(hwnd);
     if (!(style & vantry::WS_VISIBLE) || !IsFrameWindow(hwnd)) continue;
@@ -88,24 +115,32 @@ Classified Classify(vantry::WindowEnumeration& windows, std::span<ArrangeEntry> 
       list[c.normal++] = NormalEntry(hwnd);
     }
   }
+  takeOthers(0, true);  // the ones under all of ours
   return c;
 }
 
 std::vector<vantry::Swp> PositionsOf(std::span<const ArrangeEntry> entries) {
   std::vector<vantry::Swp> swps;
   swps.reserve(entries.size());
-  for (const ArrangeEntry& e : entries) swps.push_back(vantry::Swp{e.flags, e.cy, e.cx, e.y, e.x, vantry::kTop, e.hwnd});
+  for (const ArrangeEntry& e : entries)
+    if (!e.other) swps.push_back(vantry::Swp{e.flags, e.cy, e.cx, e.y, e.x, vantry::kTop, e.hwnd});
   return swps;
 }
 
-// The normal windows move in one batch, with the frame styles that keep them exactly in place.
+// The normal windows move in one batch, with the frame styles that keep them exactly in place;
+// the other programs' windows are then asked of the window manager, their frames at the places.
 void MoveNormalWindows(std::span<ArrangeEntry> normal) {
   for (ArrangeEntry& e : normal) {
+    if (e.other) continue;
     e.savedStyle = vantry::QueryWindowStyle(e.hwnd);
     vantry::SetWindowBits(e.hwnd, kMoveFrameStyles, kMoveFrameStyles);
   }
   vantry::SetMultWindowPos(PositionsOf(normal));
-  for (const ArrangeEntry& e : normal) vantry::SetWindowBits(e.hwnd, e.savedStyle & kMoveFrameStyles, kMoveFrameStyles);
+  for (const ArrangeEntry& e : normal)
+    if (!e.other) vantry::SetWindowBits(e.hwnd, e.savedStyle & kMoveFrameStyles, kMoveFrameStyles);
+  vantry::OtherWindows* desktop = vantry::QueryOtherWindows();
+  for (const ArrangeEntry& e : normal)
+    if (e.other && desktop && (e.flags & vantry::SWP_MOVE)) desktop->Place(e.other, e.x, e.y, e.cx, e.cy);
 }
 
 // Places the first count windows of the list in one diagonal stack from the area's top left; a
@@ -238,10 +273,12 @@ int Arrange(int kind) {
 
   vantry::WindowEnumeration windows(vantry::kDesktop);
   if (!windows.Valid()) return 0;
-  ScratchList list(windows.Count());
+  vantry::OtherWindows* desktop = vantry::QueryOtherWindows();
+  const std::vector<vantry::OtherWindow> others = desktop ? desktop->List() : std::vector<vantry::OtherWindow>{};
+  ScratchList list(windows.Count() + others.size());
   if (!list.Valid()) return 0;
   std::span<ArrangeEntry> entries = list.Entries();
-  const Classified c = Classify(windows, entries);
+  const Classified c = Classify(windows, entries, others);
   std::span<ArrangeEntry> normal = entries.first(c.normal);
   std::span<ArrangeEntry> minimized = entries.last(c.minimized);
 

@@ -1,4 +1,5 @@
-// Tile all, Cascade all and Arrange icons: every visible top-level frame of the desktop is put in
+// Tile all, Cascade all and Arrange icons: every visible top-level frame of the desktop (and, in
+// the X11 host's desktop mode, the other programs' normal windows on it) is put in
 // a grid, in a diagonal stack, or left where it is, and every minimized one lines up again in the
 // icon slots.
 #pragma once
@@ -20,6 +21,7 @@ struct ArrangeEntry {
   int16_t cy = 0, cx = 0, y = 0, x = 0;
   vantry::Hwnd hwnd = 0;
   uint32_t savedStyle = 0;
+  uint32_t other = 0;  // another program's window on the desktop (vantry/other_windows.h); hwnd is 0
 };
 
 enum : uint16_t {

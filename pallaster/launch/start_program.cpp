@@ -18,6 +18,7 @@
 #include "startup/messages.h"
 #include "text/dbcs.h"
 #include "vantry/dialog.h"
+#include "vantry/other_windows.h"
 
 namespace pallaster {
 
@@ -41,6 +42,26 @@ session::StartRequest RequestOf(DetailsBuffer& buffer) {
   r.position = session::PositionFromBytes(
       std::span<const uint8_t>(buffer.bytes + programs::kDetailsPositionOffset, profile::WindowPos::kSize));
   return r;
+}
+
+vantry::StartState StartStateOf(const session::Position& p) {
+  vantry::StartState s;
+  s.maximized = p.flags & session::kPosMaximized;
+  s.minimized = p.flags & session::kPosMinimized;
+  // The place the Position dialog gave it (the frame's, on the Vantry screen).
+  s.placed = (p.flags & session::kPosSetByHand) && p.cx > 0 && p.cy > 0;
+  s.x = p.x;
+  s.y = p.y;
+  s.cx = p.cx;
+  s.cy = p.cy;
+  return s;
+}
+
+// The process of a session that has just started; 0 when it has already ended.
+pid_t PidOf(session::SessionId id) {
+  for (const session::SessionInfo& s : session::ListSessions())
+    if (s.id == id) return s.pid;
+  return 0;
 }
 
 // Adds one place for a blank in front of non-empty parameters that do not begin with one.
@@ -85,8 +106,14 @@ void Start(vantry::Hwnd window, vantry::Hwnd owner, DetailsBuffer& buffer, const
     request.position.flags = static_cast<uint16_t>(request.position.flags + session::kPosMaximized);
   else if (vantry::QueryPhysKeyState(vantry::VK_SHIFT) & 0x8000)
     request.position.flags = static_cast<uint16_t>(request.position.flags + session::kPosMinimized);
+  // On a desktop with other programs, the program's first window gets the start state there, and
+  // the wait pointer shows until that window comes.
+  vantry::OtherWindows* desktop = vantry::QueryOtherWindows();
+  if (desktop) request.startupId = desktop->BeginStart(StartStateOf(request.position));
   std::string cause;
-  const uint16_t answer = session::StartSession(request, params, 0, nullptr, &cause);
+  session::SessionId started = 0;
+  const uint16_t answer = session::StartSession(request, params, 0, &started, &cause);
+  if (desktop) desktop->Started(request.startupId, answer == 0 || answer == session::kStartedInBackground ? PidOf(started) : 0);
   if (answer == 0 || answer == session::kStartedInBackground) {
     if (ReadMinimizeOnUse(window)) MinimizeFrame(owner);
     return;

@@ -43,6 +43,9 @@ size_t CutAtChar(std::string_view text, size_t maxBytes);
 // The text (bytes in the running code page) as UTF-8, for what leaves the system as UTF-8 (the
 // state dump).
 std::string TextToUtf8(std::string_view text);
+// The other way, for what comes in as UTF-8 from outside (other programs' window titles): a
+// character the code page cannot hold becomes '?', control characters are dropped.
+std::string TextFromUtf8(std::string_view utf8);
 
 // Width in pels of the text in the space's current font.
 int32_t TextWidth(const Ps& ps, std::string_view text);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "vantry/other_windows.h"
 
 namespace host {
 
@@ -32,6 +33,8 @@ class X11Host : public vantry::Host {
   void ScreenChanged(const gpi::Region& damage) override;
   // The Vantry pointer's shape becomes the X cursor over the window (an invisible one when hidden).
   void PointerChanged() override;
+  // Desktop mode: the desktop's other programs' windows; nullptr on the single-window screen.
+  vantry::OtherWindows* Others() override;
 
   // For tests and tools.
   uint32_t XWindow() const;  // the single-window screen's window; 0 in desktop mode

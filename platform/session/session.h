@@ -55,6 +55,9 @@ struct StartRequest {
   // For the command processor's "/c" and "/k": the values its command refers to as "$1", "$2",
   // ... (names of dropped files). They reach the shell as its arguments, never as command text.
   std::vector<std::string> commandValues;
+  // The start-up notification id the desktop handed out for this start (empty: none); the program
+  // gets it as DESKTOP_STARTUP_ID. Visible ASCII only.
+  std::string startupId;
 };
 
 // Answer when the program started but not in the foreground (it was asked to start minimized).

@@ -261,6 +261,7 @@ void SetSysColors(std::span<const std::pair<SysColor, gpi::Color>> colors);
 
 // ---------------------------------------------------------------------------------------------------
 // The host: where the screen lives. platform/host implements it (headless framebuffer, X11 window).
+class OtherWindows;
 class Host {
  public:
   virtual ~Host() = default;
@@ -280,6 +281,9 @@ class Host {
   // first (screen coordinates); empty when all of the screen is free. Read when the engine starts;
   // a host whose areas change later calls SetWorkAreas.
   virtual std::vector<Rect> WorkAreas() { return {}; }
+  // The desktop's other programs' windows (vantry/other_windows.h); nullptr when there are none to
+  // see, as on the headless host and the single-window screen.
+  virtual OtherWindows* Others() { return nullptr; }
 };
 
 // Ties the engine to a host and creates the desktop and object windows. Answers false when already

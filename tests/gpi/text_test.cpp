@@ -98,6 +98,26 @@ TEST(Decoder, Utf8WithLatin1ForStrayBytes) {
   }
 }
 
+// Other programs' UTF-8 (window titles) in the running code page: what the code page lacks is '?',
+// control characters go, stray bytes count as Latin-1.
+TEST(Decoder, TextFromUtf8InTheRunningCodePage) {
+  struct Case {
+    std::string in, utf8, latin1;
+  };
+  const Case cases[] = {
+      {"plain", "plain", "plain"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xE9 ?"},
+      {"a\tb\nc\x1B[2Jd\x7F", "abc[2Jd", "abc[2Jd"},
+      {"torn \xE2\x82", "torn \xC3\xA2", "torn \xE2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(gpi::TextFromUtf8(c.in), c.utf8) << c.in;
+    gpi::SetTextEncoder([](char32_t ch) { return ch <= 0xFF ? std::string(1, static_cast<char>(ch)) : std::string(); });
+    EXPECT_EQ(gpi::TextFromUtf8(c.in), c.latin1) << c.in;
+    gpi::SetTextEncoder(nullptr);
+  }
+}
+
 TEST(Decoder, ReplacingItChangesWhatIsMeasured) {
   const gpi::Ps ps = LabelSpace();
   const int32_t wide = gpi::TextWidth(ps, "WWW");

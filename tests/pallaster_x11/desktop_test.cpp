@@ -19,27 +19,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using x11_run::Pallaster;
 
-class DesktopModeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    if (!xvfb_.Start(1280, 800, error)) GTEST_SKIP() << error;
-    wm_ = x11_run::StartWindowManager(xvfb_);
-    if (wm_ <= 0) GTEST_SKIP() << "openbox cannot start";
-    char pattern[] = "/tmp/pallaster-x11-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    x11_run::StopWindowManager(wm_);
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  host_test::Xvfb xvfb_;
-  pid_t wm_ = -1;
-  fs::path dir_;
-};
+class DesktopModeTest : public x11_run::DesktopTest {};
 
 std::string Title(xcb_connection_t* xc, xcb_window_t w) {
   auto* a = xcb_intern_atom_reply(xc, xcb_intern_atom(xc, 0, 12, "_NET_WM_NAME"), nullptr);

@@ -181,18 +181,19 @@ void Pallaster::SendClose(xcb_window_t w) {
   xcb_flush(xc_);
 }
 
-void Pallaster::PressKey(xcb_window_t w, uint32_t keysym, uint32_t modifier) {
+xcb_keycode_t Pallaster::KeyCode(uint32_t keysym) {
   const xcb_setup_t* setup = xcb_get_setup(xc_);
   const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
   auto map = R(xcb_get_keyboard_mapping_reply(xc_, xcb_get_keyboard_mapping(xc_, setup->min_keycode, count), nullptr));
-  if (!map) return;
+  if (!map) return 0;
   const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-  const auto codeOf = [&](uint32_t sym) {
-    for (int k = 0; k < count; ++k)
-      if (syms[k * map->keysyms_per_keycode] == sym) return static_cast<xcb_keycode_t>(setup->min_keycode + k);
-    return xcb_keycode_t{0};
-  };
-  const xcb_keycode_t code = codeOf(keysym), held = modifier ? codeOf(modifier) : xcb_keycode_t{0};
+  for (int k = 0; k < count; ++k)
+    if (syms[k * map->keysyms_per_keycode] == keysym) return static_cast<xcb_keycode_t>(setup->min_keycode + k);
+  return 0;
+}
+
+void Pallaster::PressKey(xcb_window_t w, uint32_t keysym, uint32_t modifier) {
+  const xcb_keycode_t code = KeyCode(keysym), held = modifier ? KeyCode(modifier) : xcb_keycode_t{0};
   if (!code || (modifier && !held)) return;
   auto g = R(xcb_get_geometry_reply(xc_, xcb_get_geometry(xc_, w), nullptr));
   if (!g) return;
@@ -203,6 +204,18 @@ void Pallaster::PressKey(xcb_window_t w, uint32_t keysym, uint32_t modifier) {
   xcb_test_fake_input(xc_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   if (held) xcb_test_fake_input(xc_, XCB_KEY_RELEASE, held, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(xc_);
+}
+
+void Pallaster::Key(uint32_t keysym, bool down) {
+  const xcb_keycode_t code = KeyCode(keysym);
+  if (!code) return;
+  xcb_test_fake_input(xc_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_flush(xc_);
+}
+
+void Pallaster::PressKeys(const std::vector<uint32_t>& keysyms) {
+  for (uint32_t k : keysyms) Key(k, true);
+  for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it) Key(*it, false);
 }
 
 void Pallaster::Click(xcb_window_t w, int16_t x, int16_t y) {
@@ -257,6 +270,21 @@ pid_t StartWindowManager(const host_test::Xvfb& xvfb) {
     return -1;
   }
   return pid;
+}
+
+void DesktopTest::SetUp() {
+  std::string error;
+  if (!xvfb_.Start(1280, 800, error)) GTEST_SKIP() << error;
+  wm_ = StartWindowManager(xvfb_);
+  if (wm_ <= 0) GTEST_SKIP() << "openbox cannot start";
+  char pattern[] = "/tmp/pallaster-x11-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+}
+
+void DesktopTest::TearDown() {
+  StopWindowManager(wm_);
+  if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 
 void StopWindowManager(pid_t pid) {

@@ -5,7 +5,10 @@
 #include <sys/types.h>
 #include <xcb/xcb.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +47,12 @@ class Pallaster {
   // modifier key (a keysym, 0 for none) held.
   void PressKey(xcb_window_t w, uint32_t keysym, uint32_t modifier = 0);
 
+  // Presses the keys (keysyms) in turn and releases them the other way round, into whatever
+  // window has the focus: a chord such as Shift+F4.
+  void PressKeys(const std::vector<uint32_t>& keysyms);
+  // One key down or up, into whatever window has the focus: a modifier held across a wait.
+  void Key(uint32_t keysym, bool down);
+
   // A click of button 1 at a point of the window (window pixels).
   void Click(xcb_window_t w, int16_t x, int16_t y);
   // The whole screen as a PPM file, to look at when a test goes wrong.
@@ -54,6 +63,7 @@ class Pallaster {
 
  private:
   xcb_atom_t Atom(const char* name);
+  xcb_keycode_t KeyCode(uint32_t keysym);  // 0 when the keymap has no such key
   const host_test::Xvfb& xvfb_;
   xcb_connection_t* xc_ = nullptr;
   pid_t pid_ = -1;
@@ -66,5 +76,18 @@ void StopWindowManager(pid_t pid);
 pid_t StartProgram(const host_test::Xvfb& xvfb, std::vector<std::string> argv);
 // A window (at any depth below the root's children) whose WM_CLASS instance is name; 0 when none.
 xcb_window_t WindowOfClass(xcb_connection_t* xc, const char* name);
+
+// Desktop-mode tests: a private X server of 1280x800 with openbox managing it, and a temporary
+// folder; skipped when either cannot start.
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  host_test::Xvfb xvfb_;
+  pid_t wm_ = -1;
+  std::filesystem::path dir_;
+};
 
 }  // namespace x11_run

@@ -66,6 +66,27 @@ TEST_F(Start, WindowSystemProgramsRunDirectly) {
   EXPECT_EQ(rec.env["RECORDER_OUT"], Output().string());  // the rest of the environment is kept
 }
 
+// The desktop's start-up id reaches the program as DESKTOP_STARTUP_ID, over the program's own
+// entries and this process's; one that is not visible ASCII (it would change the environment's
+// meaning) refuses the start.
+TEST_F(Start, TheStartupIdReachesTheProgramAndOnlyAsVisibleText) {
+  setenv("DESKTOP_STARTUP_ID", "inherited", 1);
+  StartRequest r;
+  r.programType = session::kTypeWindowSystem;
+  r.executable = RECORDER_PATH;
+  r.environment = "DESKTOP_STARTUP_ID=own\nFOO=bar";
+  r.startupId = "pallaster-1-2-3";
+  Record rec = Run(r, "");
+  EXPECT_EQ(rec.env["DESKTOP_STARTUP_ID"], "pallaster-1-2-3");
+  EXPECT_EQ(rec.env["FOO"], "bar");
+  for (const std::string& bad : std::vector<std::string>{"a b", "a\nB=1", "a\x01", std::string("a\0b", 3)}) {
+    r.startupId = bad;
+    session::SessionId id = 0;
+    EXPECT_EQ(session::StartSession(r, "", 0, &id), 87) << bad;
+  }
+  unsetenv("DESKTOP_STARTUP_ID");
+}
+
 TEST_F(Start, ProgramsAreFoundInTheCurrentDirectoryAndAlongPath) {
   setenv("PATH", ((tmp / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
   Link("viewer");

@@ -80,6 +80,19 @@ size_t CutAtChar(std::string_view text, size_t maxBytes) {
   return end;
 }
 
+std::string TextFromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t pos = 0; pos < utf8.size();) {
+    const Decoded d = DecodeUtf8OrLatin1(utf8.substr(pos));
+    pos += d.length;
+    if (d.ch < 0x20 || (d.ch >= 0x7F && d.ch < 0xA0)) continue;
+    const std::string bytes = EncodeChar(d.ch);
+    out += bytes.empty() ? "?" : bytes;
+  }
+  return out;
+}
+
 std::string TextToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

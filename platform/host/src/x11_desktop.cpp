@@ -305,6 +305,17 @@ bool DesktopWindows::Owns(xcb_window_t w) const {
   return const_cast<DesktopWindows*>(this)->ByX(w) != nullptr;
 }
 
+void DesktopWindows::KeepActivationHere(vantry::Hwnd hwnd) {
+  std::lock_guard lk(mu_);
+  active_ = hwnd;
+}
+
+vantry::Hwnd DesktopWindows::HwndOf(xcb_window_t w) const {
+  std::lock_guard lk(mu_);
+  const Mirror* m = const_cast<DesktopWindows*>(this)->ByX(w);
+  return m ? m->hwnd : 0;
+}
+
 xcb_window_t DesktopWindows::WindowOf(vantry::Hwnd hwnd) const {
   std::lock_guard lk(mu_);
   const auto it = mirrors_.find(hwnd);

@@ -39,6 +39,11 @@ class DesktopWindows {
   // true when handled.
   bool Handle(const xcb_generic_event_t* ev, vantry::Size screen);
   bool Owns(xcb_window_t w) const;
+  // Another program's window is being activated: the engine's activation of hwnd (the window that
+  // took over when ours lost it) is not asked of the window manager, which would undo it.
+  void KeepActivationHere(vantry::Hwnd hwnd);
+  // The Vantry window an X window of ours shows; 0 for any other window.
+  vantry::Hwnd HwndOf(xcb_window_t w) const;
   void SetCursor(xcb_cursor_t cursor);
   // The screen changed size: the picture is a new pixmap.
   void SetPicture(xcb_pixmap_t picture);

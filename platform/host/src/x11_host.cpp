@@ -23,6 +23,7 @@
 #include "xcb_util.h"
 #include "x11_cursor.h"
 #include "x11_desktop.h"
+#include "x11_others.h"
 #include "xdnd.h"
 
 namespace host {
@@ -114,10 +115,12 @@ struct X11Host::Impl {
   // Desktop mode: the picture of the whole screen, and the X windows that show its parts.
   xcb_pixmap_t picture = 0;
   std::unique_ptr<DesktopWindows> desktop;
+  std::unique_ptr<OtherClients> others;  // the desktop's other programs' windows
   Fd wake;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::map<xcb_keycode_t, KeyInput> held;  // keys down, as they went in
   bool lost = false;
+  X11Host* host = nullptr;  // the face of this, for what the parts ask of it
 
   std::mutex mu;  // guards the picture and the size: ScreenChanged comes from any thread
   std::unique_ptr<ScreenImage> image;
@@ -128,6 +131,7 @@ struct X11Host::Impl {
     image.reset();
     if (c) {
       xdnd.reset();
+      others.reset();
       desktop.reset();
       if (picture) xcb_free_pixmap(c, picture);
       if (window) xcb_destroy_window(c, window);
@@ -273,6 +277,10 @@ bool X11Host::Impl::CreateDesktop(std::string& error) {
   hooks.owns = [this](xcb_window_t w) { return desktop && desktop->Owns(w); };
   xdnd = std::make_unique<XdndTarget>(c, 0, options.fileDropOneStart, std::move(hooks));
   desktop = std::make_unique<DesktopWindows>(c, screen, depth, picture, scale, events, cursor, xdnd.get());
+  // The wait pointer of a start shows over our windows until the program's window comes.
+  others = std::make_unique<OtherClients>(c, screen, scale, [this] { return Size(); }, *desktop,
+                                          [this] { if (host) host->PointerChanged(); });
+  if (!others->Open(options.display, error)) return false;
 
   // The work area follows the window manager (a panel comes or goes) and the monitors (RandR); the
   // screen's size follows the root's.
@@ -379,6 +387,7 @@ bool X11Host::Impl::ProcessEvents() {
 
 void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
   if (keyboard.HandleEvent(ev)) return;
+  if (others && others->Handle(ev)) return;
   if (desktop && desktop->Handle(ev, Size())) return;
   if (const uint8_t type = ev->response_type & 0x7F; desktop && randrEvents &&
       (type == randrEvents + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvents + XCB_RANDR_NOTIFY)) {
@@ -526,7 +535,10 @@ std::unique_ptr<X11Host> X11Host::Open(const HostOptions& options, std::string& 
   if (!impl->conn) return nullptr;
   impl->c = impl->conn.get();
   if (!impl->Create(error)) return nullptr;
-  return std::unique_ptr<X11Host>(new X11Host(std::move(impl)));
+  Impl* made = impl.get();
+  auto host = std::unique_ptr<X11Host>(new X11Host(std::move(impl)));
+  made->host = host.get();
+  return host;
 }
 
 vantry::Size X11Host::ScreenSize() { return impl_->Size(); }
@@ -564,7 +576,10 @@ void X11Host::WaitForInput(int32_t timeoutMs) {
       if (left.count() <= 0) return;
       wait = static_cast<int>(left.count()) + 1;
     }
-    if (::poll(fds, 2, wait) == 0) return;
+    // Waits for started programs' windows end on time even when nothing else happens.
+    const int32_t look = h.others && !h.lost ? h.others->Tick() : -1;
+    const int pollWait = look >= 0 && (wait < 0 || look < wait) ? look : wait;
+    if (::poll(fds, 2, pollWait) == 0 && pollWait == wait) return;
   }
 }
 
@@ -585,8 +600,10 @@ void X11Host::ScreenChanged(const gpi::Region& damage) {
 }
 
 void X11Host::PointerChanged() {
-  gpi::IconPtr shape = vantry::QueryPointer();
-  bool shown = vantry::QueryPointerShown();
+  // While a started program's window is awaited, the wait pointer shows over our windows.
+  const bool waiting = impl_->others && impl_->others->Waiting();
+  gpi::IconPtr shape = waiting ? vantry::QuerySysPointer(gpi::SystemPointer::Wait) : vantry::QueryPointer();
+  bool shown = waiting || vantry::QueryPointerShown();
   std::lock_guard lk(impl_->mu);
   Impl& h = *impl_;
   if (h.lost || (!h.window && !h.desktop)) return;
@@ -597,6 +614,8 @@ void X11Host::PointerChanged() {
   h.cursor = cursor;
   xcb_flush(h.c);
 }
+
+vantry::OtherWindows* X11Host::Others() { return impl_->others.get(); }
 
 uint32_t X11Host::XWindow() const { return impl_->window; }
 uint32_t X11Host::XWindowOf(vantry::Hwnd hwnd) const { return impl_->desktop ? impl_->desktop->WindowOf(hwnd) : 0; }

@@ -2,6 +2,7 @@
 // DOSBox with the drive map mounted; an empty executable is the user's shell.
 #include "commandline.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -266,7 +267,15 @@ uint16_t DosCommand(const StartRequest& r, std::string_view parameters, const fs
 uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch& launch, std::string& cause) {
   launch = {};
   launch.title = r.title;
-  if (uint16_t e = MergeEnvironment(r.environment, launch.environment)) {
+  // The start-up id goes over whatever the program's own entries or this process say.
+  const bool idOk = std::all_of(r.startupId.begin(), r.startupId.end(), [](char ch) { return ch > ' ' && ch < 0x7F; });
+  if (!idOk) {
+    cause = CodeCause(Code(Error::InvalidParameter), "the start-up id");
+    return Code(Error::InvalidParameter);
+  }
+  const std::string environment =
+      r.startupId.empty() ? r.environment : r.environment + "\nDESKTOP_STARTUP_ID=" + r.startupId;
+  if (uint16_t e = MergeEnvironment(environment, launch.environment)) {
     cause = CodeCause(e, "an environment entry without a name or without \"=\"");
     return e;
   }

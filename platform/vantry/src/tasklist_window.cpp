@@ -1,5 +1,7 @@
-// The task-list window: the visible entries, one row each, the program starter's first; Up and
-// Down choose, Enter or a double click switches to the chosen program, Esc puts the list away.
+// The task-list window: the visible entries, one row each, the program starter's first, then the
+// desktop's other windows (vantry/other_windows.h); Up and Down choose, Enter or a double click
+// switches to the chosen program, Delete asks another program's window to close, Esc puts the
+// list away.
 #include <algorithm>
 #include <mutex>
 
@@ -9,6 +11,7 @@
 #include "gpi/font.h"
 #include "gpi/text.h"
 #include "tasklist_state.h"
+#include "vantry/other_windows.h"
 
 namespace vantry {
 namespace detail {
@@ -22,15 +25,31 @@ constexpr int32_t kMargin = 4;
 int32_t RowHeight() { return gpi::SystemFont()->Metrics().maxBaselineExt + 2; }
 int32_t TitleHeight() { return QuerySysValue(SysValue::TitleBarHeight); }
 
-// The rows the window lists: visible entries in the order they were added, the starter's first.
-std::vector<TaskListItem> Rows() {
-  TaskListState& s = TaskList();
-  std::lock_guard lk(s.mu);
-  PurgeTaskListLocked(s);
-  std::vector<TaskListItem> rows;
-  for (const TaskListItem& i : s.items)
-    if (i.entry.visible) rows.push_back(i);
-  std::stable_partition(rows.begin(), rows.end(), [&](const TaskListItem& i) { return s.starter && i.entry.hwnd == s.starter; });
+// One row: a Vantry program's entry, or another program's window on the desktop.
+struct Row {
+  Hswitch handle = 0;
+  uint32_t other = 0;  // the other window's id (OtherWindows), when the row is one
+  std::string title;
+};
+
+// The rows the window lists: visible entries in the order they were added, the starter's first,
+// then the desktop's other windows, topmost first.
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  {
+    TaskListState& s = TaskList();
+    std::lock_guard lk(s.mu);
+    PurgeTaskListLocked(s);
+    std::vector<TaskListItem> items;
+    for (const TaskListItem& i : s.items)
+      if (i.entry.visible) items.push_back(i);
+    std::stable_partition(items.begin(), items.end(),
+                          [&](const TaskListItem& i) { return s.starter && i.entry.hwnd == s.starter; });
+    for (const TaskListItem& i : items) rows.push_back({i.handle, 0, std::string(i.entry.Title())});
+  }
+  // Asked outside the list's lock: the host talks to its window manager.
+  if (OtherWindows* others = QueryOtherWindows())
+    for (OtherWindow& w : others->List()) rows.push_back({0, w.id, std::move(w.title)});
   return rows;
 }
 
@@ -79,7 +98,7 @@ void Paint(Hwnd hwnd) {
     auto bg = SysColorValue(chosen ? SysColor::HighlightBackground : SysColor::Window);
     gpi::FillRect(ps, row, bg);
     Rect text{row.xLeft + kMargin, row.yBottom, row.xRight, row.yTop};
-    gpi::DrawText(ps, rows[static_cast<size_t>(i)].entry.Title(), text, fg, bg, gpi::kTextLeft | gpi::kTextVCenter);
+    gpi::DrawText(ps, rows[static_cast<size_t>(i)].title, text, fg, bg, gpi::kTextLeft | gpi::kTextVCenter);
   }
   EndPaint(ps);
 }
@@ -88,7 +107,23 @@ void SwitchToRow(Hwnd hwnd, int32_t row) {
   auto rows = Rows();
   if (row < 0 || row >= static_cast<int32_t>(rows.size())) return;
   ShowWindow(hwnd, false);
-  SwitchToTask(rows[static_cast<size_t>(row)].handle);
+  const Row& r = rows[static_cast<size_t>(row)];
+  if (r.other) {
+    // Another program's window: the window manager brings it forward.
+    if (OtherWindows* others = QueryOtherWindows()) others->Activate(r.other);
+    return;
+  }
+  SwitchToTask(r.handle);
+}
+
+// Delete asks another program's window to close through the window manager; the list stays, and
+// loses the row once the window has gone.
+void CloseRow(int32_t row) {
+  auto rows = Rows();
+  if (row < 0 || row >= static_cast<int32_t>(rows.size())) return;
+  const Row& r = rows[static_cast<size_t>(row)];
+  OtherWindows* others = QueryOtherWindows();
+  if (r.other && others) others->Close(r.other);
 }
 
 MResult OnChar(Hwnd hwnd, MParam mp1, MParam mp2) {
@@ -108,6 +143,9 @@ MResult OnChar(Hwnd hwnd, MParam mp1, MParam mp2) {
       return 1;
     case VK_ESC:
       ShowWindow(hwnd, false);
+      return 1;
+    case VK_DELETE:
+      CloseRow(sel);
       return 1;
     default:
       return 0;
