@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/little_endian.h"
+
 struct sqlite3;
 
 namespace profile {
@@ -243,21 +245,5 @@ struct WindowPos {
 std::optional<WindowPos> ReadWindowPos(std::span<const uint8_t> bytes);
 // Writes exactly 22 bytes; false when out is shorter.
 bool WriteWindowPos(const WindowPos& pos, std::span<uint8_t> out);
-
-// Little-endian field access for the records that cross process boundaries.
-inline uint16_t GetU16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-inline uint32_t GetU32(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-inline void PutU16(std::span<uint8_t> b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutU32(std::span<uint8_t> b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 }  // namespace profile

@@ -259,9 +259,9 @@ TEST_F(ProgramList, RewritingTheOrderRecordChangesTheListedOrder) {
   // A damaged record: unknown and repeated handles are skipped, a torn tail ignored, and programs
   // it does not name follow in handle order.
   std::vector<uint8_t> damaged(3 * kOrderEntrySize + 5, 0);
-  profile::PutU32(damaged, 0, fourth);
-  profile::PutU32(damaged, kOrderEntrySize, 0xDEAD);
-  profile::PutU32(damaged, 2 * kOrderEntrySize, fourth);
+  le::PutU32(damaged, 0, fourth);
+  le::PutU32(damaged, kOrderEntrySize, 0xDEAD);
+  le::PutU32(damaged, 2 * kOrderEntrySize, fourth);
   ASSERT_TRUE(Store().WriteBinary(app, kOrderKey, damaged));
   EXPECT_EQ(Titles(S(), g), (std::vector<std::string>{"Fourth", "Second", "Third"}));
 }

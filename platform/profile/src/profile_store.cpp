@@ -485,27 +485,27 @@ bool WriteTransaction::Commit() {
 std::optional<WindowPos> ReadWindowPos(std::span<const uint8_t> b) {
   if (b.size() < WindowPos::kSize) return std::nullopt;
   WindowPos p;
-  p.flags = GetU16(b, 0);
-  p.cy = static_cast<int16_t>(GetU16(b, 2));
-  p.cx = static_cast<int16_t>(GetU16(b, 4));
-  p.y = static_cast<int16_t>(GetU16(b, 6));
-  p.x = static_cast<int16_t>(GetU16(b, 8));
+  p.flags = le::GetU16(b, 0);
+  p.cy = static_cast<int16_t>(le::GetU16(b, 2));
+  p.cx = static_cast<int16_t>(le::GetU16(b, 4));
+  p.y = static_cast<int16_t>(le::GetU16(b, 6));
+  p.x = static_cast<int16_t>(le::GetU16(b, 8));
   std::memcpy(p.unused, b.data() + 10, 8);
-  p.xIcon = static_cast<int16_t>(GetU16(b, 18));
-  p.yIcon = static_cast<int16_t>(GetU16(b, 20));
+  p.xIcon = static_cast<int16_t>(le::GetU16(b, 18));
+  p.yIcon = static_cast<int16_t>(le::GetU16(b, 20));
   return p;
 }
 
 bool WriteWindowPos(const WindowPos& p, std::span<uint8_t> b) {
   if (b.size() < WindowPos::kSize) return false;
-  PutU16(b, 0, p.flags);
-  PutU16(b, 2, static_cast<uint16_t>(p.cy));
-  PutU16(b, 4, static_cast<uint16_t>(p.cx));
-  PutU16(b, 6, static_cast<uint16_t>(p.y));
-  PutU16(b, 8, static_cast<uint16_t>(p.x));
+  le::PutU16(b, 0, p.flags);
+  le::PutU16(b, 2, static_cast<uint16_t>(p.cy));
+  le::PutU16(b, 4, static_cast<uint16_t>(p.cx));
+  le::PutU16(b, 6, static_cast<uint16_t>(p.y));
+  le::PutU16(b, 8, static_cast<uint16_t>(p.x));
   std::memcpy(b.data() + 10, p.unused, 8);
-  PutU16(b, 18, static_cast<uint16_t>(p.xIcon));
-  PutU16(b, 20, static_cast<uint16_t>(p.yIcon));
+  le::PutU16(b, 18, static_cast<uint16_t>(p.xIcon));
+  le::PutU16(b, 20, static_cast<uint16_t>(p.yIcon));
   return true;
 }
 

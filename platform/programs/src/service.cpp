@@ -211,7 +211,7 @@ bool ProgramListService::WriteOrder(ProgramHandle group, const std::vector<Progr
     auto it = items.find(order[i]);
     if (it == items.end()) return false;
     std::span<uint8_t> entry(record.data() + i * kOrderEntrySize, kOrderEntrySize);
-    profile::PutU32(entry, 0, order[i]);
+    le::PutU32(entry, 0, order[i]);
     entry[4] = it->second.type;
     entry[5] = it->second.flags;
     const auto& title = it->second.title;
@@ -281,10 +281,10 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
   size_t text = rows.size() * kTitleRecordSize;
   for (size_t i = 0; i < rows.size(); ++i) {
     auto rec = buffer.subspan(i * kTitleRecordSize, kTitleRecordSize);
-    profile::PutU32(rec, 0, rows[i].handle);
+    le::PutU32(rec, 0, rows[i].handle);
     rec[4] = rows[i].type;
     rec[5] = rows[i].flags;
-    profile::PutU32(rec, 12, static_cast<uint32_t>(text));
+    le::PutU32(rec, 12, static_cast<uint32_t>(text));
     std::memcpy(buffer.data() + text, rows[i].title.data(), rows[i].title.size());
     text += rows[i].title.size();
     buffer[text++] = 0;
