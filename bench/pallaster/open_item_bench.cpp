@@ -173,7 +173,7 @@ BENCHMARK(BM_OpenItemUntilExec)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // The SessionStarter alone: what OpenItem adds above it is Pallaster's own work.
 void BM_StartSessionUntilExec(benchmark::State& state) {
   session::StartRequest request;
-  request.programType = session::kTypeWindowSystem;
+  request.programType = programs::kTypeVantry;
   request.title = "True";
   request.executable = kProgram;
   for (auto _ : state) {

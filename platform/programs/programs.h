@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/program_types.h"
 #include "profile/profile.h"
 
 namespace programs {
@@ -44,17 +45,6 @@ inline constexpr bool IsProgramHandle(ProgramHandle h) {
   return h != kGroupList && GroupNumber(h) != 0 && (h & 0xFFFFu) != 0;
 }
 inline constexpr ProgramHandle GroupOf(ProgramHandle program) { return program & 0xFFFF0000u; }
-
-// ProgramType.
-enum : uint8_t {
-  kTypeDefault = 0,
-  kTypeFullScreenText = 1,
-  kTypeWindowedText = 2,
-  kTypeVantry = 3,
-  kTypeDosFullScreen = 4,
-  kTypeGroup = 5,
-  kTypeDosWindowed = 7,
-};
 
 // Flags byte.
 enum : uint8_t {

@@ -11,6 +11,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "base/program_types.h"
+
 namespace session {
 
 // The 22-byte initial position of a program, field by field (origin at the screen's lower left).
@@ -33,16 +35,8 @@ inline constexpr uint16_t kPosMinimized = 0x0004;
 inline constexpr uint16_t kPosKeepOpen = 0x0008;  // keep the window open when the program ends
 inline constexpr uint16_t kPosSetByHand = 0x8000;
 
-// Program types as the program list stores them.
-inline constexpr uint8_t kTypeDefault = 0;
-inline constexpr uint8_t kTypeFullScreen = 1;
-inline constexpr uint8_t kTypeWindowed = 2;
-inline constexpr uint8_t kTypeWindowSystem = 3;
-inline constexpr uint8_t kTypeDosFullScreen = 4;
-inline constexpr uint8_t kTypeDosWindowed = 7;
-
 struct StartRequest {
-  uint8_t programType = kTypeDefault;
+  uint8_t programType = programs::kTypeDefault;  // base/program_types.h
   uint8_t flags = 0;
   std::string title;
   std::string executable;        // empty: the command processor

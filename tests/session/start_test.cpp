@@ -52,7 +52,7 @@ class Start : public SessionTest {};
 TEST_F(Start, WindowSystemProgramsRunDirectly) {
   std::filesystem::create_directories(tmp / "c/Work");
   StartRequest r;
-  r.programType = session::kTypeWindowSystem;
+  r.programType = programs::kTypeVantry;
   r.executable = RECORDER_PATH;
   r.workingDirectory = "C:\\WORK";
   r.environment = "FOO=bar\nBAZ=1 2\r\nEMPTY=\0LAST=x"s;
@@ -70,7 +70,7 @@ TEST_F(Start, ProgramsAreFoundInTheCurrentDirectoryAndAlongPath) {
   setenv("PATH", ((tmp / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
   Link("viewer");
   StartRequest r;
-  r.programType = session::kTypeWindowSystem;
+  r.programType = programs::kTypeVantry;
   r.executable = "viewer";
   EXPECT_EQ(Run(r, "").args, Args{(tmp / "bin/viewer").string()});
   std::filesystem::copy_file(RECORDER_PATH, tmp / "c/Games/game");
@@ -166,7 +166,7 @@ TEST_F(Start, AProgramThatCannotRunIsRefusedBeforeAnythingStartsWithItsCause) {
   settings.terminal = (tmp / "bin/no-such-terminal").string();
   kernel::Configure(settings);
   StartRequest r;
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.executable = RECORDER_PATH;
   std::string cause;
   EXPECT_EQ(session::StartSession(r, "", 0, nullptr, &cause), 2);
@@ -178,7 +178,7 @@ TEST_F(Start, AProgramThatCannotRunIsRefusedBeforeAnythingStartsWithItsCause) {
 
 TEST_F(Start, TextProgramsRunInTheTerminal) {
   StartRequest r;
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.title = "Editor";
   r.executable = RECORDER_PATH;
   const std::string term = (tmp / "bin/xterm").string();
@@ -186,7 +186,7 @@ TEST_F(Start, TextProgramsRunInTheTerminal) {
 
   settings.screenHeight = 768;
   kernel::Configure(settings);
-  r.programType = session::kTypeFullScreen;
+  r.programType = programs::kTypeFullScreenText;
   r.position = {session::kPosSetByHand | session::kPosMaximized | session::kPosKeepOpen, 260, 480, 100, 10, 0, 0};
   // A program alone after "-e" goes through a shell that only execs it: xterm would hand a word
   // it cannot exec to a shell as a command.
@@ -195,7 +195,7 @@ TEST_F(Start, TextProgramsRunInTheTerminal) {
   expected.insert(expected.end(), alone.begin(), alone.end());
   EXPECT_EQ(Run(r, "").args, expected);
 
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.position = {session::kPosMinimized, 0, 0, 0, 0, 0, 0};
   expected = {term, "-T", "Editor", "-iconic", "-e"};
   expected.insert(expected.end(), alone.begin(), alone.end());
@@ -215,7 +215,7 @@ TEST_F(Start, TextProgramsRunInTheTerminal) {
 // kind is that of the file the terminal's links end at.
 TEST_F(Start, EachTerminalGetsTheProgramInItsOwnWay) {
   StartRequest r;
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.title = "Editor";
   r.executable = RECORDER_PATH;
   struct Row {
@@ -290,7 +290,7 @@ TEST_F(Start, SlashCRunsTheCommandAndSlashKStays) {
 TEST_F(Start, DosProgramsRunInDosboxWithTheDrivesMounted) {
   tmp.Write("c/Games/X.EXE", "MZ");
   StartRequest r;
-  r.programType = session::kTypeDosWindowed;
+  r.programType = programs::kTypeDosWindowed;
   r.executable = "C:\\GAMES\\X.EXE";
   r.workingDirectory = "C:\\games";
   const std::string dosbox = (tmp / "bin/dosbox").string();
@@ -298,7 +298,7 @@ TEST_F(Start, DosProgramsRunInDosboxWithTheDrivesMounted) {
   EXPECT_EQ(Run(r, " /p").args,
             (Args{dosbox, "-c", mountC, "-c", "C:", "-c", "CD \\Games", "-c", "C:\\Games\\X.EXE /p", "-c", "EXIT"}));
 
-  r.programType = session::kTypeDosFullScreen;
+  r.programType = programs::kTypeDosFullScreen;
   r.workingDirectory = "";  // the current directory, C:\, applies
   r.position.flags = session::kPosKeepOpen;
   r.executable = tmp.Write("elsewhere/TOOL.COM", "").string();
@@ -315,7 +315,7 @@ TEST_F(Start, DosProgramsRunInDosboxWithTheDrivesMounted) {
 TEST_F(Start, SessionsAreTrackedEndedAndReaped) {
   setenv("RECORDER_SLEEP_MS", "60000", 1);
   StartRequest r;
-  r.programType = session::kTypeWindowSystem;
+  r.programType = programs::kTypeVantry;
   r.executable = RECORDER_PATH;
   r.title = "Sleeper";
   session::SessionId a = 0, b = 0;
@@ -355,7 +355,7 @@ TEST_F(Start, SessionsAreTrackedEndedAndReaped) {
 TEST_F(Start, ExitStatusComesBack) {
   setenv("RECORDER_EXIT", "3", 1);
   StartRequest r;
-  r.programType = session::kTypeWindowSystem;
+  r.programType = programs::kTypeVantry;
   r.executable = RECORDER_PATH;
   session::SessionId id = 0;
   ASSERT_EQ(session::StartSession(r, "", 0, &id), 0);
@@ -369,7 +369,7 @@ TEST_F(Start, ExitStatusComesBack) {
 // own session, every child is reaped and waited for, and none is left behind as a zombie.
 TEST_F(Start, ManyShortProgramsFromTwoThreadsAreAllReaped) {
   StartRequest r;
-  r.programType = session::kTypeWindowSystem;
+  r.programType = programs::kTypeVantry;
   r.executable = "/bin/true";
   constexpr int kEach = 30;  // the table keeps the last 64 ended sessions
   std::vector<session::SessionId> ids[2];

@@ -58,7 +58,7 @@ TEST_F(Terminal, TextProgramsRunInTheSystemsTerminal) {
   kernel::Configure(settings);
 
   session::StartRequest r;
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.title = "Real terminal";
   r.executable = RECORDER_PATH;
   r.workingDirectory = "C:\\GAMES";
@@ -101,7 +101,7 @@ TEST_F(Terminal, FileNamesNeverRunAsCommandsInTheSystemsTerminal) {
   std::filesystem::create_symlink(RECORDER_PATH, tmp / "bin/r;touch${IFS}PWNED");
 
   session::StartRequest r;
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.title = "Hostile";
   r.workingDirectory = "C:\\";
   struct Refused {

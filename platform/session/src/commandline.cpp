@@ -224,7 +224,7 @@ uint16_t DosCommand(const StartRequest& r, std::string_view parameters, const fs
     return Code(Error::FileNotFound);
   }
   argv = {dosbox.string()};
-  if (r.programType == kTypeDosFullScreen) argv.push_back("-fullscreen");
+  if (r.programType == programs::kTypeDosFullScreen) argv.push_back("-fullscreen");
   std::vector<std::string> mounts = DosMounts();
   std::vector<std::string> commands;
   std::string drivePath;
@@ -271,10 +271,10 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
   bool processor = TrimBlanks(r.executable).empty();
   uint8_t type = r.programType;
   fs::path program;
-  if (!processor && type != kTypeDosFullScreen && type != kTypeDosWindowed) {
+  if (!processor && type != programs::kTypeDosFullScreen && type != programs::kTypeDosWindowed) {
     if (uint16_t e = Locate(r.executable, program, cause)) return e;
   }
-  if (type == kTypeDefault) {
+  if (type == programs::kTypeDefault) {
     uint16_t kind = kernel::kExeWindowApi;
     if (processor) kind = kernel::kExeWindowCompatible;
     else if (!kernel::Ok(kernel::QueryExecutableType(program.string(), kind))) kind = kernel::kExeWindowApi;
@@ -282,17 +282,17 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
       cause = Cause(ENOEXEC, program.string(), "a shared library");
       return Code(Error::BadExecutableFormat);
     }
-    if (kind & kernel::kExeDos) type = kTypeDosWindowed;
-    else if ((kind & 7) == kernel::kExeNotWindowCompatible) type = kTypeFullScreen;
-    else if ((kind & 7) == kernel::kExeWindowCompatible) type = kTypeWindowed;
-    else type = kTypeWindowSystem;
+    if (kind & kernel::kExeDos) type = programs::kTypeDosWindowed;
+    else if ((kind & 7) == kernel::kExeNotWindowCompatible) type = programs::kTypeFullScreenText;
+    else if ((kind & 7) == kernel::kExeWindowCompatible) type = programs::kTypeWindowedText;
+    else type = programs::kTypeVantry;
   }
 
   Runner runner;
   switch (type) {
-    case kTypeFullScreen: case kTypeWindowed: runner = Runner::Terminal; break;
-    case kTypeWindowSystem: runner = processor ? Runner::Terminal : Runner::Direct; break;
-    case kTypeDosFullScreen: case kTypeDosWindowed: runner = Runner::Dos; break;
+    case programs::kTypeFullScreenText: case programs::kTypeWindowedText: runner = Runner::Terminal; break;
+    case programs::kTypeVantry: runner = processor ? Runner::Terminal : Runner::Direct; break;
+    case programs::kTypeDosFullScreen: case programs::kTypeDosWindowed: runner = Runner::Dos; break;
     default:
       cause = Cause(EINVAL, "program type " + std::to_string(type));
       return Code(Error::InvalidParameter);
@@ -324,7 +324,7 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
     return 0;
   }
   launch.role = "the terminal";
-  return TerminalCommand(r, type == kTypeFullScreen, std::move(command), launch.argv, cause);
+  return TerminalCommand(r, type == programs::kTypeFullScreenText, std::move(command), launch.argv, cause);
 }
 
 }  // namespace session::detail
