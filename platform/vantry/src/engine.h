@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -112,6 +113,9 @@ struct Engine {
   std::unique_ptr<gpi::TextCursor> cursor;
   Hwnd cursorWindow = 0;
   Hwnd sysModal = 0;   // while shown, no other top-level window takes input
+  // The last key down was Alt alone: its release toggles menu mode. Set as the queue hands keys
+  // out, read without the lock.
+  std::atomic<bool> altAlone{false};
 };
 
 Engine& E();
