@@ -177,8 +177,9 @@ void BM_StartSessionUntilExec(benchmark::State& state) {
   request.title = "True";
   request.executable = kProgram;
   for (auto _ : state) {
-    session::SessionId id = 0;
-    if (session::StartSession(request, "", 0, &id) != 0) std::abort();
+    auto started = session::StartSession(request, "");
+    if (!started) std::abort();
+    const session::SessionId id = started->id;
     state.PauseTiming();
     session::WaitSession(id, std::chrono::seconds(10));
     std::this_thread::sleep_for(kSettle);

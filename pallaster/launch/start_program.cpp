@@ -86,8 +86,7 @@ void Start(vantry::Hwnd window, vantry::Hwnd owner, DetailsBuffer& buffer, const
   else if (vantry::QueryPhysKeyState(vantry::VK_SHIFT) & 0x8000)
     request.position.flags = static_cast<uint16_t>(request.position.flags + session::kPosMinimized);
   std::string cause;
-  const uint16_t answer = session::StartSession(request, params, 0, nullptr, &cause);
-  if (answer == 0 || answer == session::kStartedInBackground) {
+  if (session::StartSession(request, params, 0, &cause)) {
     if (ReadMinimizeOnUse(window)) MinimizeFrame(owner);
     return;
   }

@@ -116,11 +116,11 @@ TEST_F(Start, FailuresAreReportedWithTheirCodes) {
     r.executable = c.executable;
     r.workingDirectory = c.directory;
     r.environment = c.environment;
-    EXPECT_EQ(session::StartSession(r, ""), c.result) << c.what;
+    EXPECT_EQ(StartCode(session::StartSession(r, "")), c.result) << c.what;
   }
   StartRequest r;
   r.executable = RECORDER_PATH;
-  EXPECT_EQ(session::StartSession(r, "", 1), 87) << "options must be 0";
+  EXPECT_EQ(StartCode(session::StartSession(r, "", 1)), 87) << "options must be 0";
   EXPECT_TRUE(session::ListSessions().empty());
 }
 
@@ -160,7 +160,7 @@ TEST_F(Start, AProgramThatCannotRunIsRefusedBeforeAnythingStartsWithItsCause) {
     r.executable = c.executable;
     r.workingDirectory = c.directory;
     std::string cause;
-    EXPECT_EQ(session::StartSession(r, "", 0, nullptr, &cause), c.result) << c.what;
+    EXPECT_EQ(StartCode(session::StartSession(r, "", 0, &cause)), c.result) << c.what;
     EXPECT_EQ(cause, c.cause) << c.what;
   }
   settings.terminal = (tmp / "bin/no-such-terminal").string();
@@ -169,7 +169,7 @@ TEST_F(Start, AProgramThatCannotRunIsRefusedBeforeAnythingStartsWithItsCause) {
   r.programType = programs::kTypeWindowedText;
   r.executable = RECORDER_PATH;
   std::string cause;
-  EXPECT_EQ(session::StartSession(r, "", 0, nullptr, &cause), 2);
+  EXPECT_EQ(StartCode(session::StartSession(r, "", 0, &cause)), 2);
   EXPECT_EQ(cause, "No such file or directory: " + bin + "/no-such-terminal (the terminal)");
   EXPECT_TRUE(session::ListSessions().empty());
   EXPECT_FALSE(std::filesystem::exists(Output())) << "the stand-in terminal never ran";
@@ -199,7 +199,7 @@ TEST_F(Start, TextProgramsRunInTheTerminal) {
   r.position = {session::kPosMinimized, 0, 0, 0, 0, 0, 0};
   expected = {term, "-T", "Editor", "-iconic", "-e"};
   expected.insert(expected.end(), alone.begin(), alone.end());
-  EXPECT_EQ(Run(r, "", session::kStartedInBackground).args, expected);
+  EXPECT_EQ(Run(r, "", true).args, expected);
 
   // A terminal that is not xterm gets only the title and the program.
   settings.terminal = Link("someterm").string();
@@ -274,17 +274,17 @@ TEST_F(Start, SlashCRunsTheCommandAndSlashKStays) {
   StartRequest r;
   r.workingDirectory = "C:\\";
   session::SessionId id = 0;
-  ASSERT_EQ(session::StartSession(r, " /c echo ran > out.txt", 0, &id), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, " /c echo ran > out.txt"), &id), 0);
   ASSERT_TRUE(session::WaitSession(id, std::chrono::seconds(20)));
   std::ifstream out(tmp / "c/out.txt");
   std::string text;
   std::getline(out, text);
   EXPECT_EQ(text, "ran");
 
-  ASSERT_EQ(session::StartSession(r, " /k echo stayed > kept.txt; sleep 60 < /dev/null", 0, &id), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, " /k echo stayed > kept.txt; sleep 60 < /dev/null"), &id), 0);
   EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(tmp / "c/kept.txt"); }));
   EXPECT_FALSE(session::WaitSession(id, std::chrono::milliseconds(100)));
-  EXPECT_EQ(session::EndSession(id, std::chrono::seconds(2)), 0);
+  EXPECT_TRUE(session::EndSession(id, std::chrono::seconds(2)).Ok());
 }
 
 TEST_F(Start, DosProgramsRunInDosboxWithTheDrivesMounted) {
@@ -309,7 +309,7 @@ TEST_F(Start, DosProgramsRunInDosboxWithTheDrivesMounted) {
   r.executable = "";  // the DOS prompt
   EXPECT_EQ(Run(r, "").args, (Args{dosbox, "-fullscreen", "-c", mountC, "-c", "C:", "-c", "CD \\"}));
   r.executable = "C:\\MISSING.EXE";
-  EXPECT_EQ(session::StartSession(r, ""), 2);
+  EXPECT_EQ(StartCode(session::StartSession(r, "")), 2);
 }
 
 TEST_F(Start, SessionsAreTrackedEndedAndReaped) {
@@ -320,9 +320,9 @@ TEST_F(Start, SessionsAreTrackedEndedAndReaped) {
   r.title = "Sleeper";
   session::SessionId a = 0, b = 0;
   const auto before = std::chrono::steady_clock::now();
-  ASSERT_EQ(session::StartSession(r, "", 0, &a), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, ""), &a), 0);
   const auto between = std::chrono::steady_clock::now();
-  ASSERT_EQ(session::StartSession(r, "", 0, &b), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, ""), &b), 0);
   std::vector<session::SessionInfo> running = session::ListSessions();
   ASSERT_EQ(running.size(), 2u);
   EXPECT_EQ(running[0].id, a);
@@ -333,7 +333,7 @@ TEST_F(Start, SessionsAreTrackedEndedAndReaped) {
   EXPECT_LE(between, running[1].started);
   pid_t pid = running[0].pid;
 
-  EXPECT_EQ(session::EndSession(a), 0);
+  EXPECT_TRUE(session::EndSession(a).Ok());
   EXPECT_EQ(session::ListSessions().size(), 1u);
   EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);  // already reaped: no zombie left
   EXPECT_EQ(errno, ECHILD);
@@ -342,14 +342,14 @@ TEST_F(Start, SessionsAreTrackedEndedAndReaped) {
   // A program that ignores the request to end is forced after the grace period.
   session::SessionId stubborn = 0;
   r.executable = Script("stubborn", "#!/bin/sh\ntrap '' TERM\nsleep 60\n").string();
-  ASSERT_EQ(session::StartSession(r, "", 0, &stubborn), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, ""), &stubborn), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the shell set its trap
   EXPECT_EQ(session::EndAllSessions(std::chrono::milliseconds(300)), 2u);
   EXPECT_TRUE(session::ListSessions().empty());
   int status = 0;
   ASSERT_TRUE(session::WaitSession(stubborn, std::chrono::seconds(1), &status));
   EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(session::EndSession(9999), 6);
+  EXPECT_EQ(session::EndSession(9999).Failure(), kernel::Error::InvalidHandle);
 }
 
 TEST_F(Start, ExitStatusComesBack) {
@@ -358,7 +358,7 @@ TEST_F(Start, ExitStatusComesBack) {
   r.programType = programs::kTypeVantry;
   r.executable = RECORDER_PATH;
   session::SessionId id = 0;
-  ASSERT_EQ(session::StartSession(r, "", 0, &id), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, ""), &id), 0);
   int status = 0;
   ASSERT_TRUE(session::WaitSession(id, std::chrono::seconds(20), &status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
@@ -376,7 +376,7 @@ TEST_F(Start, ManyShortProgramsFromTwoThreadsAreAllReaped) {
   auto starter = [&](std::vector<session::SessionId>& out) {
     for (int i = 0; i < kEach; ++i) {
       session::SessionId id = 0;
-      if (session::StartSession(r, "", 0, &id) == 0) out.push_back(id);
+      if (StartCode(session::StartSession(r, ""), &id) == 0) out.push_back(id);
     }
   };
   std::thread a(starter, std::ref(ids[0])), b(starter, std::ref(ids[1]));

@@ -78,31 +78,31 @@ std::vector<std::string> ShellCommand(const std::string& shell, std::string_view
 
 // The program's host path: a name without drive or separator is searched in the current
 // directory and then along PATH.
-uint16_t ResolveProgram(std::string_view executable, fs::path& host, std::string& cause) {
+Error ResolveProgram(std::string_view executable, fs::path& host, std::string& cause) {
   std::string_view name = TrimBlanks(executable);
   std::string found(name);
   Error e = Error::None;
   if (name.find_first_of("\\/:") == std::string_view::npos) e = kernel::SearchPath(name, found);
   if (kernel::Ok(e)) e = kernel::ResolvePath(found, host);
-  if (kernel::Ok(e)) return 0;
-  cause = CodeCause(Code(e), name);
-  return Code(e);
+  if (kernel::Ok(e)) return Error::None;
+  cause = CodeCause(e, name);
+  return e;
 }
 
 // The same, for a program that another program runs: it must be there and not be a directory.
-uint16_t Locate(std::string_view executable, fs::path& host, std::string& cause) {
-  if (uint16_t e = ResolveProgram(executable, host, cause)) return e;
+Error Locate(std::string_view executable, fs::path& host, std::string& cause) {
+  if (Error e = ResolveProgram(executable, host, cause); !kernel::Ok(e)) return e;
   std::error_code ec;
   const fs::file_status st = fs::status(host, ec);
   if (!fs::exists(st)) {
     cause = Cause(ENOENT, host.string());
-    return Code(Error::FileNotFound);
+    return Error::FileNotFound;
   }
   if (fs::is_directory(st)) {
     cause = Cause(EISDIR, host.string());
-    return Code(Error::AccessDenied);
+    return Error::AccessDenied;
   }
-  return 0;
+  return Error::None;
 }
 
 // How a terminal emulator takes its window title and the program it runs. Debian's
@@ -148,7 +148,7 @@ const TerminalKind& KindOf(std::string_view configured, const fs::path& resolved
 // program's name and arguments reach it as arguments only, never as command text.
 constexpr std::string_view kExecArguments = "exec \"$0\" \"$@\"";
 
-uint16_t TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std::string> program,
+Error TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std::string> program,
                          std::vector<std::string>& argv, std::string& cause) {
   std::string configured = kernel::CurrentSettings().terminal;
   fs::path terminal;
@@ -156,7 +156,7 @@ uint16_t TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std
   else if (terminal = FindOnPath("x-terminal-emulator"); terminal.empty()) terminal = FindOnPath("xterm");
   if (terminal.empty()) {
     cause = Cause(ENOENT, configured.empty() ? "x-terminal-emulator, xterm" : configured, "the terminal");
-    return Code(Error::FileNotFound);
+    return Error::FileNotFound;
   }
 
   const TerminalKind& kind = KindOf(configured, terminal);
@@ -181,7 +181,7 @@ uint16_t TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std
   // to a shell as a command: a program alone goes through a shell that only execs it.
   if (kind.run == "-e" && program.size() == 1) argv.insert(argv.end(), {"/bin/sh", "-c", std::string(kExecArguments)});
   for (std::string& a : program) argv.push_back(std::move(a));
-  return 0;
+  return Error::None;
 }
 
 }  // namespace
@@ -215,13 +215,13 @@ std::string DosPath(const fs::path& host, std::vector<std::string>& mounts) {
   return host.string();
 }
 
-uint16_t DosCommand(const StartRequest& r, std::string_view parameters, const fs::path& directory,
+Error DosCommand(const StartRequest& r, std::string_view parameters, const fs::path& directory,
                     std::vector<std::string>& argv, std::string& cause) {
   fs::path dosbox = DosEmulator();
   if (dosbox.empty()) {
     const std::string configured = kernel::CurrentSettings().dosbox;
     cause = Cause(ENOENT, configured.empty() ? "dosbox" : configured, "the DOS emulator");
-    return Code(Error::FileNotFound);
+    return Error::FileNotFound;
   }
   argv = {dosbox.string()};
   if (r.programType == programs::kTypeDosFullScreen) argv.push_back("-fullscreen");
@@ -233,7 +233,7 @@ uint16_t DosCommand(const StartRequest& r, std::string_view parameters, const fs
   }
   if (!TrimBlanks(r.executable).empty()) {
     fs::path program;
-    if (uint16_t e = Locate(r.executable, program, cause)) return e;
+    if (Error e = Locate(r.executable, program, cause); !kernel::Ok(e)) return e;
     std::string line = DosPath(program, mounts);
     std::string_view params = TrimBlanks(parameters);
     if (!params.empty()) line += " " + std::string(params);
@@ -242,15 +242,15 @@ uint16_t DosCommand(const StartRequest& r, std::string_view parameters, const fs
   }
   argv.insert(argv.end(), mounts.begin(), mounts.end());
   argv.insert(argv.end(), commands.begin(), commands.end());
-  return 0;
+  return Error::None;
 }
 
 }  // namespace
 
-uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch& launch, std::string& cause) {
+Error BuildLaunch(const StartRequest& r, std::string_view parameters, Launch& launch, std::string& cause) {
   launch = {};
   launch.title = r.title;
-  if (uint16_t e = MergeEnvironment(r.environment, launch.environment)) {
+  if (Error e = MergeEnvironment(r.environment, launch.environment); !kernel::Ok(e)) {
     cause = CodeCause(e, "an environment entry without a name or without \"=\"");
     return e;
   }
@@ -258,13 +258,13 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
   std::string_view directory = TrimBlanks(r.workingDirectory);
   if (!directory.empty()) {
     if (Error e = kernel::ResolvePath(directory, launch.directory); !kernel::Ok(e)) {
-      cause = CodeCause(Code(e), directory, "the working directory");
-      return Code(e);
+      cause = CodeCause(e, directory, "the working directory");
+      return e;
     }
     std::error_code ec;
     if (!fs::is_directory(launch.directory, ec)) {
       cause = Cause(ENOENT, launch.directory.string(), "the working directory");
-      return Code(Error::PathNotFound);
+      return Error::PathNotFound;
     }
   }
 
@@ -272,7 +272,7 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
   uint8_t type = r.programType;
   fs::path program;
   if (!processor && type != programs::kTypeDosFullScreen && type != programs::kTypeDosWindowed) {
-    if (uint16_t e = Locate(r.executable, program, cause)) return e;
+    if (Error e = Locate(r.executable, program, cause); !kernel::Ok(e)) return e;
   }
   if (type == programs::kTypeDefault) {
     uint16_t kind = kernel::kExeWindowApi;
@@ -280,7 +280,7 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
     else if (!kernel::Ok(kernel::QueryExecutableType(program.string(), kind))) kind = kernel::kExeWindowApi;
     if (kind & kernel::kExeDll) {
       cause = Cause(ENOEXEC, program.string(), "a shared library");
-      return Code(Error::BadExecutableFormat);
+      return Error::BadExecutableFormat;
     }
     if (kind & kernel::kExeDos) type = programs::kTypeDosWindowed;
     else if ((kind & 7) == kernel::kExeNotWindowCompatible) type = programs::kTypeFullScreenText;
@@ -295,7 +295,7 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
     case programs::kTypeDosFullScreen: case programs::kTypeDosWindowed: runner = Runner::Dos; break;
     default:
       cause = Cause(EINVAL, "program type " + std::to_string(type));
-      return Code(Error::InvalidParameter);
+      return Error::InvalidParameter;
   }
 
   if (runner == Runner::Dos) {
@@ -312,16 +312,16 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
   std::vector<std::string> command;
   if (processor) {
     const std::string shell = Shell();
-    if (uint16_t e = CheckExecutable(shell, cause, "the command processor")) return e;
+    if (Error e = CheckExecutable(shell, cause, "the command processor"); !kernel::Ok(e)) return e;
     command = ShellCommand(shell, parameters, r.commandValues);
   } else {
-    if (uint16_t e = CheckExecutable(program, cause)) return e;
+    if (Error e = CheckExecutable(program, cause); !kernel::Ok(e)) return e;
     command = {program.string()};
     for (std::string& a : SplitParameters(parameters)) command.push_back(std::move(a));
   }
   if (runner == Runner::Direct) {
     launch.argv = std::move(command);
-    return 0;
+    return Error::None;
   }
   launch.role = "the terminal";
   return TerminalCommand(r, type == programs::kTypeFullScreenText, std::move(command), launch.argv, cause);

@@ -45,12 +45,12 @@ class DosDevice : public kernel::DeviceDriver {
     for (const std::string& c : commands) launch.argv.insert(launch.argv.end(), {"-c", c});
     launch.argv.insert(launch.argv.end(), {"-c", "EXIT"});
     launch.directory = kernel::CurrentHostDirectory();
-    if (detail::MergeEnvironment({}, launch.environment) != 0) return Error::GeneralFailure;
+    if (!kernel::Ok(detail::MergeEnvironment({}, launch.environment))) return Error::GeneralFailure;
     running_ = true;
     SessionId id = 0;
-    if (uint16_t e = detail::Spawn(launch, [this](int) { Ended(); }, id)) {
+    if (Error e = detail::Spawn(launch, [this](int) { Ended(); }, id); !kernel::Ok(e)) {
       running_ = false;
-      return static_cast<Error>(e);
+      return e;
     }
     written = data.size();
     return Error::None;
