@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <span>
 
 #include "base/little_endian.h"
 #include "help/help.h"
@@ -20,20 +22,8 @@ constexpr size_t kMaxText = 1u << 20;  // a panel's text; far above any real pan
 class Reader {
  public:
   explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-  bool U16(uint16_t& v) {
-    auto got = le::ReadU16(Unread(), 0);
-    if (!got) return false;
-    v = *got;
-    at_ += 2;
-    return true;
-  }
-  bool U32(uint32_t& v) {
-    auto got = le::ReadU32(Unread(), 0);
-    if (!got) return false;
-    v = *got;
-    at_ += 4;
-    return true;
-  }
+  bool U16(uint16_t& v) { return Take(le::ReadU16(Unread(), 0), v); }
+  bool U32(uint32_t& v) { return Take(le::ReadU32(Unread(), 0), v); }
   bool Bytes(size_t n, std::string& out) {
     if (Left() < n) return false;
     out.assign(bytes_.substr(at_, n));
@@ -43,6 +33,13 @@ class Reader {
   size_t Left() const { return bytes_.size() - at_; }
 
  private:
+  template <class T>
+  bool Take(std::optional<T> got, T& v) {
+    if (!got) return false;
+    v = *got;
+    at_ += sizeof(T);
+    return true;
+  }
   std::span<const uint8_t> Unread() const {
     return {reinterpret_cast<const uint8_t*>(bytes_.data()) + at_, Left()};
   }
