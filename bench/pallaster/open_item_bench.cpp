@@ -173,12 +173,13 @@ BENCHMARK(BM_OpenItemUntilExec)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // The SessionStarter alone: what OpenItem adds above it is Pallaster's own work.
 void BM_StartSessionUntilExec(benchmark::State& state) {
   session::StartRequest request;
-  request.programType = session::kTypeWindowSystem;
+  request.programType = programs::kTypeVantry;
   request.title = "True";
   request.executable = kProgram;
   for (auto _ : state) {
-    session::SessionId id = 0;
-    if (session::StartSession(request, "", 0, &id) != 0) std::abort();
+    auto started = session::StartSession(request, "");
+    if (!started) std::abort();
+    const session::SessionId id = started->id;
     state.PauseTiming();
     session::WaitSession(id, std::chrono::seconds(10));
     std::this_thread::sleep_for(kSettle);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench_program.h"
+#include "profile/statement.h"
 #include "programs/programs.h"
 
 namespace {
@@ -63,10 +64,8 @@ void BM_QuickCheck(benchmark::State& state) {
   auto opened = profile::ProfileStore::Open(path);
   if (!opened.store) std::abort();
   for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(opened.store->Connection(), "PRAGMA quick_check", -1, &st, nullptr);
-    if (sqlite3_step(st) != SQLITE_ROW) std::abort();
-    sqlite3_finalize(st);
+    profile::Statement st = opened.store->Prepare("PRAGMA quick_check");
+    if (!st.Row()) std::abort();
   }
 }
 BENCHMARK(BM_QuickCheck)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);

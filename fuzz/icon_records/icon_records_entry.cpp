@@ -24,14 +24,14 @@ bool Positions(std::span<const uint8_t> data) {
 bool DragRecord(std::span<const uint8_t> data) {
   const std::optional<IconDragInfo> info = ReadIconDragRecord(data);
   if (!info) {
-    const bool consistent = data.size() >= kDragHeaderBytes && records::U16(data, 4) == kDragElementBytes &&
-                            records::U16(data, 0) == kDragHeaderBytes + kDragElementBytes * records::U16(data, 16) &&
-                            records::U16(data, 0) <= data.size();
+    const bool consistent = data.size() >= kDragHeaderBytes && le::GetU16(data, 4) == kDragElementBytes &&
+                            le::GetU16(data, 0) == kDragHeaderBytes + kDragElementBytes * le::GetU16(data, 16) &&
+                            le::GetU16(data, 0) <= data.size();
     Require(!consistent, "a refused record is short or its sizes disagree");
     return false;
   }
   const std::vector<uint8_t> again = EncodeIconDragRecord(*info);
-  Require(again.size() == records::U16(data, 0), "the record's size is its own");
+  Require(again.size() == le::GetU16(data, 0), "the record's size is its own");
   // Offset 2 is reserved and written as 0; everything else comes back as it was.
   Require(std::memcmp(again.data(), data.data(), 2) == 0 &&
               std::memcmp(again.data() + 4, data.data() + 4, again.size() - 4) == 0,

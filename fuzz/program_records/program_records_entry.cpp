@@ -26,7 +26,7 @@ bool Titles(std::span<const uint8_t> data, uint32_t count) {
   Require(titles->size() == count, "every title record is read");
   for (uint32_t i = 0; i < count; ++i) {
     const auto& t = (*titles)[i];
-    Require(t.handle == profile::GetU32(data, i * programs::kTitleRecordSize), "the handle is the record's");
+    Require(t.handle == le::GetU32(data, i * programs::kTitleRecordSize), "the handle is the record's");
     Require(Inside(data, t.title), "a title is a terminated text inside the buffer");
   }
   return true;
@@ -70,7 +70,7 @@ void Order(std::span<const uint8_t> data) {
   const auto handles = programs::ReadOrderHandles(data);
   Require(handles.size() == data.size() / programs::kOrderEntrySize, "every whole entry is read, no partial one");
   for (size_t i = 0; i < handles.size(); ++i)
-    Require(handles[i] == profile::GetU32(data, i * programs::kOrderEntrySize), "an entry begins with its handle");
+    Require(handles[i] == le::GetU32(data, i * programs::kOrderEntrySize), "an entry begins with its handle");
 }
 
 bool Position(std::span<const uint8_t> data) {
@@ -87,7 +87,7 @@ bool Position(std::span<const uint8_t> data) {
 
 bool ProgramRecords(std::span<const uint8_t> data) {
   bool accepted = Titles(data, static_cast<uint32_t>(data.size() / programs::kTitleRecordSize));
-  if (data.size() >= 4) accepted |= Titles(data, profile::GetU32(data, 0));
+  if (data.size() >= 4) accepted |= Titles(data, le::GetU32(data, 0));
   accepted |= Details(data);
   Order(data);
   accepted |= Position(data);

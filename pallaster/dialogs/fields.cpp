@@ -51,11 +51,11 @@ void SetSlotText(DetailsBuffer& buffer, DetailsField field, std::string_view tex
 }
 
 uint16_t PositionFlags(const DetailsBuffer& buffer) {
-  return profile::GetU16(std::span<const uint8_t>(buffer.bytes, kDetailsBufferBytes), programs::kDetailsPositionOffset);
+  return le::GetU16(std::span<const uint8_t>(buffer.bytes, kDetailsBufferBytes), programs::kDetailsPositionOffset);
 }
 
 void SetPositionFlags(DetailsBuffer& buffer, uint16_t flags) {
-  profile::PutU16(buffer.All(), programs::kDetailsPositionOffset, flags);
+  le::PutU16(buffer.All(), programs::kDetailsPositionOffset, flags);
 }
 
 }  // namespace pallaster

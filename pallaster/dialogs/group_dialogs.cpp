@@ -180,7 +180,7 @@ void ChangeGroup(vantry::Hwnd dlg) {
   // the new one is written: a write that fails on the way must not lose the position. Without a
   // position ("Let system default") the record goes, whether the group was renamed or not.
   if (profile::ProfileStore* store = Starter().profile) {
-    if (profile::GetU16(position, 0) == 0) {
+    if (le::GetU16(position, 0) == 0) {
       (void)DeleteWindowPos(group->title);
     } else if (store->WriteBinary(name, kWindowPosKey, position) && group->title != name) {
       (void)DeleteWindowPos(group->title);

@@ -42,9 +42,9 @@ const PositionFlagValues& Values(vantry::Hwnd dlg) {
   return IsGroupVariant(dlg) ? kGroupPositionFlags : kProgramPositionFlags;
 }
 
-int16_t Get(std::span<const uint8_t> area, size_t at) { return static_cast<int16_t>(profile::GetU16(area, at)); }
+int16_t Get(std::span<const uint8_t> area, size_t at) { return static_cast<int16_t>(le::GetU16(area, at)); }
 void Put(std::span<uint8_t> area, size_t at, int32_t v) {
-  profile::PutU16(area, at, static_cast<uint16_t>(static_cast<int16_t>(v)));
+  le::PutU16(area, at, static_cast<uint16_t>(static_cast<int16_t>(v)));
 }
 
 void ZeroNumbers(std::span<uint8_t> area) {
@@ -65,7 +65,7 @@ void Init(vantry::Hwnd dlg) {
     return;
   }
   const PositionFlagValues& v = Values(dlg);
-  const uint16_t flags = profile::GetU16(area, kFlags);
+  const uint16_t flags = le::GetU16(area, kFlags);
   // A group's record counts as placed by hand when it moves the window at all.
   const bool manual = IsGroupVariant(dlg) ? (flags & 0x0002) != 0 : (flags & v.manual) == v.manual;
   if (!manual) ZeroNumbers(area);
@@ -94,7 +94,7 @@ void Ok(vantry::Hwnd dlg) {
   if (area.empty()) return;
   const bool group = IsGroupVariant(dlg);
   const PositionFlagValues& v = Values(dlg);
-  uint16_t flags = profile::GetU16(area, kFlags);
+  uint16_t flags = le::GetU16(area, kFlags);
   flags = group ? 0 : static_cast<uint16_t>(flags & ~(v.manual | v.minimized | v.maximized));
   if (vantry::QueryButtonCheckstate(dlg, kPositionDefault)) {
     ZeroNumbers(area);
@@ -122,7 +122,7 @@ void Ok(vantry::Hwnd dlg) {
   }
   if (vantry::QueryButtonCheckstate(dlg, kPositionMaximize)) flags |= v.maximized;
   if (vantry::QueryButtonCheckstate(dlg, kPositionMinimize)) flags |= v.minimized;
-  profile::PutU16(area, kFlags, flags);
+  le::PutU16(area, kFlags, flags);
   vantry::DismissDlg(dlg, 1);
 }
 

@@ -181,7 +181,7 @@ bool Fail(vantry::Hwnd dlg, uint16_t id, const char* insert) {
 bool Validate(vantry::Hwnd dlg, ProgramDialog& s) {
   DetailsBuffer& b = *s.buffer;
   const DbcsInfo& info = Starter().dbcs;
-  profile::PutU32(b.All(), 0, programs::kDetailsRecordSize);
+  le::PutU32(b.All(), 0, programs::kDetailsRecordSize);
   if (s.addMode) {
     SetSlotText(b, kFieldEnvironment, "");
     SetSlotText(b, kFieldIcon, "");

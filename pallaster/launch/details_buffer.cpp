@@ -19,11 +19,11 @@ void CopyIntoSlot(char* slot, size_t size, const char* src) { copyBounded(Starte
 }  // namespace
 
 uint32_t DetailsBuffer::Reference(DetailsField field) const {
-  return profile::GetU32(std::span<const uint8_t>(bytes, kDetailsBufferBytes), field);
+  return le::GetU32(std::span<const uint8_t>(bytes, kDetailsBufferBytes), field);
 }
 
 void DetailsBuffer::SetReference(DetailsField field, uint32_t offset) {
-  profile::PutU32(std::span<uint8_t>(bytes, kDetailsBufferBytes), field, offset);
+  le::PutU32(std::span<uint8_t>(bytes, kDetailsBufferBytes), field, offset);
 }
 
 char* DetailsBuffer::Text(DetailsField field) {
@@ -53,7 +53,7 @@ std::unique_ptr<DetailsBuffer> CreateDetailsBuffer() {
   std::unique_ptr<DetailsBuffer> b(new (std::nothrow) DetailsBuffer);
   if (!b) return nullptr;
   std::memset(b->bytes, 0, kDetailsBufferBytes);
-  profile::PutU32(b->All(), 0, programs::kDetailsRecordSize);
+  le::PutU32(b->All(), 0, programs::kDetailsRecordSize);
   b->SetReference(kFieldTitle, kTitleSlot);
   b->SetReference(kFieldExecutable, kExecutableSlot);
   b->SetReference(kFieldParameters, kParametersSlot);
@@ -68,7 +68,7 @@ bool ReadDefinition(DetailsBuffer& buffer, uint32_t handle) {
   if (!service) return false;
   // One read answers both the size and the contents: a definition larger than the texts' room
   // does not fit and is refused as a size query would have refused it.
-  profile::PutU32(buffer.All(), 0, programs::kDetailsRecordSize);
+  le::PutU32(buffer.All(), 0, programs::kDetailsRecordSize);
   const uint32_t size = service->QueryDefinition(handle, std::span<uint8_t>(buffer.bytes, kDetailsTextsEnd));
   if (size < programs::kDetailsRecordSize || size > kDetailsTextsEnd) return false;
   // Every text the service referred to must lie, terminated, below the slots.

@@ -2,12 +2,11 @@
 
 #include <array>
 
+#include "base/little_endian.h"
+
 namespace pallaster {
 
 namespace {
-
-uint16_t U16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-uint32_t U32(std::span<const uint8_t> b, size_t at) { return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16; }
 
 constexpr size_t kHeaderBytes = 64;
 constexpr size_t kTableEntryBytes = 4;
@@ -26,11 +25,11 @@ bool HasIconSignature(std::span<const uint8_t> head) {
 std::optional<ExeResource> FindIconResource(const ReadAt& read, std::span<uint8_t> scratch) {
   std::array<uint8_t, kHeaderBytes> old{}, neu{};
   if (!read(0, old) || old[0] != 'M' || old[1] != 'Z') return std::nullopt;
-  const uint64_t newHeader = U32(old, 60);
+  const uint64_t newHeader = le::GetU32(old, 60);
   if (!read(newHeader, neu) || neu[0] != 'N' || neu[1] != 'E') return std::nullopt;
-  const uint64_t tableAt = newHeader + U16(neu, 36);
+  const uint64_t tableAt = newHeader + le::GetU16(neu, 36);
   const uint8_t shift = neu[50];
-  const size_t count = U16(neu, 52);
+  const size_t count = le::GetU16(neu, 52);
   if (count == 0 || shift > kMaxAlignShift) return std::nullopt;
 
   // The resource segments' entries lie just before the resource table, in the same order.
@@ -43,11 +42,11 @@ std::optional<ExeResource> FindIconResource(const ReadAt& read, std::span<uint8_
 
   auto resource = [&](size_t i) {
     ExeResource r;
-    r.type = U16(table, i * kTableEntryBytes);
-    r.nameId = U16(table, i * kTableEntryBytes + 2);
-    r.offset = static_cast<uint64_t>(U16(segments, i * kSegmentEntryBytes)) << shift;
+    r.type = le::GetU16(table, i * kTableEntryBytes);
+    r.nameId = le::GetU16(table, i * kTableEntryBytes + 2);
+    r.offset = static_cast<uint64_t>(le::GetU16(segments, i * kSegmentEntryBytes)) << shift;
     // A length of 0 stands for 65,536 bytes, too much for an icon.
-    const uint16_t length = U16(segments, i * kSegmentEntryBytes + 2);
+    const uint16_t length = le::GetU16(segments, i * kSegmentEntryBytes + 2);
     r.length = length ? length : kMaxIconBytes;
     return r;
   };

@@ -140,8 +140,8 @@ gpi::IconPtr IconFromAttribute(std::string_view file, std::span<uint8_t> scratch
   size_t used = 0;
   std::span<uint8_t> answer = scratch.first(std::min(scratch.size(), kAttributeAnswerBytes));
   if (!kernel::Ok(kernel::QueryExtendedAttribute(file, kIconAttribute, answer, used))) return nullptr;
-  if (used < kAttributeDataAt || profile::GetU16(answer, 6) == 0) return nullptr;
-  const size_t length = profile::GetU16(answer, kAttributeDataAt - 2);
+  if (used < kAttributeDataAt || le::GetU16(answer, 6) == 0) return nullptr;
+  const size_t length = le::GetU16(answer, kAttributeDataAt - 2);
   if (kAttributeDataAt + length > used) return nullptr;
   return gpi::IconFromData(answer.subspan(kAttributeDataAt, length));
 }
@@ -194,7 +194,7 @@ uint32_t FindProgramIcon(const ItemEntry& entry, std::span<uint8_t> scratch) {
   const uint32_t size = service->QueryDefinition(entry.handle, {});
   if (size < programs::kDetailsRecordSize) return 0;
   std::vector<uint8_t> details(size);
-  profile::PutU32(details, 0, programs::kDetailsRecordSize);
+  le::PutU32(details, 0, programs::kDetailsRecordSize);
   if (service->QueryDefinition(entry.handle, details) == 0) return 0;
   const programs::DetailsRecord record(details);
 

@@ -111,10 +111,9 @@ void Start(vantry::Hwnd window, vantry::Hwnd owner, DetailsBuffer& buffer, const
   vantry::OtherWindows* desktop = vantry::QueryOtherWindows();
   if (desktop) request.startupId = desktop->BeginStart(StartStateOf(request.position));
   std::string cause;
-  session::SessionId started = 0;
-  const uint16_t answer = session::StartSession(request, params, 0, &started, &cause);
-  if (desktop) desktop->Started(request.startupId, answer == 0 || answer == session::kStartedInBackground ? PidOf(started) : 0);
-  if (answer == 0 || answer == session::kStartedInBackground) {
+  const auto started = session::StartSession(request, params, 0, &cause);
+  if (desktop) desktop->Started(request.startupId, started.Ok() ? PidOf(started->id) : 0);
+  if (started.Ok()) {
     if (ReadMinimizeOnUse(window)) MinimizeFrame(owner);
     return;
   }

@@ -20,7 +20,7 @@ constexpr size_t kEntry = programs::kOrderEntrySize;
 // Slot of the entry that begins with handle, or entries when none does.
 size_t FindEntry(std::span<const uint8_t> value, size_t entries, uint32_t handle) {
   for (size_t i = 0; i < entries; ++i)
-    if (profile::GetU32(value, i * kEntry) == handle) return i;
+    if (le::GetU32(value, i * kEntry) == handle) return i;
   return entries;
 }
 
@@ -31,7 +31,7 @@ int NewIndexOf(std::span<const uint8_t> value, size_t entries, const ItemTable& 
   for (int i = 0; i < table.count; ++i) shown.insert(table.Entry(i).handle);
   int index = 0;
   for (size_t i = 0; i < entries; ++i) {
-    const uint32_t h = profile::GetU32(value, i * kEntry);
+    const uint32_t h = le::GetU32(value, i * kEntry);
     if (h == handle) return index;
     if (shown.contains(h)) ++index;
   }

@@ -1,5 +1,6 @@
 #include "model/settings.h"
 
+#include "base/little_endian.h"
 #include "model/itemtable.h"
 #include "startup/context.h"
 #include "startup/messages.h"
@@ -15,7 +16,8 @@ bool IsGroupListClient(vantry::Hwnd client) { return client == Starter().groupLi
 
 bool WriteU16(const std::string& app, std::string_view key, uint16_t value) {
   if (app.empty() || !Starter().profile) return false;
-  const uint8_t b[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+  uint8_t b[2];
+  le::PutU16(b, 0, value);
   return Starter().profile->WriteBinary(app, key, b);
 }
 
@@ -52,7 +54,7 @@ uint16_t ReadView(std::string_view app) {
   if (!Starter().profile) return kViewName;
   auto n = Starter().profile->ReadBinary(app, "CurrentView", b);
   if (!n || *n != 2) return kViewName;
-  const uint16_t v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+  const uint16_t v = le::GetU16(b, 0);
   return v == kViewName || v == kViewIcon || v == kViewText ? v : static_cast<uint16_t>(kViewName);
 }
 

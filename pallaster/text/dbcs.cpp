@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "gpi/text.h"
 #include "kernel/codepage.h"
 
@@ -52,7 +53,7 @@ void initDbcs(DbcsInfo& info, uint16_t codePage, uint16_t country) {
   std::array<uint8_t, 6> ranges{};
   if (kernel::QueryDbcsRanges(codePage, ranges) == kernel::Error::None)
     std::memcpy(info.ranges, ranges.data(), sizeof info.ranges);
-  info.isDbcs = static_cast<uint16_t>(info.ranges[0] | (info.ranges[1] << 8));
+  info.isDbcs = le::GetU16(info.ranges, 0);
 }
 
 namespace text {

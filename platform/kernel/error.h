@@ -1,40 +1,10 @@
-// Error codes of the kernel services. The numbers follow the long-established DOS-style codes so
-// that logs and messages read familiarly; 0 is success.
+// Error codes of the kernel services: the platform's codes (base/error.h) and where they come
+// from on Linux.
 #pragma once
 
-#include <cstdint>
+#include "base/error.h"
 
 namespace kernel {
-
-enum class Error : uint16_t {
-  None = 0,
-  InvalidFunction = 1,
-  FileNotFound = 2,
-  PathNotFound = 3,
-  TooManyOpenFiles = 4,
-  AccessDenied = 5,
-  InvalidHandle = 6,
-  NotEnoughMemory = 8,
-  InvalidDrive = 15,
-  NotReady = 21,
-  WriteFault = 29,
-  ReadFault = 30,
-  GeneralFailure = 31,
-  SharingViolation = 32,
-  DiskFull = 39,
-  InvalidParameter = 87,
-  BufferOverflow = 111,
-  InvalidName = 123,
-  ModuleNotFound = 126,
-  EntryNotFound = 127,
-  Busy = 170,
-  BadExecutableFormat = 193,
-  NameTooLong = 206,
-  Timeout = 640,
-};
-
-constexpr bool Ok(Error e) { return e == Error::None; }
-constexpr uint16_t Code(Error e) { return static_cast<uint16_t>(e); }
 
 // The kernel code for a Linux errno value.
 Error FromErrno(int err);

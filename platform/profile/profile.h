@@ -7,8 +7,8 @@
 // to: Open reports it and gives no store.
 //
 // The ProgramListService (programs/programs.h) keeps its tables in the same database and works
-// through the same connection, which is why the connection, the lock and the transaction helper
-// are public here.
+// through the same connection: the store runs its SQL for it (statements with bound values,
+// transactions, the schema questions), so that no one outside this library holds the connection.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "base/little_endian.h"
 
 struct sqlite3;
 
@@ -55,6 +57,7 @@ struct OpenOptions {
 };
 
 class ProfileStore;
+class Statement;
 class StatementCache;
 struct FaultVfsState;
 struct FileHeader;
@@ -131,12 +134,26 @@ class ProfileStore {
   // other writer can change what it sees). False when the database is damaged.
   bool CheckedBeforeWrite();
 
-  // The connection, for the program-list service that shares this database. Hold Mutex() while
-  // using it.
-  sqlite3* Connection() const { return db_; }
+  // ---- SQL on the store's connection, for the program-list service that keeps its tables here.
+  // Hold Mutex() for as long as a statement of the store lives (profile/statement.h has the
+  // statement: values are always bound, never spliced into the SQL text).
   std::recursive_mutex& Mutex() const { return mutex_; }
-  // Statements of the connection kept prepared (profile/statement.h); under Mutex() too.
-  StatementCache& Statements() const { return *statements_; }
+  // A statement prepared for this use alone.
+  Statement Prepare(const char* sql);
+  // A statement kept prepared for the next use of the same text; sql must live as long as the
+  // store (a literal, or a static string).
+  Statement Kept(const char* sql);
+  // Runs SQL without parameters (schema and transaction control only).
+  bool Exec(const char* sql);
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  int64_t Changes() const;
+  // True while a transaction is open on the connection (the lock's, a WriteTransaction's, a read).
+  bool InTransaction() const;
+  // SQLite's text for the last failure, for messages in logs and tools.
+  std::string SqlError() const;
+  // The columns of `columns` that the table lacks, all of them when the table does not exist;
+  // empty when it has them all (more columns are fine: a later version may add some).
+  std::vector<std::string> MissingColumns(std::string_view table, std::span<const std::string_view> columns);
 
   // After every commit the store touches a file beside the database (its path plus "-changed"),
   // so that watchers in other processes wake once the commit is visible. The WAL file changes
@@ -145,6 +162,7 @@ class ProfileStore {
   void SignalCommit();
 
  private:
+  friend class WriteTransaction;
   ProfileStore() = default;
   bool Initialise(std::string& message);
   // Why an existing profile cannot be used (its format version, its tables), checked on open.
@@ -185,12 +203,23 @@ class WriteTransaction {
   State state_ = State::Failed;
 };
 
-// Runs one SQL statement without parameters (schema and transaction control only).
-bool Exec(sqlite3* db, const char* sql);
+// A read-only connection of its own on a profile's file, for a reader on another thread (the
+// program list's change watcher), so that it never waits for the store's mutex.
+class ProfileReader {
+ public:
+  // None when the file cannot be opened.
+  static std::unique_ptr<ProfileReader> Open(std::string_view path, int busyTimeoutMs);
+  ~ProfileReader();
+  ProfileReader(const ProfileReader&) = delete;
+  ProfileReader& operator=(const ProfileReader&) = delete;
 
-// The columns of `columns` that the table lacks, all of them when the table does not exist; empty
-// when it has them all (more columns are fine: a later version may add some).
-std::vector<std::string> MissingColumns(sqlite3* db, std::string_view table, std::span<const std::string_view> columns);
+  Statement Prepare(const char* sql);
+  bool Exec(const char* sql);
+
+ private:
+  explicit ProfileReader(sqlite3* db) : db_(db) {}
+  sqlite3* db_;
+};
 
 // The 22-byte "WindowPos" record, little-endian. The same bytes are the initial position inside
 // a ProgramDetails record.
@@ -216,21 +245,5 @@ struct WindowPos {
 std::optional<WindowPos> ReadWindowPos(std::span<const uint8_t> bytes);
 // Writes exactly 22 bytes; false when out is shorter.
 bool WriteWindowPos(const WindowPos& pos, std::span<uint8_t> out);
-
-// Little-endian field access for the records that cross process boundaries.
-inline uint16_t GetU16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-inline uint32_t GetU32(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-inline void PutU16(std::span<uint8_t> b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutU32(std::span<uint8_t> b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 }  // namespace profile

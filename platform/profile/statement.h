@@ -102,6 +102,8 @@ class Statement {
 
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int Step() { return ok_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+  // Steps to the next row; false at the end and on an error.
+  bool Row() { return Step() == SQLITE_ROW; }
   // Steps a statement that returns no rows; true when it completed.
   bool Run() { return Step() == SQLITE_DONE; }
   void Reset() {

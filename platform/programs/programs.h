@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/program_types.h"
 #include "profile/profile.h"
 
 namespace programs {
@@ -44,17 +45,6 @@ inline constexpr bool IsProgramHandle(ProgramHandle h) {
   return h != kGroupList && GroupNumber(h) != 0 && (h & 0xFFFFu) != 0;
 }
 inline constexpr ProgramHandle GroupOf(ProgramHandle program) { return program & 0xFFFF0000u; }
-
-// ProgramType.
-enum : uint8_t {
-  kTypeDefault = 0,
-  kTypeFullScreenText = 1,
-  kTypeWindowedText = 2,
-  kTypeVantry = 3,
-  kTypeDosFullScreen = 4,
-  kTypeGroup = 5,
-  kTypeDosWindowed = 7,
-};
 
 // Flags byte.
 enum : uint8_t {
@@ -131,7 +121,7 @@ class DetailsRecord {
   explicit DetailsRecord(std::span<const uint8_t> buffer) : b_(buffer) {}
   // The accessors answer 0, none or an empty position for a buffer shorter than the record.
   bool Valid() const { return b_.size() >= kDetailsRecordSize; }
-  uint32_t Length() const { return Valid() ? profile::GetU32(b_, 0) : 0; }
+  uint32_t Length() const { return Valid() ? le::GetU32(b_, 0) : 0; }
   uint8_t Type() const { return Valid() ? b_[4] : 0; }
   uint8_t Flags() const { return Valid() ? b_[5] : 0; }
   // Each text: none when its offset is 0 or does not lead to a terminated text in the buffer.
@@ -146,7 +136,7 @@ class DetailsRecord {
     return *profile::ReadWindowPos(b_.subspan(kDetailsPositionOffset, profile::WindowPos::kSize));
   }
   // The offset stored at a text field (12, 16, ... 32): 0, or where the text begins in the buffer.
-  uint32_t TextOffset(size_t field) const { return Valid() && field <= 32 ? profile::GetU32(b_, field) : 0; }
+  uint32_t TextOffset(size_t field) const { return Valid() && field <= 32 ? le::GetU32(b_, field) : 0; }
   std::optional<std::string_view> Text(size_t field) const;
 
  private:

@@ -11,6 +11,9 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "base/error_or.h"
+#include "base/program_types.h"
+
 namespace session {
 
 // The 22-byte initial position of a program, field by field (origin at the screen's lower left).
@@ -33,16 +36,8 @@ inline constexpr uint16_t kPosMinimized = 0x0004;
 inline constexpr uint16_t kPosKeepOpen = 0x0008;  // keep the window open when the program ends
 inline constexpr uint16_t kPosSetByHand = 0x8000;
 
-// Program types as the program list stores them.
-inline constexpr uint8_t kTypeDefault = 0;
-inline constexpr uint8_t kTypeFullScreen = 1;
-inline constexpr uint8_t kTypeWindowed = 2;
-inline constexpr uint8_t kTypeWindowSystem = 3;
-inline constexpr uint8_t kTypeDosFullScreen = 4;
-inline constexpr uint8_t kTypeDosWindowed = 7;
-
 struct StartRequest {
-  uint8_t programType = kTypeDefault;
+  uint8_t programType = programs::kTypeDefault;  // base/program_types.h
   uint8_t flags = 0;
   std::string title;
   std::string executable;        // empty: the command processor
@@ -60,23 +55,24 @@ struct StartRequest {
   std::string startupId;
 };
 
-// Answer when the program started but not in the foreground (it was asked to start minimized).
-inline constexpr uint16_t kStartedInBackground = 457;
-
 using SessionId = uint32_t;
 
-// Starts a program with its parameters text; options must be 0. Answers 0 when started,
-// kStartedInBackground when started minimized, else a kernel error code: 2 program (or a script's
-// interpreter, the terminal, DOSBox) not found, 3 working directory not found, 5 not allowed (not
-// executable, a directory), 87 bad request (type, environment, options), 193 not a program, ...
-// Nothing is started for a program that cannot run; an exec that fails is reported here, never
-// lost. An empty working directory is the user's home (for DOS programs the current directory).
-uint16_t StartSession(const StartRequest& request, std::string_view parameters, uint16_t options = 0,
-                      SessionId* id = nullptr);
-// The same; when the start fails, `cause` says why in the system's words, naming the file it
-// concerns ("No such file or directory: /usr/bin/foo", "Permission denied: /home/u/notes.txt").
-uint16_t StartSession(const StartRequest& request, std::string_view parameters, uint16_t options, SessionId* id,
-                      std::string* cause);
+struct Started {
+  SessionId id = 0;
+  // The program started but not in the foreground: it was asked to start minimized.
+  bool background = false;
+};
+
+// Starts a program with its parameters text; options must be 0. Fails with FileNotFound (the
+// program, a script's interpreter, the terminal or DOSBox is not there), PathNotFound (working
+// directory), AccessDenied (not executable, a directory), InvalidParameter (type, environment,
+// options), BadExecutableFormat (not a program), ... Nothing is started for a program that cannot
+// run; an exec that fails is reported here, never lost. An empty working directory is the user's
+// home (for DOS programs the current directory). When the start fails, `cause` says why in the
+// system's words, naming the file it concerns ("No such file or directory: /usr/bin/foo",
+// "Permission denied: /home/u/notes.txt").
+kernel::ErrorOr<Started> StartSession(const StartRequest& request, std::string_view parameters, uint16_t options = 0,
+                                      std::string* cause = nullptr);
 
 // The arguments a parameters text stands for: blanks (spaces and tabs) separate arguments; a
 // double quote begins or ends a quoted part, in which blanks are ordinary characters and two
@@ -95,9 +91,9 @@ struct SessionInfo {
 
 // The sessions that are still running, oldest first.
 std::vector<SessionInfo> ListSessions();
-// Asks a session's processes to end, and forces them after the grace period. Answers 0 when the
-// session has ended, 6 for an unknown session.
-uint16_t EndSession(SessionId id, std::chrono::milliseconds grace = std::chrono::seconds(3));
+// Asks a session's processes to end, and forces them after the grace period. Fails with
+// InvalidHandle for an unknown session.
+kernel::ErrorOr<void> EndSession(SessionId id, std::chrono::milliseconds grace = std::chrono::seconds(3));
 // The same for every running session at once; answers the number of sessions that were running.
 size_t EndAllSessions(std::chrono::milliseconds grace = std::chrono::seconds(3));
 // Waits for a session to end; true with its wait status when it did within the time-out.

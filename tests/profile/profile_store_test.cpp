@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "profile/profile.h"
+#include "profile/statement.h"
 #include "child_process.h"
 #include "temp_dir.h"
 
@@ -252,11 +253,10 @@ TEST(ProfileStore, KilledWriterLeavesWholeRecords) {
     auto store = OpenOk(path);
     ASSERT_TRUE(store);
     {
-      sqlite3_stmt* st = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(store->Connection(), "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
-      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-      EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
-      sqlite3_finalize(st);
+      profile::Statement st = store->Prepare("PRAGMA integrity_check");
+      ASSERT_TRUE(st.Ok());
+      ASSERT_TRUE(st.Row());
+      EXPECT_EQ(st.Text(0), "ok");
     }
     for (int k = 0; k < 10; ++k) {
       auto value = store->Read("Kill", "k" + std::to_string(k));

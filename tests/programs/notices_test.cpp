@@ -127,8 +127,7 @@ TEST_F(ProgramNotices, ALostStretchOfTheLogBecomesAWholeListNotice) {
   S().UnregisterStarter();
   ASSERT_TRUE(S().RegisterStarter(kWindow, notices_.OnChange(), notices_.OnWholeList()));
   // Pretend many changes were trimmed away: bump the sequence far past what the watcher saw.
-  auto* db = opened_.store->Connection();
-  ASSERT_TRUE(profile::Exec(db, "INSERT INTO program_changes(seq, code, grp) VALUES(5000, 1, 65536)"));
+  ASSERT_TRUE(opened_.store->Exec("INSERT INTO program_changes(seq, code, grp) VALUES(5000, 1, 65536)"));
   opened_.store->SignalCommit();
   auto got = notices_.WaitFor(1);
   ASSERT_GE(got.size(), 1u);

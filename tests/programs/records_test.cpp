@@ -19,11 +19,11 @@ TEST(DetailsRecord, WriteThenReadGivesTheSameDefinition) {
   std::vector<uint8_t> buf(DetailsSize(def));
   EXPECT_EQ(buf.size(), 64u + 7 + 16 + 2 + 1);
   ASSERT_EQ(WriteDetails(def, buf), buf.size());
-  EXPECT_EQ(profile::GetU32(buf, 0), 64u);
+  EXPECT_EQ(le::GetU32(buf, 0), 64u);
   EXPECT_EQ(buf[4], kTypeVantry);
-  EXPECT_EQ(profile::GetU32(buf, 12), 64u);  // the title right after the record
-  EXPECT_EQ(profile::GetU32(buf, 28), 0u);   // no icon
-  EXPECT_EQ(profile::GetU16(buf, 36 + 4), 640u);
+  EXPECT_EQ(le::GetU32(buf, 12), 64u);  // the title right after the record
+  EXPECT_EQ(le::GetU32(buf, 28), 0u);   // no icon
+  EXPECT_EQ(le::GetU16(buf, 36 + 4), 640u);
   EXPECT_EQ(ReadDetails(buf), def);
 
   DetailsRecord rec(buf);
@@ -39,9 +39,9 @@ TEST(DetailsRecord, WriteThenReadGivesTheSameDefinition) {
 // Texts may sit anywhere after the record, as in the 260-byte slots of a work buffer.
 TEST(DetailsRecord, TextsAnywhereInTheBufferAndBadOffsets) {
   std::vector<uint8_t> buf(64 + 3 * 260, 0);
-  profile::PutU32(buf, 0, 64);
+  le::PutU32(buf, 0, 64);
   auto put = [&](size_t field, size_t at, const char* text) {
-    profile::PutU32(buf, field, static_cast<uint32_t>(at));
+    le::PutU32(buf, field, static_cast<uint32_t>(at));
     std::memcpy(buf.data() + at, text, std::strlen(text) + 1);
   };
   put(12, 64 + 2 * 260, "Title");
@@ -63,7 +63,7 @@ TEST(DetailsRecord, TextsAnywhereInTheBufferAndBadOffsets) {
                                          {"no terminator", static_cast<uint32_t>(buf.size() - 4), false}}) {
     auto copy = buf;
     if (!c.terminate) std::memset(copy.data() + copy.size() - 4, 'x', 4);
-    profile::PutU32(copy, 20, c.offset);
+    le::PutU32(copy, 20, c.offset);
     EXPECT_FALSE(ReadDetails(copy)) << c.what;
     EXPECT_FALSE(DetailsRecord(copy).Parameters()) << c.what;
   }
@@ -78,12 +78,12 @@ TEST(DetailsRecord, TextsAnywhereInTheBufferAndBadOffsets) {
 
 TEST(TitleRecords, ReadChecksEveryOffset) {
   std::vector<uint8_t> buf(2 * 16 + 4, 0);
-  profile::PutU32(buf, 0, 0x10001);
+  le::PutU32(buf, 0, 0x10001);
   buf[4] = 3;
   buf[5] = 0x01;
-  profile::PutU32(buf, 12, 32);
-  profile::PutU32(buf, 16, 0x10002);
-  profile::PutU32(buf, 28, 34);
+  le::PutU32(buf, 12, 32);
+  le::PutU32(buf, 16, 0x10002);
+  le::PutU32(buf, 28, 34);
   std::memcpy(buf.data() + 32, "a\0b\0", 4);
   auto titles = ReadTitles(buf, 2);
   ASSERT_TRUE(titles);
@@ -91,7 +91,7 @@ TEST(TitleRecords, ReadChecksEveryOffset) {
   EXPECT_EQ((*titles)[0].flags, 1);
   EXPECT_EQ((*titles)[1].title, "b");
   EXPECT_FALSE(ReadTitles(buf, 3));
-  profile::PutU32(buf, 28, 99);
+  le::PutU32(buf, 28, 99);
   EXPECT_FALSE(ReadTitles(buf, 2));
 }
 
@@ -101,8 +101,8 @@ TEST(OrderRecord, NamesAndEntries) {
   EXPECT_EQ(OrderAppName(999u << 16), "VY_ProgramList999");
   EXPECT_EQ(OrderAppName(1000u << 16), "");
   std::vector<uint8_t> rec(2 * kOrderEntrySize + 10, 0);
-  profile::PutU32(rec, 0, 7);
-  profile::PutU32(rec, kOrderEntrySize, 9);
+  le::PutU32(rec, 0, 7);
+  le::PutU32(rec, kOrderEntrySize, 9);
   EXPECT_EQ(ReadOrderHandles(rec), (std::vector<ProgramHandle>{7, 9}));
 }
 

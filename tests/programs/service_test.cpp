@@ -259,9 +259,9 @@ TEST_F(ProgramList, RewritingTheOrderRecordChangesTheListedOrder) {
   // A damaged record: unknown and repeated handles are skipped, a torn tail ignored, and programs
   // it does not name follow in handle order.
   std::vector<uint8_t> damaged(3 * kOrderEntrySize + 5, 0);
-  profile::PutU32(damaged, 0, fourth);
-  profile::PutU32(damaged, kOrderEntrySize, 0xDEAD);
-  profile::PutU32(damaged, 2 * kOrderEntrySize, fourth);
+  le::PutU32(damaged, 0, fourth);
+  le::PutU32(damaged, kOrderEntrySize, 0xDEAD);
+  le::PutU32(damaged, 2 * kOrderEntrySize, fourth);
   ASSERT_TRUE(Store().WriteBinary(app, kOrderKey, damaged));
   EXPECT_EQ(Titles(S(), g), (std::vector<std::string>{"Fourth", "Second", "Third"}));
 }
@@ -334,7 +334,7 @@ TEST_F(ProgramList, AProfileWithoutTheTitleIndexGetsItWhereWritesAreAllowed) {
     g = o.service->CreateGroup("Main", 0);
     for (const char* t : {"Zeta", "Alpha", "Mid"}) ASSERT_NE(o.service->AddProgram(Details(Program(t)), g), kNoHandle);
     before = o.service->Snapshot();
-    ASSERT_TRUE(profile::Exec(o.store->Connection(), "DROP INDEX program_items_titles"));
+    ASSERT_TRUE(o.store->Exec("DROP INDEX program_items_titles"));
   }
   ASSERT_EQ(indexes(), 0);
 
@@ -426,9 +426,9 @@ TEST_F(ProgramList, KilledWriterLeavesDefinitionsAndOrderInStep) {
     ASSERT_TRUE(o.service);
     std::vector<ProgramHandle> members;
     {
-      profile::Statement st(o.store->Connection(), "SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
+      profile::Statement st = o.store->Prepare("SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
       st.Bind(1, static_cast<int64_t>(g));
-      while (st.Step() == SQLITE_ROW) members.push_back(static_cast<ProgramHandle>(st.Int(0)));
+      while (st.Row()) members.push_back(static_cast<ProgramHandle>(st.Int(0)));
     }
     auto record = o.store->Read(OrderAppName(g), kOrderKey).value_or(std::vector<uint8_t>{});
     EXPECT_EQ(record.size() % kOrderEntrySize, 0u);

@@ -16,7 +16,7 @@ TEST(Environment, EntriesReplaceVariablesInPlaceAndNamesStayUnique) {
   size_t inherited = 0;
   for (char** e = environ; *e; ++e) ++inherited;
   std::vector<std::string> env;
-  ASSERT_EQ(session::detail::MergeEnvironment("PALLASTER_ENV_B=1\nPALLASTER_ENV_A=new\rPALLASTER_ENV_B=2", env), 0);
+  ASSERT_EQ(session::detail::MergeEnvironment("PALLASTER_ENV_B=1\nPALLASTER_ENV_A=new\rPALLASTER_ENV_B=2", env), kernel::Error::None);
   unsetenv("PALLASTER_ENV_A");
   EXPECT_EQ(env.size(), inherited + 1);
   auto a = std::find(env.begin(), env.end(), "PALLASTER_ENV_A=new");

@@ -15,6 +15,12 @@
 #include "session/session.h"
 #include "temp_dir.h"
 
+// A start's answer as its code, 0 when the program started; sets id then.
+inline uint16_t StartCode(const kernel::ErrorOr<session::Started>& answer, session::SessionId* id = nullptr) {
+  if (answer && id) *id = answer->id;
+  return kernel::Code(answer.Failure());
+}
+
 struct Record {
   std::vector<std::string> args;
   std::string cwd;
@@ -69,11 +75,14 @@ class SessionTest : public ::testing::Test {
     return r;
   }
 
-  // Starts a request, waits for the program to end and answers what it recorded.
-  Record Run(const session::StartRequest& request, std::string_view parameters, uint16_t expected = 0) {
+  // Starts a request, waits for the program to end and answers what it recorded. `background`:
+  // the start is to answer that the program started minimized.
+  Record Run(const session::StartRequest& request, std::string_view parameters, bool background = false) {
     std::filesystem::remove(Output());
-    session::SessionId id = 0;
-    EXPECT_EQ(session::StartSession(request, parameters, 0, &id), expected);
+    auto started = session::StartSession(request, parameters);
+    EXPECT_TRUE(started.Ok()) << kernel::Code(started.Failure());
+    const session::SessionId id = started ? started->id : 0;
+    EXPECT_EQ(started && started->background, background);
     EXPECT_TRUE(session::WaitSession(id, std::chrono::seconds(20)));
     return ReadRecord();
   }

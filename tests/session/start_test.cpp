@@ -52,7 +52,7 @@ class Start : public SessionTest {};
 TEST_F(Start, WindowSystemProgramsRunDirectly) {
   std::filesystem::create_directories(tmp / "c/Work");
   StartRequest r;
-  r.programType = session::kTypeWindowSystem;
+  r.programType = programs::kTypeVantry;
   r.executable = RECORDER_PATH;
   r.workingDirectory = "C:\\WORK";
   r.environment = "FOO=bar\nBAZ=1 2\r\nEMPTY=\0LAST=x"s;
@@ -72,7 +72,7 @@ TEST_F(Start, WindowSystemProgramsRunDirectly) {
 TEST_F(Start, TheStartupIdReachesTheProgramAndOnlyAsVisibleText) {
   setenv("DESKTOP_STARTUP_ID", "inherited", 1);
   StartRequest r;
-  r.programType = session::kTypeWindowSystem;
+  r.programType = programs::kTypeVantry;
   r.executable = RECORDER_PATH;
   r.environment = "DESKTOP_STARTUP_ID=own\nFOO=bar";
   r.startupId = "pallaster-1-2-3";
@@ -81,8 +81,7 @@ TEST_F(Start, TheStartupIdReachesTheProgramAndOnlyAsVisibleText) {
   EXPECT_EQ(rec.env["FOO"], "bar");
   for (const std::string& bad : std::vector<std::string>{"a b", "a\nB=1", "a\x01", std::string("a\0b", 3)}) {
     r.startupId = bad;
-    session::SessionId id = 0;
-    EXPECT_EQ(session::StartSession(r, "", 0, &id), 87) << bad;
+    EXPECT_EQ(StartCode(session::StartSession(r, "")), 87) << bad;
   }
   unsetenv("DESKTOP_STARTUP_ID");
 }
@@ -91,7 +90,7 @@ TEST_F(Start, ProgramsAreFoundInTheCurrentDirectoryAndAlongPath) {
   setenv("PATH", ((tmp / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
   Link("viewer");
   StartRequest r;
-  r.programType = session::kTypeWindowSystem;
+  r.programType = programs::kTypeVantry;
   r.executable = "viewer";
   EXPECT_EQ(Run(r, "").args, Args{(tmp / "bin/viewer").string()});
   std::filesystem::copy_file(RECORDER_PATH, tmp / "c/Games/game");
@@ -137,11 +136,11 @@ TEST_F(Start, FailuresAreReportedWithTheirCodes) {
     r.executable = c.executable;
     r.workingDirectory = c.directory;
     r.environment = c.environment;
-    EXPECT_EQ(session::StartSession(r, ""), c.result) << c.what;
+    EXPECT_EQ(StartCode(session::StartSession(r, "")), c.result) << c.what;
   }
   StartRequest r;
   r.executable = RECORDER_PATH;
-  EXPECT_EQ(session::StartSession(r, "", 1), 87) << "options must be 0";
+  EXPECT_EQ(StartCode(session::StartSession(r, "", 1)), 87) << "options must be 0";
   EXPECT_TRUE(session::ListSessions().empty());
 }
 
@@ -181,16 +180,16 @@ TEST_F(Start, AProgramThatCannotRunIsRefusedBeforeAnythingStartsWithItsCause) {
     r.executable = c.executable;
     r.workingDirectory = c.directory;
     std::string cause;
-    EXPECT_EQ(session::StartSession(r, "", 0, nullptr, &cause), c.result) << c.what;
+    EXPECT_EQ(StartCode(session::StartSession(r, "", 0, &cause)), c.result) << c.what;
     EXPECT_EQ(cause, c.cause) << c.what;
   }
   settings.terminal = (tmp / "bin/no-such-terminal").string();
   kernel::Configure(settings);
   StartRequest r;
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.executable = RECORDER_PATH;
   std::string cause;
-  EXPECT_EQ(session::StartSession(r, "", 0, nullptr, &cause), 2);
+  EXPECT_EQ(StartCode(session::StartSession(r, "", 0, &cause)), 2);
   EXPECT_EQ(cause, "No such file or directory: " + bin + "/no-such-terminal (the terminal)");
   EXPECT_TRUE(session::ListSessions().empty());
   EXPECT_FALSE(std::filesystem::exists(Output())) << "the stand-in terminal never ran";
@@ -199,7 +198,7 @@ TEST_F(Start, AProgramThatCannotRunIsRefusedBeforeAnythingStartsWithItsCause) {
 
 TEST_F(Start, TextProgramsRunInTheTerminal) {
   StartRequest r;
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.title = "Editor";
   r.executable = RECORDER_PATH;
   const std::string term = (tmp / "bin/xterm").string();
@@ -207,7 +206,7 @@ TEST_F(Start, TextProgramsRunInTheTerminal) {
 
   settings.screenHeight = 768;
   kernel::Configure(settings);
-  r.programType = session::kTypeFullScreen;
+  r.programType = programs::kTypeFullScreenText;
   r.position = {session::kPosSetByHand | session::kPosMaximized | session::kPosKeepOpen, 260, 480, 100, 10, 0, 0};
   // A program alone after "-e" goes through a helper that only execs it: xterm would hand a word
   // it cannot exec to a shell as a command.
@@ -216,11 +215,11 @@ TEST_F(Start, TextProgramsRunInTheTerminal) {
   expected.insert(expected.end(), alone.begin(), alone.end());
   EXPECT_EQ(Run(r, "").args, expected);
 
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.position = {session::kPosMinimized, 0, 0, 0, 0, 0, 0};
   expected = {term, "-T", "Editor", "-iconic", "-e"};
   expected.insert(expected.end(), alone.begin(), alone.end());
-  EXPECT_EQ(Run(r, "", session::kStartedInBackground).args, expected);
+  EXPECT_EQ(Run(r, "", true).args, expected);
 
   // A terminal that is not xterm gets only the title and the program.
   settings.terminal = Link("someterm").string();
@@ -236,7 +235,7 @@ TEST_F(Start, TextProgramsRunInTheTerminal) {
 // kind is that of the file the terminal's links end at.
 TEST_F(Start, EachTerminalGetsTheProgramInItsOwnWay) {
   StartRequest r;
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.title = "Editor";
   r.executable = RECORDER_PATH;
   struct Row {
@@ -295,23 +294,23 @@ TEST_F(Start, SlashCRunsTheCommandAndSlashKStays) {
   StartRequest r;
   r.workingDirectory = "C:\\";
   session::SessionId id = 0;
-  ASSERT_EQ(session::StartSession(r, " /c echo ran > out.txt", 0, &id), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, " /c echo ran > out.txt"), &id), 0);
   ASSERT_TRUE(session::WaitSession(id, std::chrono::seconds(20)));
   std::ifstream out(tmp / "c/out.txt");
   std::string text;
   std::getline(out, text);
   EXPECT_EQ(text, "ran");
 
-  ASSERT_EQ(session::StartSession(r, " /k echo stayed > kept.txt; sleep 60 < /dev/null", 0, &id), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, " /k echo stayed > kept.txt; sleep 60 < /dev/null"), &id), 0);
   EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(tmp / "c/kept.txt"); }));
   EXPECT_FALSE(session::WaitSession(id, std::chrono::milliseconds(100)));
-  EXPECT_EQ(session::EndSession(id, std::chrono::seconds(2)), 0);
+  EXPECT_TRUE(session::EndSession(id, std::chrono::seconds(2)).Ok());
 }
 
 TEST_F(Start, DosProgramsRunInDosboxWithTheDrivesMounted) {
   tmp.Write("c/Games/X.EXE", "MZ");
   StartRequest r;
-  r.programType = session::kTypeDosWindowed;
+  r.programType = programs::kTypeDosWindowed;
   r.executable = "C:\\GAMES\\X.EXE";
   r.workingDirectory = "C:\\games";
   const std::string dosbox = (tmp / "bin/dosbox").string();
@@ -319,7 +318,7 @@ TEST_F(Start, DosProgramsRunInDosboxWithTheDrivesMounted) {
   EXPECT_EQ(Run(r, " /p").args,
             (Args{dosbox, "-c", mountC, "-c", "C:", "-c", "CD \\Games", "-c", "C:\\Games\\X.EXE /p", "-c", "EXIT"}));
 
-  r.programType = session::kTypeDosFullScreen;
+  r.programType = programs::kTypeDosFullScreen;
   r.workingDirectory = "";  // the current directory, C:\, applies
   r.position.flags = session::kPosKeepOpen;
   r.executable = tmp.Write("elsewhere/TOOL.COM", "").string();
@@ -330,20 +329,20 @@ TEST_F(Start, DosProgramsRunInDosboxWithTheDrivesMounted) {
   r.executable = "";  // the DOS prompt
   EXPECT_EQ(Run(r, "").args, (Args{dosbox, "-fullscreen", "-c", mountC, "-c", "C:", "-c", "CD \\"}));
   r.executable = "C:\\MISSING.EXE";
-  EXPECT_EQ(session::StartSession(r, ""), 2);
+  EXPECT_EQ(StartCode(session::StartSession(r, "")), 2);
 }
 
 TEST_F(Start, SessionsAreTrackedEndedAndReaped) {
   setenv("RECORDER_SLEEP_MS", "60000", 1);
   StartRequest r;
-  r.programType = session::kTypeWindowSystem;
+  r.programType = programs::kTypeVantry;
   r.executable = RECORDER_PATH;
   r.title = "Sleeper";
   session::SessionId a = 0, b = 0;
   const auto before = std::chrono::steady_clock::now();
-  ASSERT_EQ(session::StartSession(r, "", 0, &a), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, ""), &a), 0);
   const auto between = std::chrono::steady_clock::now();
-  ASSERT_EQ(session::StartSession(r, "", 0, &b), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, ""), &b), 0);
   std::vector<session::SessionInfo> running = session::ListSessions();
   ASSERT_EQ(running.size(), 2u);
   EXPECT_EQ(running[0].id, a);
@@ -354,7 +353,7 @@ TEST_F(Start, SessionsAreTrackedEndedAndReaped) {
   EXPECT_LE(between, running[1].started);
   pid_t pid = running[0].pid;
 
-  EXPECT_EQ(session::EndSession(a), 0);
+  EXPECT_TRUE(session::EndSession(a).Ok());
   EXPECT_EQ(session::ListSessions().size(), 1u);
   EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);  // already reaped: no zombie left
   EXPECT_EQ(errno, ECHILD);
@@ -363,23 +362,23 @@ TEST_F(Start, SessionsAreTrackedEndedAndReaped) {
   // A program that ignores the request to end is forced after the grace period.
   session::SessionId stubborn = 0;
   r.executable = Script("stubborn", "#!/bin/sh\ntrap '' TERM\nsleep 60\n").string();
-  ASSERT_EQ(session::StartSession(r, "", 0, &stubborn), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, ""), &stubborn), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the shell set its trap
   EXPECT_EQ(session::EndAllSessions(std::chrono::milliseconds(300)), 2u);
   EXPECT_TRUE(session::ListSessions().empty());
   int status = 0;
   ASSERT_TRUE(session::WaitSession(stubborn, std::chrono::seconds(1), &status));
   EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(session::EndSession(9999), 6);
+  EXPECT_EQ(session::EndSession(9999).Failure(), kernel::Error::InvalidHandle);
 }
 
 TEST_F(Start, ExitStatusComesBack) {
   setenv("RECORDER_EXIT", "3", 1);
   StartRequest r;
-  r.programType = session::kTypeWindowSystem;
+  r.programType = programs::kTypeVantry;
   r.executable = RECORDER_PATH;
   session::SessionId id = 0;
-  ASSERT_EQ(session::StartSession(r, "", 0, &id), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, ""), &id), 0);
   int status = 0;
   ASSERT_TRUE(session::WaitSession(id, std::chrono::seconds(20), &status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
@@ -390,14 +389,14 @@ TEST_F(Start, ExitStatusComesBack) {
 // own session, every child is reaped and waited for, and none is left behind as a zombie.
 TEST_F(Start, ManyShortProgramsFromTwoThreadsAreAllReaped) {
   StartRequest r;
-  r.programType = session::kTypeWindowSystem;
+  r.programType = programs::kTypeVantry;
   r.executable = "/bin/true";
   constexpr int kEach = 30;  // the table keeps the last 64 ended sessions
   std::vector<session::SessionId> ids[2];
   auto starter = [&](std::vector<session::SessionId>& out) {
     for (int i = 0; i < kEach; ++i) {
       session::SessionId id = 0;
-      if (session::StartSession(r, "", 0, &id) == 0) out.push_back(id);
+      if (StartCode(session::StartSession(r, ""), &id) == 0) out.push_back(id);
     }
   };
   std::thread a(starter, std::ref(ids[0])), b(starter, std::ref(ids[1]));

@@ -58,12 +58,12 @@ TEST_F(Terminal, TextProgramsRunInTheSystemsTerminal) {
   kernel::Configure(settings);
 
   session::StartRequest r;
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.title = "Real terminal";
   r.executable = RECORDER_PATH;
   r.workingDirectory = "C:\\GAMES";
   session::SessionId id = 0;
-  ASSERT_EQ(session::StartSession(r, R"( one "two words")", 0, &id), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, R"( one "two words")"), &id), 0);
   // Without "keep the window open" the terminal closes when its program ends.
   ASSERT_TRUE(session::WaitSession(id, std::chrono::seconds(30)));
   Record rec = ReadRecord();
@@ -74,10 +74,10 @@ TEST_F(Terminal, TextProgramsRunInTheSystemsTerminal) {
   // With it, the terminal stays after the program until it is ended.
   std::filesystem::remove(Output());
   r.position.flags = session::kPosKeepOpen;
-  ASSERT_EQ(session::StartSession(r, "", 0, &id), 0);
+  ASSERT_EQ(StartCode(session::StartSession(r, ""), &id), 0);
   EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(Output()); }));
   EXPECT_FALSE(session::WaitSession(id, std::chrono::milliseconds(300)));
-  EXPECT_EQ(session::EndSession(id, std::chrono::seconds(2)), 0);
+  EXPECT_TRUE(session::EndSession(id, std::chrono::seconds(2)).Ok());
   EXPECT_TRUE(session::ListSessions().empty());
 }
 
@@ -101,7 +101,7 @@ TEST_F(Terminal, FileNamesNeverRunAsCommandsInTheSystemsTerminal) {
   std::filesystem::create_symlink(RECORDER_PATH, tmp / "bin/r;touch${IFS}PWNED");
 
   session::StartRequest r;
-  r.programType = session::kTypeWindowed;
+  r.programType = programs::kTypeWindowedText;
   r.title = "Hostile";
   r.workingDirectory = "C:\\";
   struct Refused {
@@ -116,7 +116,7 @@ TEST_F(Terminal, FileNamesNeverRunAsCommandsInTheSystemsTerminal) {
   for (const Refused& c : refused) {
     r.executable = c.executable;
     std::string cause;
-    EXPECT_EQ(session::StartSession(r, "", 0, nullptr, &cause), c.code) << c.executable;
+    EXPECT_EQ(StartCode(session::StartSession(r, "", 0, &cause)), c.code) << c.executable;
     EXPECT_EQ(cause, c.cause);
     EXPECT_TRUE(session::ListSessions().empty()) << "no terminal for a program that cannot run";
   }
@@ -124,7 +124,7 @@ TEST_F(Terminal, FileNamesNeverRunAsCommandsInTheSystemsTerminal) {
   for (const char* name : {"n;touch${IFS}PWNED", "r;touch${IFS}PWNED"}) {
     r.executable = bin + "/" + name;
     session::SessionId id = 0;
-    ASSERT_EQ(session::StartSession(r, "", 0, &id), 0) << name;
+    ASSERT_EQ(StartCode(session::StartSession(r, ""), &id), 0) << name;
     // The terminal closes when what it ran has ended; by then a command would have run.
     ASSERT_TRUE(session::WaitSession(id, std::chrono::seconds(30))) << name;
   }

@@ -47,8 +47,8 @@ DragLayer PointerLayer(const gpi::IconPtr& p) {
 }
 
 // Fields of the record where it lies (offsets of the IconDragRecord).
-uint16_t U16At(void* record, size_t at) { return records::U16(DragRecordBytes(record), at); }
-void PutU16At(void* record, size_t at, uint16_t v) { records::PutU16(DragRecordBytes(record), at, v); }
+uint16_t U16At(void* record, size_t at) { return le::GetU16(DragRecordBytes(record), at); }
+void PutU16At(void* record, size_t at, uint16_t v) { le::PutU16(DragRecordBytes(record), at, v); }
 
 bool KeyDown(uint16_t vk) { return (vantry::QueryPhysKeyState(vk) & 0x8000) != 0; }
 
@@ -93,7 +93,7 @@ vantry::Hwnd DragItems(void* record, const gpi::IconPtr& icon, const gpi::IconPt
   if (!d.movePointer) d.movePointer = LoadPointer(9);
   if (!d.copyPointer) d.copyPointer = LoadPointer(10);
   const vantry::Hab hab = Starter().anchor ? Starter().anchor : vantry::CurrentAnchor();
-  const vantry::Hwnd source = records::U32(DragRecordBytes(record), 8);
+  const vantry::Hwnd source = le::GetU32(DragRecordBytes(record), 8);
 
   vantry::SetCapture(0);
   vantry::SetCapture(source);

@@ -6,7 +6,7 @@ namespace pallaster {
 std::span<uint8_t> DragRecordBytes(void* record) {
   if (!record) return {};
   auto* p = static_cast<uint8_t*>(record);
-  const size_t size = static_cast<size_t>(p[0] | (p[1] << 8));
+  const size_t size = le::GetU16(std::span<const uint8_t>(p, 2), 0);
   return {p, std::max(size, kDragHeaderBytes)};
 }
 

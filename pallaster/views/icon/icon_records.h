@@ -1,6 +1,7 @@
 // The Icon view's records that cross a boundary, byte for byte and little-endian: the
 // "IconPositions" profile record, the "AutoArrange" text and the IconDragRecord that travels with
-// an icon drag. Self-contained, so that the fuzz targets can read them without the program.
+// an icon drag. Self-contained (but for the little-endian fields), so that the fuzz targets can
+// read them without the program.
 #pragma once
 
 #include <algorithm>
@@ -10,22 +11,10 @@
 #include <span>
 #include <vector>
 
+#include "base/little_endian.h"
+
 namespace pallaster {
 
-namespace records {
-inline uint16_t U16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-inline uint32_t U32(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint32_t>(U16(b, at)) | (static_cast<uint32_t>(U16(b, at + 2)) << 16);
-}
-inline void PutU16(std::span<uint8_t> b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-inline void PutU32(std::span<uint8_t> b, size_t at, uint32_t v) {
-  PutU16(b, at, static_cast<uint16_t>(v & 0xFFFF));
-  PutU16(b, at + 2, static_cast<uint16_t>(v >> 16));
-}
-}  // namespace records
 
 // ---- "IconPositions": one 8-byte record per item, in the order chain's order when saved.
 
@@ -42,8 +31,8 @@ inline std::vector<IconPosition> ReadIconPositions(std::span<const uint8_t> byte
   std::vector<IconPosition> out(bytes.size() / kIconPositionBytes);
   for (size_t i = 0; i < out.size(); ++i) {
     const size_t at = i * kIconPositionBytes;
-    out[i] = {records::U32(bytes, at), static_cast<int16_t>(records::U16(bytes, at + 4)),
-              static_cast<int16_t>(records::U16(bytes, at + 6))};
+    out[i] = {le::GetU32(bytes, at), static_cast<int16_t>(le::GetU16(bytes, at + 4)),
+              static_cast<int16_t>(le::GetU16(bytes, at + 6))};
   }
   return out;
 }
@@ -52,9 +41,9 @@ inline std::vector<uint8_t> EncodeIconPositions(std::span<const IconPosition> po
   std::vector<uint8_t> out(positions.size() * kIconPositionBytes);
   for (size_t i = 0; i < positions.size(); ++i) {
     const size_t at = i * kIconPositionBytes;
-    records::PutU32(out, at, positions[i].handle);
-    records::PutU16(out, at + 4, static_cast<uint16_t>(positions[i].x));
-    records::PutU16(out, at + 6, static_cast<uint16_t>(positions[i].y));
+    le::PutU32(out, at, positions[i].handle);
+    le::PutU16(out, at + 4, static_cast<uint16_t>(positions[i].x));
+    le::PutU16(out, at + 6, static_cast<uint16_t>(positions[i].y));
   }
   return out;
 }
@@ -92,18 +81,18 @@ struct IconDragInfo {
 inline std::vector<uint8_t> EncodeIconDragRecord(const IconDragInfo& info) {
   const size_t n = std::min<size_t>(info.elements.size(), (0xFFFF - kDragHeaderBytes) / kDragElementBytes);
   std::vector<uint8_t> out(kDragHeaderBytes + kDragElementBytes * n, 0);
-  records::PutU16(out, 0, static_cast<uint16_t>(out.size()));
-  records::PutU16(out, 4, static_cast<uint16_t>(kDragElementBytes));
-  records::PutU16(out, 6, info.operation);
-  records::PutU32(out, 8, info.source);
-  records::PutU16(out, 12, static_cast<uint16_t>(info.x));
-  records::PutU16(out, 14, static_cast<uint16_t>(info.y));
-  records::PutU16(out, 16, static_cast<uint16_t>(n));
+  le::PutU16(out, 0, static_cast<uint16_t>(out.size()));
+  le::PutU16(out, 4, static_cast<uint16_t>(kDragElementBytes));
+  le::PutU16(out, 6, info.operation);
+  le::PutU32(out, 8, info.source);
+  le::PutU16(out, 12, static_cast<uint16_t>(info.x));
+  le::PutU16(out, 14, static_cast<uint16_t>(info.y));
+  le::PutU16(out, 16, static_cast<uint16_t>(n));
   for (size_t i = 0; i < n; ++i) {
     const size_t at = kDragHeaderBytes + i * kDragElementBytes;
-    records::PutU32(out, at, info.elements[i].source);
-    records::PutU32(out, at + 4, info.elements[i].handle);
-    records::PutU16(out, at + 8, info.elements[i].kind);
+    le::PutU32(out, at, info.elements[i].source);
+    le::PutU32(out, at + 4, info.elements[i].handle);
+    le::PutU16(out, at + 8, info.elements[i].kind);
   }
   return out;
 }
@@ -112,20 +101,20 @@ inline std::vector<uint8_t> EncodeIconDragRecord(const IconDragInfo& info) {
 // size field disagrees with its count or with the bytes there are.
 inline std::optional<IconDragInfo> ReadIconDragRecord(std::span<const uint8_t> b) {
   if (b.size() < kDragHeaderBytes) return std::nullopt;
-  const uint16_t size = records::U16(b, 0);
-  const uint16_t count = records::U16(b, 16);
-  if (records::U16(b, 4) != kDragElementBytes || size != kDragHeaderBytes + kDragElementBytes * count ||
+  const uint16_t size = le::GetU16(b, 0);
+  const uint16_t count = le::GetU16(b, 16);
+  if (le::GetU16(b, 4) != kDragElementBytes || size != kDragHeaderBytes + kDragElementBytes * count ||
       size > b.size())
     return std::nullopt;
   IconDragInfo info;
-  info.operation = records::U16(b, 6);
-  info.source = records::U32(b, 8);
-  info.x = static_cast<int16_t>(records::U16(b, 12));
-  info.y = static_cast<int16_t>(records::U16(b, 14));
+  info.operation = le::GetU16(b, 6);
+  info.source = le::GetU32(b, 8);
+  info.x = static_cast<int16_t>(le::GetU16(b, 12));
+  info.y = static_cast<int16_t>(le::GetU16(b, 14));
   info.elements.resize(count);
   for (size_t i = 0; i < count; ++i) {
     const size_t at = kDragHeaderBytes + i * kDragElementBytes;
-    info.elements[i] = {records::U32(b, at), records::U32(b, at + 4), records::U16(b, at + 8)};
+    info.elements[i] = {le::GetU32(b, at), le::GetU32(b, at + 4), le::GetU16(b, at + 8)};
   }
   return info;
 }

@@ -53,7 +53,7 @@ bool ReadForCopy(uint32_t handle, std::span<uint8_t> buffer, std::vector<uint8_t
   programs::ProgramListService* service = Starter().programList;
   const uint32_t size = service ? service->QueryDefinition(handle, {}) : 0;
   if (size < programs::kDetailsRecordSize || size > buffer.size()) return false;
-  profile::PutU32(buffer, 0, programs::kDetailsRecordSize);
+  le::PutU32(buffer, 0, programs::kDetailsRecordSize);
   if (!service->QueryDefinition(handle, buffer.first(size))) return false;
   std::optional<programs::ProgramDefinition> def = programs::ReadDetails(buffer.first(size));
   if (!def) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "bytes.h"
 #include "gpi/icon.h"
 
@@ -22,10 +23,10 @@ struct DirEntry {
 
 // A bitmap image (header, palette, XOR pels, AND mask) as pels 0xAARRGGBB, rows top first.
 bool DecodeDib(std::span<const uint8_t> d, int32_t& w, int32_t& h, std::vector<uint32_t>& argb) {
-  const auto headerSize = bytes::U32(d, 0);
-  const auto width = bytes::U32(d, 4), height2 = bytes::U32(d, 8);
-  const auto planes = bytes::U16(d, 12), bits = bytes::U16(d, 14);
-  const auto compression = bytes::U32(d, 16), used = bytes::U32(d, 32);
+  const auto headerSize = le::ReadU32(d, 0);
+  const auto width = le::ReadU32(d, 4), height2 = le::ReadU32(d, 8);
+  const auto planes = le::ReadU16(d, 12), bits = le::ReadU16(d, 14);
+  const auto compression = le::ReadU32(d, 16), used = le::ReadU32(d, 32);
   if (!headerSize || !used || *headerSize < 40 || *headerSize > d.size()) return false;
   const auto sw = static_cast<int32_t>(*width), sh2 = static_cast<int32_t>(*height2);
   // The height counts the XOR image and the AND mask; bottom-up rows only.
@@ -42,7 +43,7 @@ bool DecodeDib(std::span<const uint8_t> d, int32_t& w, int32_t& h, std::vector<u
     if (n > (1u << bpp)) return false;
     const auto table = bytes::Slice(d, at, size_t{4} * n);
     if (!table) return false;
-    for (uint32_t i = 0; i < n; ++i) palette.push_back(*bytes::U32(*table, 4 * i) & 0xFFFFFF);
+    for (uint32_t i = 0; i < n; ++i) palette.push_back(*le::ReadU32(*table, 4 * i) & 0xFFFFFF);
     at += size_t{4} * n;
   }
   const size_t xorStride = (static_cast<size_t>(w) * bpp + 31) / 32 * 4;
@@ -65,7 +66,7 @@ bool DecodeDib(std::span<const uint8_t> d, int32_t& w, int32_t& h, std::vector<u
         case 8: px = src[ux]; break;
         case 24: px = src[3 * ux] | (src[3 * ux + 1] << 8) | (src[3 * ux + 2] << 16); break;
         case 32:
-          std::memcpy(&px, src + 4 * ux, 4);
+          px = le::GetU32({src + 4 * ux, 4}, 0);
           if (px >> 24) anyAlpha = true;
           break;
       }
@@ -92,21 +93,21 @@ bool DecodeDib(std::span<const uint8_t> d, int32_t& w, int32_t& h, std::vector<u
 }  // namespace
 
 IconPtr IconFromIco(std::span<const uint8_t> data, Size wanted) {
-  const auto reserved = bytes::U16(data, 0), type = bytes::U16(data, 2), count = bytes::U16(data, 4);
+  const auto reserved = le::ReadU16(data, 0), type = le::ReadU16(data, 2), count = le::ReadU16(data, 4);
   if (!count || *reserved != 0 || (*type != 1 && *type != 2) || *count == 0) return nullptr;
   std::vector<DirEntry> entries;
   for (uint32_t i = 0; i < *count; ++i) {
     const size_t at = 6 + 16 * size_t{i};
     const auto e = bytes::Slice(data, at, 16);
     if (!e) return nullptr;
-    const auto size = *bytes::U32(*e, 8), offset = *bytes::U32(*e, 12);
+    const auto size = *le::ReadU32(*e, 8), offset = *le::ReadU32(*e, 12);
     const auto image = bytes::Slice(data, offset, size);
     if (!image || size == 0) continue;  // skip an entry that points outside the file
     DirEntry d;
     d.width = (*e)[0] ? (*e)[0] : 256;
     d.height = (*e)[1] ? (*e)[1] : 256;
-    d.bits = *type == 1 ? *bytes::U16(*e, 6) : 0;
-    if (*type == 2) d.hotspot = {*bytes::U16(*e, 4), *bytes::U16(*e, 6)};
+    d.bits = *type == 1 ? *le::ReadU16(*e, 6) : 0;
+    if (*type == 2) d.hotspot = {*le::ReadU16(*e, 4), *le::ReadU16(*e, 6)};
     d.image = *image;
     entries.push_back(d);
   }

@@ -1,6 +1,7 @@
 // The pointer file format; docs/pointer-format.md describes it.
 #include <algorithm>
 
+#include "base/little_endian.h"
 #include "bytes.h"
 #include "gpi/icon.h"
 
@@ -18,9 +19,9 @@ size_t Stride(uint32_t width) { return (width + 7) / 8; }
 // One "CI" record at the start of `rec`; answers its size through `size`.
 IconPtr ParseRecord(std::span<const uint8_t> rec, size_t& size) {
   if (rec.size() < kRecordHeader || rec[0] != 'C' || rec[1] != 'I') return nullptr;
-  const uint32_t total = *bytes::U32(rec, 2);
-  const uint32_t hx = *bytes::U16(rec, 6), hy = *bytes::U16(rec, 8);
-  const uint32_t w = *bytes::U16(rec, 10), h = *bytes::U16(rec, 12);
+  const uint32_t total = *le::ReadU32(rec, 2);
+  const uint32_t hx = *le::ReadU16(rec, 6), hy = *le::ReadU16(rec, 8);
+  const uint32_t w = *le::ReadU16(rec, 10), h = *le::ReadU16(rec, 12);
   const uint8_t flags = rec[14];
   if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || hx >= w || hy >= h) return nullptr;
   if ((flags & ~kFlagColor) != 0 || rec[15] != 0) return nullptr;
@@ -64,8 +65,8 @@ IconPtr IconFromPointerData(std::span<const uint8_t> data, Size wanted) {
   size_t size = 0;
   if (data[0] == 'C' && data[1] == 'I') return ParseRecord(data, size);
   if (data[0] != 'B' || data[1] != 'A' || data.size() < kArrayHeader) return nullptr;
-  const uint32_t total = *bytes::U32(data, 2);
-  const uint32_t count = *bytes::U16(data, 6);
+  const uint32_t total = *le::ReadU32(data, 2);
+  const uint32_t count = *le::ReadU16(data, 6);
   if (total > data.size() || total < kArrayHeader || count == 0) return nullptr;
   const auto array = data.first(total);
   IconPtr first;
@@ -90,11 +91,11 @@ std::vector<uint8_t> EncodePointerRecord(const Icon& icon) {
   out.reserve(total);
   out.push_back('C');
   out.push_back('I');
-  bytes::Put32(out, static_cast<uint32_t>(total));
-  bytes::Put16(out, static_cast<uint32_t>(std::clamp<int32_t>(icon.hotspot.x, 0, icon.Width() - 1)));
-  bytes::Put16(out, static_cast<uint32_t>(std::clamp<int32_t>(icon.hotspot.y, 0, icon.Height() - 1)));
-  bytes::Put16(out, w);
-  bytes::Put16(out, h);
+  le::AppendU32(out, static_cast<uint32_t>(total));
+  le::AppendU16(out, static_cast<uint16_t>(std::clamp<int32_t>(icon.hotspot.x, 0, icon.Width() - 1)));
+  le::AppendU16(out, static_cast<uint16_t>(std::clamp<int32_t>(icon.hotspot.y, 0, icon.Height() - 1)));
+  le::AppendU16(out, w);
+  le::AppendU16(out, h);
   out.push_back(colored ? kFlagColor : 0);
   out.push_back(0);
   for (int32_t y = 2 * icon.Height() - 1; y >= 0; --y) {
@@ -105,7 +106,7 @@ std::vector<uint8_t> EncodePointerRecord(const Icon& icon) {
   }
   if (colored) {
     for (int32_t y = icon.Height() - 1; y >= 0; --y)
-      for (int32_t x = 0; x < icon.Width(); ++x) bytes::Put32(out, icon.color.At({x, y}) & 0xFFFFFF);
+      for (int32_t x = 0; x < icon.Width(); ++x) le::AppendU32(out, icon.color.At({x, y}) & 0xFFFFFF);
   }
   return out;
 }
@@ -124,10 +125,10 @@ std::vector<uint8_t> EncodePointerArray(std::span<const IconPtr> icons) {
   std::vector<uint8_t> out;
   out.push_back('B');
   out.push_back('A');
-  bytes::Put32(out, static_cast<uint32_t>(kArrayHeader + body.size()));
-  bytes::Put16(out, count);
-  bytes::Put16(out, 0);
-  bytes::Put32(out, 0);
+  le::AppendU32(out, static_cast<uint32_t>(kArrayHeader + body.size()));
+  le::AppendU16(out, count);
+  le::AppendU16(out, 0);
+  le::AppendU32(out, 0);
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <span>
 
+#include "base/little_endian.h"
 #include "help/help.h"
 
 namespace help {
@@ -19,18 +22,8 @@ constexpr size_t kMaxText = 1u << 20;  // a panel's text; far above any real pan
 class Reader {
  public:
   explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-  bool U16(uint16_t& v) {
-    if (Left() < 2) return false;
-    v = static_cast<uint16_t>(Byte(0) | (Byte(1) << 8));
-    at_ += 2;
-    return true;
-  }
-  bool U32(uint32_t& v) {
-    if (Left() < 4) return false;
-    v = Byte(0) | (Byte(1) << 8) | (Byte(2) << 16) | (static_cast<uint32_t>(Byte(3)) << 24);
-    at_ += 4;
-    return true;
-  }
+  bool U16(uint16_t& v) { return Take(le::ReadU16(Unread(), 0), v); }
+  bool U32(uint32_t& v) { return Take(le::ReadU32(Unread(), 0), v); }
   bool Bytes(size_t n, std::string& out) {
     if (Left() < n) return false;
     out.assign(bytes_.substr(at_, n));
@@ -40,18 +33,19 @@ class Reader {
   size_t Left() const { return bytes_.size() - at_; }
 
  private:
-  uint32_t Byte(size_t i) const { return static_cast<uint8_t>(bytes_[at_ + i]); }
+  template <class T>
+  bool Take(std::optional<T> got, T& v) {
+    if (!got) return false;
+    v = *got;
+    at_ += sizeof(T);
+    return true;
+  }
+  std::span<const uint8_t> Unread() const {
+    return {reinterpret_cast<const uint8_t*>(bytes_.data()) + at_, Left()};
+  }
   std::string_view bytes_;
   size_t at_ = 0;
 };
-
-void PutU16(std::string& out, uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8));
-}
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 
 std::optional<HelpFile> Fail(std::string* error, std::string message) {
   if (error) *error = std::move(message);
@@ -151,26 +145,26 @@ std::optional<HelpFile> ReadHelpFile(const std::filesystem::path& path, std::str
 
 std::string SerializeHelpFile(const HelpFile& file) {
   std::string out(kMagic);
-  PutU16(out, kVersion);
-  PutU16(out, 0);
-  PutU32(out, static_cast<uint32_t>(file.panels.size()));
-  PutU32(out, static_cast<uint32_t>(file.index.size()));
+  le::AppendU16(out, kVersion);
+  le::AppendU16(out, 0);
+  le::AppendU32(out, static_cast<uint32_t>(file.panels.size()));
+  le::AppendU32(out, static_cast<uint32_t>(file.index.size()));
   for (const HelpPanel& p : file.panels) {
-    PutU16(out, p.number);
-    PutU16(out, static_cast<uint16_t>(p.title.size()));
-    PutU32(out, static_cast<uint32_t>(p.text.size()));
-    PutU16(out, static_cast<uint16_t>(p.links.size()));
+    le::AppendU16(out, p.number);
+    le::AppendU16(out, static_cast<uint16_t>(p.title.size()));
+    le::AppendU32(out, static_cast<uint32_t>(p.text.size()));
+    le::AppendU16(out, static_cast<uint16_t>(p.links.size()));
     out += p.title;
     out += p.text;
     for (const HelpLink& l : p.links) {
-      PutU32(out, static_cast<uint32_t>(l.begin));
-      PutU32(out, static_cast<uint32_t>(l.end));
-      PutU16(out, l.target);
+      le::AppendU32(out, static_cast<uint32_t>(l.begin));
+      le::AppendU32(out, static_cast<uint32_t>(l.end));
+      le::AppendU16(out, l.target);
     }
   }
   for (const HelpIndexEntry& e : file.index) {
-    PutU16(out, e.panel);
-    PutU16(out, static_cast<uint16_t>(e.term.size()));
+    le::AppendU16(out, e.panel);
+    le::AppendU16(out, static_cast<uint16_t>(e.term.size()));
     out += e.term;
   }
   return out;

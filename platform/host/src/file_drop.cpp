@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace host {
 
 namespace {
@@ -38,21 +40,14 @@ Memory& Mem() {
   return m;
 }
 
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 }  // namespace
 
 std::vector<uint8_t> WriteFileDrop(const FileDrop& drop) {
   std::vector<uint8_t> out(kFileDropHeaderBytes + drop.names.size() + 1, 0);
-  Put16(out.data(), static_cast<uint16_t>(drop.at.x));
-  Put16(out.data() + 2, static_cast<uint16_t>(drop.at.y));
-  Put16(out.data() + 4, drop.fileKind);
-  Put16(out.data() + 6, drop.oneStart);
+  le::PutU16(out, 0, static_cast<uint16_t>(drop.at.x));
+  le::PutU16(out, 2, static_cast<uint16_t>(drop.at.y));
+  le::PutU16(out, 4, drop.fileKind);
+  le::PutU16(out, 6, drop.oneStart);
   std::memcpy(out.data() + kFileDropHeaderBytes, drop.names.data(), drop.names.size());
   return out;
 }
@@ -68,9 +63,9 @@ bool ReadFileDrop(std::span<const uint8_t> bytes, FileDrop& out, std::string& er
     error = "the names of the file drop record have no terminating NUL";
     return false;
   }
-  out.at = {static_cast<int16_t>(Get16(bytes.data())), static_cast<int16_t>(Get16(bytes.data() + 2))};
-  out.fileKind = Get16(bytes.data() + 4);
-  out.oneStart = Get16(bytes.data() + 6);
+  out.at = {static_cast<int16_t>(le::GetU16(bytes, 0)), static_cast<int16_t>(le::GetU16(bytes, 2))};
+  out.fileKind = le::GetU16(bytes, 4);
+  out.oneStart = le::GetU16(bytes, 6);
   out.names.assign(reinterpret_cast<const char*>(names.data()), static_cast<const uint8_t*>(nul) - names.data());
   return true;
 }

@@ -10,6 +10,7 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include "base/little_endian.h"
 #include "state.h"
 
 namespace kernel {
@@ -36,7 +37,7 @@ struct Converter {
     size_t inLeft = n, outLeft = sizeof out;
     if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 || outLeft != 4)
       return kReplacement;
-    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24);
+    return static_cast<char32_t>(le::GetU32(out, 0));
   }
 };
 

@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "base/little_endian.h"
 #include "kernel/kernel.h"
 
 namespace kernel {
@@ -145,11 +146,6 @@ namespace {
 constexpr size_t kEaHeader = 8;   // list length, flags, name length, value length
 constexpr size_t kEaPrefix = 4;   // value type and data length
 
-void Put16(std::span<uint8_t> at, size_t offset, uint32_t v) {
-  at[offset] = static_cast<uint8_t>(v);
-  at[offset + 1] = static_cast<uint8_t>(v >> 8);
-}
-
 // ".ICON" is "user.ICON": the leading period of the name gives way to the namespace's.
 std::string LinuxName(std::string_view name) {
   if (name.starts_with('.')) name.remove_prefix(1);
@@ -182,16 +178,15 @@ Error QueryExtendedAttribute(std::string_view path, std::string_view name, std::
     valueSize = dataSize == 0 ? 0 : kEaPrefix + dataSize;
     total = kEaHeader + name.size() + 1 + valueSize;
   }
-  Put16(answer, 0, static_cast<uint32_t>(total));
-  Put16(answer, 2, static_cast<uint32_t>(total) >> 16);
+  le::PutU32(answer, 0, static_cast<uint32_t>(total));
   answer[4] = 0;
   answer[5] = static_cast<uint8_t>(name.size());
-  Put16(answer, 6, static_cast<uint32_t>(valueSize));
+  le::PutU16(answer, 6, static_cast<uint16_t>(valueSize));
   std::memcpy(answer.data() + kEaHeader, name.data(), name.size());
   answer[kEaHeader + name.size()] = 0;
   if (valueSize > 0) {
-    Put16(answer, dataAt - kEaPrefix, kEaTypeBinary);
-    Put16(answer, dataAt - 2, static_cast<uint32_t>(dataSize));
+    le::PutU16(answer, dataAt - kEaPrefix, kEaTypeBinary);
+    le::PutU16(answer, dataAt - 2, static_cast<uint16_t>(dataSize));
   }
   used = total;
   return Error::None;

@@ -15,6 +15,7 @@
 
 #include "profile/src/fault_vfs.h"
 #include "profile/src/file_header.h"
+#include "profile/src/sql.h"
 #include "profile/statement.h"
 
 namespace profile {
@@ -88,6 +89,8 @@ std::string DefaultProfilePath() {
   return (base / "pallaster" / "profile.db").string();
 }
 
+namespace detail {
+
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 std::vector<std::string> MissingColumns(sqlite3* db, std::string_view table, std::span<const std::string_view> columns) {
@@ -100,6 +103,9 @@ std::vector<std::string> MissingColumns(sqlite3* db, std::string_view table, std
     if (std::find(have.begin(), have.end(), c) == have.end()) missing.emplace_back(c);
   return missing;
 }
+
+}  // namespace detail
+
 
 OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
   OpenResult result;
@@ -226,7 +232,7 @@ std::optional<std::pair<OpenStatus, std::string>> ProfileStore::Refusal(const Fi
   if (*version > kFormatVersion)
     return std::pair{OpenStatus::Newer, "is a profile of format " + std::to_string(*version) +
                                             ", newer than this program's " + std::to_string(kFormatVersion)};
-  if (auto missing = MissingColumns(db_, "profile_records", kProfileColumns); !missing.empty())
+  if (auto missing = detail::MissingColumns(db_, "profile_records", kProfileColumns); !missing.empty())
     return std::pair{OpenStatus::Damaged, std::string("is a profile without its records table (or its column ") +
                                               missing.front() + ")"};
   // With a write-ahead log left beside it, the newest pages are in the log, where the header tells
@@ -261,7 +267,7 @@ bool ProfileStore::Initialise(std::string& message) {
     Statement st(db_, "PRAGMA journal_mode=WAL");
     return st.Step() == SQLITE_ROW ? st.Text(0) : std::string();
   }();
-  if (mode != "wal" || !Exec(db_, "PRAGMA synchronous=FULL")) {
+  if (mode != "wal" || !detail::Exec(db_, "PRAGMA synchronous=FULL")) {
     message = path_ + ": cannot switch to WAL: " + sqlite3_errmsg(db_);
     return false;
   }
@@ -274,12 +280,12 @@ bool ProfileStore::Initialise(std::string& message) {
   // Another process may have made the profile between our check and our transaction.
   auto appId = PragmaInt(db_, "PRAGMA application_id");
   if (appId && *appId == kApplicationId) return tx.Commit();
-  bool ok = Exec(db_, "PRAGMA application_id=1347179348") &&  // kApplicationId
-            Exec(db_,
+  bool ok = detail::Exec(db_, "PRAGMA application_id=1347179348") &&  // kApplicationId
+            detail::Exec(db_,
                  "CREATE TABLE IF NOT EXISTS profile_records("
                  " app BLOB NOT NULL, key BLOB NOT NULL, value BLOB NOT NULL,"
                  " PRIMARY KEY(app, key)) WITHOUT ROWID") &&
-            Exec(db_, "PRAGMA user_version=1");
+            detail::Exec(db_, "PRAGMA user_version=1");
   static_assert(kApplicationId == 1347179348 && kFormatVersion == 1);
   if (!ok || !tx.Commit()) {
     message = path_ + ": cannot create the profile: " + sqlite3_errmsg(db_);
@@ -290,7 +296,7 @@ bool ProfileStore::Initialise(std::string& message) {
 
 ProfileStore::~ProfileStore() {
   if (db_) {
-    if (lockDepth_ > 0) Exec(db_, "ROLLBACK");
+    if (lockDepth_ > 0) detail::Exec(db_, "ROLLBACK");
     statements_.reset();  // every statement goes before the connection
     sqlite3_close_v2(db_);
   }
@@ -389,11 +395,11 @@ bool ProfileStore::Lock() {
   }
   if (readOnly_) {
     // Nothing can be changed anyway; a read transaction still keeps the view stable.
-    if (!Exec(db_, "BEGIN DEFERRED")) return false;
-  } else if (!Exec(db_, "BEGIN EXCLUSIVE")) {
+    if (!detail::Exec(db_, "BEGIN DEFERRED")) return false;
+  } else if (!detail::Exec(db_, "BEGIN EXCLUSIVE")) {
     return false;
   } else if (!CheckedBeforeWrite()) {
-    Exec(db_, "ROLLBACK");
+    detail::Exec(db_, "ROLLBACK");
     return false;
   }
   lockDepth_ = 1;
@@ -404,11 +410,11 @@ bool ProfileStore::Unlock() {
   std::lock_guard guard(mutex_);
   if (lockDepth_ == 0) return false;
   if (--lockDepth_ > 0) return true;
-  if (Exec(db_, "COMMIT")) {
+  if (detail::Exec(db_, "COMMIT")) {
     SignalCommit();
     return true;
   }
-  Exec(db_, "ROLLBACK");
+  detail::Exec(db_, "ROLLBACK");
   return false;
 }
 
@@ -420,15 +426,38 @@ void ProfileStore::SignalCommit() {
   if (signalFd_ >= 0 && ::pwrite(signalFd_, "\n", 1, 0) < 0) return;
 }
 
+Statement ProfileStore::Prepare(const char* sql) { return Statement(db_, sql); }
+Statement ProfileStore::Kept(const char* sql) { return Statement(*statements_, sql); }
+bool ProfileStore::Exec(const char* sql) { return detail::Exec(db_, sql); }
+int64_t ProfileStore::Changes() const { return sqlite3_changes64(db_); }
+bool ProfileStore::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+std::string ProfileStore::SqlError() const { return sqlite3_errmsg(db_); }
+std::vector<std::string> ProfileStore::MissingColumns(std::string_view table, std::span<const std::string_view> columns) {
+  return detail::MissingColumns(db_, table, columns);
+}
+
+std::unique_ptr<ProfileReader> ProfileReader::Open(std::string_view path, int busyTimeoutMs) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(std::string(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, busyTimeoutMs);
+  return std::unique_ptr<ProfileReader>(new ProfileReader(db));
+}
+ProfileReader::~ProfileReader() { sqlite3_close_v2(db_); }
+Statement ProfileReader::Prepare(const char* sql) { return Statement(db_, sql); }
+bool ProfileReader::Exec(const char* sql) { return detail::Exec(db_, sql); }
+
 WriteTransaction::WriteTransaction(ProfileStore& store)
-    : guard_(store.Mutex()), store_(store), db_(store.Connection()) {
+    : guard_(store.Mutex()), store_(store), db_(store.db_) {
   if (store.ReadOnly()) return;
   savepoint_ = sqlite3_get_autocommit(db_) == 0;
-  if (!Exec(db_, savepoint_ ? "SAVEPOINT write_tx" : "BEGIN IMMEDIATE")) return;
+  if (!detail::Exec(db_, savepoint_ ? "SAVEPOINT write_tx" : "BEGIN IMMEDIATE")) return;
   // The first write of the process checks the whole database first, under the write lock; a
   // damaged one takes nothing.
   if (!store.CheckedBeforeWrite()) {
-    Exec(db_, savepoint_ ? "RELEASE write_tx" : "ROLLBACK");
+    detail::Exec(db_, savepoint_ ? "RELEASE write_tx" : "ROLLBACK");
     return;
   }
   state_ = State::Open;
@@ -437,16 +466,16 @@ WriteTransaction::WriteTransaction(ProfileStore& store)
 WriteTransaction::~WriteTransaction() {
   if (state_ != State::Open) return;
   if (savepoint_) {
-    Exec(db_, "ROLLBACK TO write_tx");
-    Exec(db_, "RELEASE write_tx");
+    detail::Exec(db_, "ROLLBACK TO write_tx");
+    detail::Exec(db_, "RELEASE write_tx");
   } else {
-    Exec(db_, "ROLLBACK");
+    detail::Exec(db_, "ROLLBACK");
   }
 }
 
 bool WriteTransaction::Commit() {
   if (state_ != State::Open) return false;
-  bool ok = Exec(db_, savepoint_ ? "RELEASE write_tx" : "COMMIT");
+  bool ok = detail::Exec(db_, savepoint_ ? "RELEASE write_tx" : "COMMIT");
   if (!ok) return false;  // the destructor rolls back
   state_ = State::Done;
   if (!savepoint_) store_.SignalCommit();
@@ -456,27 +485,27 @@ bool WriteTransaction::Commit() {
 std::optional<WindowPos> ReadWindowPos(std::span<const uint8_t> b) {
   if (b.size() < WindowPos::kSize) return std::nullopt;
   WindowPos p;
-  p.flags = GetU16(b, 0);
-  p.cy = static_cast<int16_t>(GetU16(b, 2));
-  p.cx = static_cast<int16_t>(GetU16(b, 4));
-  p.y = static_cast<int16_t>(GetU16(b, 6));
-  p.x = static_cast<int16_t>(GetU16(b, 8));
+  p.flags = le::GetU16(b, 0);
+  p.cy = static_cast<int16_t>(le::GetU16(b, 2));
+  p.cx = static_cast<int16_t>(le::GetU16(b, 4));
+  p.y = static_cast<int16_t>(le::GetU16(b, 6));
+  p.x = static_cast<int16_t>(le::GetU16(b, 8));
   std::memcpy(p.unused, b.data() + 10, 8);
-  p.xIcon = static_cast<int16_t>(GetU16(b, 18));
-  p.yIcon = static_cast<int16_t>(GetU16(b, 20));
+  p.xIcon = static_cast<int16_t>(le::GetU16(b, 18));
+  p.yIcon = static_cast<int16_t>(le::GetU16(b, 20));
   return p;
 }
 
 bool WriteWindowPos(const WindowPos& p, std::span<uint8_t> b) {
   if (b.size() < WindowPos::kSize) return false;
-  PutU16(b, 0, p.flags);
-  PutU16(b, 2, static_cast<uint16_t>(p.cy));
-  PutU16(b, 4, static_cast<uint16_t>(p.cx));
-  PutU16(b, 6, static_cast<uint16_t>(p.y));
-  PutU16(b, 8, static_cast<uint16_t>(p.x));
+  le::PutU16(b, 0, p.flags);
+  le::PutU16(b, 2, static_cast<uint16_t>(p.cy));
+  le::PutU16(b, 4, static_cast<uint16_t>(p.cx));
+  le::PutU16(b, 6, static_cast<uint16_t>(p.y));
+  le::PutU16(b, 8, static_cast<uint16_t>(p.x));
   std::memcpy(b.data() + 10, p.unused, 8);
-  PutU16(b, 18, static_cast<uint16_t>(p.xIcon));
-  PutU16(b, 20, static_cast<uint16_t>(p.yIcon));
+  le::PutU16(b, 18, static_cast<uint16_t>(p.xIcon));
+  le::PutU16(b, 20, static_cast<uint16_t>(p.yIcon));
   return true;
 }
 

@@ -30,16 +30,16 @@ std::optional<std::vector<TitleEntry>> ReadTitles(std::span<const uint8_t> buffe
   out.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     auto rec = buffer.subspan(i * kTitleRecordSize, kTitleRecordSize);
-    auto title = TextAt(buffer, profile::GetU32(rec, 12), 0);
+    auto title = TextAt(buffer, le::GetU32(rec, 12), 0);
     if (!title) return std::nullopt;
-    out.push_back({profile::GetU32(rec, 0), rec[4], rec[5], *title});
+    out.push_back({le::GetU32(rec, 0), rec[4], rec[5], *title});
   }
   return out;
 }
 
 std::optional<std::string_view> DetailsRecord::Text(size_t field) const {
   if (!Valid() || field > 32) return std::nullopt;
-  return TextAt(b_, profile::GetU32(b_, field), kDetailsRecordSize);
+  return TextAt(b_, le::GetU32(b_, field), kDetailsRecordSize);
 }
 
 size_t DetailsSize(const ProgramDefinition& def) {
@@ -54,14 +54,14 @@ size_t WriteDetails(const ProgramDefinition& def, std::span<uint8_t> buffer) {
   size_t need = DetailsSize(def);
   if (buffer.size() < need || need > UINT32_MAX) return 0;
   std::memset(buffer.data(), 0, kDetailsRecordSize);
-  profile::PutU32(buffer, 0, kDetailsRecordSize);
+  le::PutU32(buffer, 0, kDetailsRecordSize);
   buffer[4] = def.type;
   buffer[5] = def.flags;
   size_t at = kDetailsRecordSize;
   for (size_t i = 0; i < std::size(kTextFields); ++i) {
     const auto& text = def.*kTextMembers[i];
     if (!text) continue;
-    profile::PutU32(buffer, kTextFields[i], static_cast<uint32_t>(at));
+    le::PutU32(buffer, kTextFields[i], static_cast<uint32_t>(at));
     if (!text->empty()) std::memcpy(buffer.data() + at, text->data(), text->size());
     at += text->size();
     buffer[at++] = 0;
@@ -97,7 +97,7 @@ std::string OrderAppName(ProgramHandle group) {
 std::vector<ProgramHandle> ReadOrderHandles(std::span<const uint8_t> record) {
   std::vector<ProgramHandle> out;
   for (size_t at = 0; at + kOrderEntrySize <= record.size(); at += kOrderEntrySize) {
-    out.push_back(profile::GetU32(record, at));
+    out.push_back(le::GetU32(record, at));
   }
   return out;
 }

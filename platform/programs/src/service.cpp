@@ -1,6 +1,4 @@
 // The program-list operations on the profile database.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -103,19 +101,19 @@ const TableColumns kTables[] = {
 
 // What is missing of the program list's tables: nothing, everything (a profile that never had a
 // list), or a part, which means the list was damaged and is not to be made again over it.
-std::optional<std::string> MissingPart(sqlite3* db, bool& none) {
+std::optional<std::string> MissingPart(profile::ProfileStore& store, bool& none) {
   std::optional<std::string> first;
   size_t absent = 0;
   for (const TableColumns& t : kTables) {
-    auto missing = profile::MissingColumns(db, t.table, t.columns);
+    auto missing = store.MissingColumns(t.table, t.columns);
     if (missing.size() == t.columns.size()) ++absent;
     if (!missing.empty() && !first)
       first = missing.size() == t.columns.size() ? "the table " + std::string(t.table) + " is missing"
                                                   : "the table " + std::string(t.table) + " has no column " + missing.front();
   }
   // The triggers on the records table name program_state: they outlive a dropped list.
-  Statement st(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'program\\_%' ESCAPE '\\'");
-  const bool triggers = st.Step() == SQLITE_ROW && st.Int(0) > 0;
+  Statement st = store.Prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'program\\_%' ESCAPE '\\'");
+  const bool triggers = st.Row() && st.Int(0) > 0;
   none = absent == std::size(kTables) && !triggers;
   return none ? std::nullopt : first;
 }
@@ -132,26 +130,26 @@ std::unique_ptr<ProgramListService> ProgramListService::Open(profile::ProfileSto
   {
     // Opening a database that has the tables writes nothing, so it does not wait for a lock.
     std::lock_guard guard(store.Mutex());
-    if (auto part = MissingPart(store.Connection(), none)) {
+    if (auto part = MissingPart(store, none)) {
       if (message) *message = store.Path() + " is damaged: " + *part;
       return nullptr;
     }
     if (store.ReadOnly()) return service;  // reads work on what is there; writes fail
-    Statement st(store.Connection(),
-                 "SELECT count(*) FROM sqlite_schema WHERE name IN ('program_groups', 'program_items',"
-                 " 'program_items_titles', 'program_changes', 'program_state', 'program_changes_trim',"
-                 " 'program_order_insert', 'program_order_update', 'program_order_delete', 'program_sources')");
-    if (st.Step() == SQLITE_ROW && st.Int(0) == 10) return service;
+    Statement st = store.Prepare(
+        "SELECT count(*) FROM sqlite_schema WHERE name IN ('program_groups', 'program_items',"
+        " 'program_items_titles', 'program_changes', 'program_state', 'program_changes_trim',"
+        " 'program_order_insert', 'program_order_update', 'program_order_delete', 'program_sources')");
+    if (st.Row() && st.Int(0) == 10) return service;
   }
   // A new list, or triggers of an older version to add: nothing that holds data is made again.
   WriteTransaction tx(store);
   bool ok = tx.Begun();
   for (const char* sql : kSchema) {
     if (!ok) break;
-    ok = profile::Exec(store.Connection(), sql);
+    ok = store.Exec(sql);
   }
   if (!ok || !tx.Commit()) {
-    if (message) *message = std::string("cannot set up the program list: ") + sqlite3_errmsg(store.Connection());
+    if (message) *message = std::string("cannot set up the program list: ") + store.SqlError();
     return nullptr;
   }
   return service;
@@ -164,7 +162,7 @@ bool ProgramListService::Fail(Error e) {
 
 bool ProgramListService::Notify(uint32_t code, ProgramHandle group) {
   sizedTitles_.reset();
-  Statement st(store_.Connection(), "INSERT INTO program_changes(code, grp) VALUES(?1, ?2)");
+  Statement st = store_.Prepare("INSERT INTO program_changes(code, grp) VALUES(?1, ?2)");
   st.Bind(1, static_cast<int64_t>(code));
   st.Bind(2, static_cast<int64_t>(group));
   return st.Run();
@@ -172,9 +170,9 @@ bool ProgramListService::Notify(uint32_t code, ProgramHandle group) {
 
 std::vector<ProgramHandle> ProgramListService::ListedOrder(ProgramHandle group) {
   std::vector<ProgramHandle> members;
-  Statement st(store_.Connection(), "SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
+  Statement st = store_.Prepare("SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
   st.Bind(1, static_cast<int64_t>(group));
-  while (st.Step() == SQLITE_ROW) members.push_back(static_cast<ProgramHandle>(st.Int(0)));
+  while (st.Row()) members.push_back(static_cast<ProgramHandle>(st.Int(0)));
   return ListedOrder(group, std::move(members));
 }
 
@@ -195,16 +193,15 @@ std::vector<ProgramHandle> ProgramListService::ListedOrder(ProgramHandle group, 
 }
 
 bool ProgramListService::WriteOrder(ProgramHandle group, const std::vector<ProgramHandle>& order) {
-  auto* db = store_.Connection();
   struct Copy {
     uint8_t type, flags;
     std::string title;
   };
   std::unordered_map<ProgramHandle, Copy> items;
   {
-    Statement st(db, "SELECT handle, type, flags, title FROM program_items WHERE grp = ?1");
+    Statement st = store_.Prepare("SELECT handle, type, flags, title FROM program_items WHERE grp = ?1");
     st.Bind(1, static_cast<int64_t>(group));
-    while (st.Step() == SQLITE_ROW) {
+    while (st.Row()) {
       items[static_cast<ProgramHandle>(st.Int(0))] = {static_cast<uint8_t>(st.Int(1)),
                                                        static_cast<uint8_t>(st.Int(2)), st.Text(3)};
     }
@@ -214,15 +211,15 @@ bool ProgramListService::WriteOrder(ProgramHandle group, const std::vector<Progr
     auto it = items.find(order[i]);
     if (it == items.end()) return false;
     std::span<uint8_t> entry(record.data() + i * kOrderEntrySize, kOrderEntrySize);
-    profile::PutU32(entry, 0, order[i]);
+    le::PutU32(entry, 0, order[i]);
     entry[4] = it->second.type;
     entry[5] = it->second.flags;
     const auto& title = it->second.title;
     std::memcpy(entry.data() + 6, title.data(), std::min<size_t>(title.size(), kOrderEntrySize - 7));
   }
-  if (!profile::Exec(db, "UPDATE program_state SET quiet = 1")) return false;
+  if (!store_.Exec("UPDATE program_state SET quiet = 1")) return false;
   bool ok = store_.WriteBinary(OrderAppName(group), kOrderKey, record);
-  return profile::Exec(db, "UPDATE program_state SET quiet = 0") && ok;
+  return store_.Exec("UPDATE program_state SET quiet = 0") && ok;
 }
 
 uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t> buffer, uint32_t& count) {
@@ -245,18 +242,17 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
     std::string title;
   };
   std::vector<Row> rows;
-  auto* db = store_.Connection();
   if (group == kGroupList) {
-    Statement st(db, "SELECT handle, flags, title FROM program_groups ORDER BY handle");
-    while (st.Step() == SQLITE_ROW) {
+    Statement st = store_.Prepare("SELECT handle, flags, title FROM program_groups ORDER BY handle");
+    while (st.Row()) {
       rows.push_back({static_cast<ProgramHandle>(st.Int(0)), kTypeGroup, static_cast<uint8_t>(st.Int(1)), st.Text(2)});
     }
   } else if (IsGroupHandle(group)) {
     std::unordered_map<ProgramHandle, Row> items;
     std::vector<ProgramHandle> members;
-    Statement st(db, "SELECT handle, type, flags, title FROM program_items WHERE grp = ?1");
+    Statement st = store_.Prepare("SELECT handle, type, flags, title FROM program_items WHERE grp = ?1");
     st.Bind(1, static_cast<int64_t>(group));
-    while (st.Step() == SQLITE_ROW) {
+    while (st.Row()) {
       auto h = static_cast<ProgramHandle>(st.Int(0));
       items[h] = {h, static_cast<uint8_t>(st.Int(1)), static_cast<uint8_t>(st.Int(2)), st.Text(3)};
       members.push_back(h);
@@ -285,10 +281,10 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
   size_t text = rows.size() * kTitleRecordSize;
   for (size_t i = 0; i < rows.size(); ++i) {
     auto rec = buffer.subspan(i * kTitleRecordSize, kTitleRecordSize);
-    profile::PutU32(rec, 0, rows[i].handle);
+    le::PutU32(rec, 0, rows[i].handle);
     rec[4] = rows[i].type;
     rec[5] = rows[i].flags;
-    profile::PutU32(rec, 12, static_cast<uint32_t>(text));
+    le::PutU32(rec, 12, static_cast<uint32_t>(text));
     std::memcpy(buffer.data() + text, rows[i].title.data(), rows[i].title.size());
     text += rows[i].title.size();
     buffer[text++] = 0;
@@ -300,9 +296,9 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
 std::optional<ProgramDefinition> ProgramListService::Definition(ProgramHandle handle) {
   std::lock_guard guard(store_.Mutex());
   if (IsGroupHandle(handle)) {
-    Statement st(store_.Statements(), "SELECT flags, title FROM program_groups WHERE handle = ?1");
+    Statement st = store_.Kept("SELECT flags, title FROM program_groups WHERE handle = ?1");
     st.Bind(1, static_cast<int64_t>(handle));
-    if (st.Step() != SQLITE_ROW) return std::nullopt;
+    if (!st.Row()) return std::nullopt;
     ProgramDefinition d;
     d.type = kTypeGroup;
     d.flags = static_cast<uint8_t>(st.Int(0));
@@ -311,9 +307,9 @@ std::optional<ProgramDefinition> ProgramListService::Definition(ProgramHandle ha
   }
   if (!IsProgramHandle(handle)) return std::nullopt;
   static const std::string sql = std::string("SELECT ") + kItemColumns + " FROM program_items WHERE handle = ?1";
-  Statement st(store_.Statements(), sql.c_str());
+  Statement st = store_.Kept(sql.c_str());
   st.Bind(1, static_cast<int64_t>(handle));
-  if (st.Step() != SQLITE_ROW) return std::nullopt;
+  if (!st.Row()) return std::nullopt;
   return ItemFromRow(st, 0);
 }
 
@@ -334,14 +330,13 @@ uint32_t ProgramListService::QueryDefinition(ProgramHandle handle, std::span<uin
 
 ProgramHandle ProgramListService::AddDefinition(const ProgramDefinition& def, ProgramHandle group, bool writeOrder) {
   if (Error e = CheckProgram(def); e != Error::None) return Fail(e), kNoHandle;
-  auto* db = store_.Connection();
   WriteTransaction tx(store_);
   if (!tx.Begun()) return Fail(Error::StoreFailed), kNoHandle;
   int64_t next = 0;
   {
-    Statement st(db, "SELECT next_program FROM program_groups WHERE handle = ?1");
+    Statement st = store_.Prepare("SELECT next_program FROM program_groups WHERE handle = ?1");
     st.Bind(1, static_cast<int64_t>(group));
-    if (st.Step() != SQLITE_ROW) return Fail(st.Ok() ? Error::NotFound : Error::StoreFailed), kNoHandle;
+    if (!st.Row()) return Fail(st.Ok() ? Error::NotFound : Error::StoreFailed), kNoHandle;
     next = st.Int(0);
   }
   if (FindProgram(group, *def.title) != kNoHandle) return Fail(Error::DuplicateTitle), kNoHandle;
@@ -350,19 +345,19 @@ ProgramHandle ProgramListService::AddDefinition(const ProgramDefinition& def, Pr
   if (next >= 1 && next <= kMaxProgramNumber) {
     handle = group | static_cast<uint32_t>(next);
   } else {
-    Statement st(db, "SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
+    Statement st = store_.Prepare("SELECT handle FROM program_items WHERE grp = ?1 ORDER BY handle");
     st.Bind(1, static_cast<int64_t>(group));
     uint32_t candidate = 1;
-    while (st.Step() == SQLITE_ROW && (static_cast<uint32_t>(st.Int(0)) & 0xFFFF) == candidate) ++candidate;
+    while (st.Row() && (static_cast<uint32_t>(st.Int(0)) & 0xFFFF) == candidate) ++candidate;
     if (candidate > kMaxProgramNumber) return Fail(Error::NoRoom), kNoHandle;
     handle = group | candidate;
   }
   {
-    Statement st(db, detail::kInsertItem);
+    Statement st = store_.Prepare(detail::kInsertItem);
     if (!detail::InsertItem(st, handle, group, def)) return Fail(Error::StoreFailed), kNoHandle;
   }
   {
-    Statement st(db, "UPDATE program_groups SET next_program = ?2 WHERE handle = ?1");
+    Statement st = store_.Prepare("UPDATE program_groups SET next_program = ?2 WHERE handle = ?1");
     st.Bind(1, static_cast<int64_t>(group));
     st.Bind(2, static_cast<int64_t>((handle & 0xFFFF) + 1));
     if (!st.Run()) return Fail(Error::StoreFailed), kNoHandle;
@@ -392,7 +387,6 @@ ProgramHandle ProgramListService::AddProgram(std::span<const uint8_t> details, P
 bool ProgramListService::ChangeProgram(ProgramHandle handle, std::span<const uint8_t> details) {
   auto def = ReadDetails(details);
   if (!def) return Fail(Error::InvalidRecord);
-  auto* db = store_.Connection();
   WriteTransaction tx(store_);
   if (!tx.Begun()) return Fail(Error::StoreFailed);
   auto old = Definition(handle);
@@ -403,7 +397,7 @@ bool ProgramListService::ChangeProgram(ProgramHandle handle, std::span<const uin
     if (other != kNoHandle && other != handle) return Fail(Error::DuplicateTitle);
     constexpr uint8_t kOwn = kFlagOpenAtStartup | kFlagRunOnOpen;
     uint8_t flags = static_cast<uint8_t>((old->flags & ~kOwn) | (def->flags & kOwn));
-    Statement st(db, "UPDATE program_groups SET title = ?2, flags = ?3 WHERE handle = ?1");
+    Statement st = store_.Prepare("UPDATE program_groups SET title = ?2, flags = ?3 WHERE handle = ?1");
     st.Bind(1, static_cast<int64_t>(handle));
     st.Bind(2, *def->title);
     st.Bind(3, static_cast<int64_t>(flags));
@@ -415,9 +409,9 @@ bool ProgramListService::ChangeProgram(ProgramHandle handle, std::span<const uin
   ProgramHandle group = GroupOf(handle);
   ProgramHandle other = FindProgram(group, *def->title);
   if (other != kNoHandle && other != handle) return Fail(Error::DuplicateTitle);
-  Statement st(db,
-               "UPDATE program_items SET type = ?2, flags = ?3, title = ?4, executable = ?5, parameters = ?6,"
-               " directory = ?7, icon = ?8, environment = ?9, position = ?10 WHERE handle = ?1");
+  Statement st = store_.Prepare(
+      "UPDATE program_items SET type = ?2, flags = ?3, title = ?4, executable = ?5, parameters = ?6,"
+      " directory = ?7, icon = ?8, environment = ?9, position = ?10 WHERE handle = ?1");
   st.Bind(1, static_cast<int64_t>(handle));
   st.Bind(2, static_cast<int64_t>(def->type));
   st.Bind(3, static_cast<int64_t>(def->flags));
@@ -442,10 +436,10 @@ bool ProgramListService::RemoveProgram(ProgramHandle handle) {
   if (!tx.Begun()) return Fail(Error::StoreFailed);
   ProgramHandle group = GroupOf(handle);
   auto order = ListedOrder(group);
-  Statement st(store_.Connection(), "DELETE FROM program_items WHERE handle = ?1");
+  Statement st = store_.Prepare("DELETE FROM program_items WHERE handle = ?1");
   st.Bind(1, static_cast<int64_t>(handle));
   if (!st.Run()) return Fail(Error::StoreFailed);
-  if (sqlite3_changes(store_.Connection()) == 0) return Fail(Error::NotFound);
+  if (store_.Changes() == 0) return Fail(Error::NotFound);
   order.erase(std::remove(order.begin(), order.end(), handle), order.end());
   if (!ForgetSource(handle) || !WriteOrder(group, order) || !Notify(kChangeProgramRemoved, group) || !tx.Commit()) {
     return Fail(Error::StoreFailed);
@@ -456,39 +450,38 @@ bool ProgramListService::RemoveProgram(ProgramHandle handle) {
 
 ProgramHandle ProgramListService::CreateGroup(std::string_view title, uint8_t visibility) {
   if (!ValidTitle(title) || title.find('\0') != std::string_view::npos) return Fail(Error::InvalidTitle), kNoHandle;
-  auto* db = store_.Connection();
   WriteTransaction tx(store_);
   if (!tx.Begun()) return Fail(Error::StoreFailed), kNoHandle;
   if (FindGroup(title) != kNoHandle) return Fail(Error::DuplicateTitle), kNoHandle;
   int64_t next = 0;
   {
-    Statement st(db, "SELECT next_group FROM program_state");
-    if (st.Step() != SQLITE_ROW) return Fail(Error::StoreFailed), kNoHandle;
+    Statement st = store_.Prepare("SELECT next_group FROM program_state");
+    if (!st.Row()) return Fail(Error::StoreFailed), kNoHandle;
     next = st.Int(0);
   }
   uint32_t number = 0;
   if (next >= 1 && next <= kMaxGroupNumber) {
     number = static_cast<uint32_t>(next);
   } else {
-    Statement st(db, "SELECT handle FROM program_groups ORDER BY handle");
+    Statement st = store_.Prepare("SELECT handle FROM program_groups ORDER BY handle");
     number = 1;
-    while (st.Step() == SQLITE_ROW && GroupNumber(static_cast<uint32_t>(st.Int(0))) == number) ++number;
+    while (st.Row() && GroupNumber(static_cast<uint32_t>(st.Int(0))) == number) ++number;
     if (number > kMaxGroupNumber) return Fail(Error::NoRoom), kNoHandle;
   }
   ProgramHandle handle = number << 16;
   {
-    Statement st(db, "INSERT INTO program_groups(handle, title, flags) VALUES(?1, ?2, ?3)");
+    Statement st = store_.Prepare("INSERT INTO program_groups(handle, title, flags) VALUES(?1, ?2, ?3)");
     st.Bind(1, static_cast<int64_t>(handle));
     st.Bind(2, title);
     st.Bind(3, static_cast<int64_t>(visibility));
     if (!st.Run()) return Fail(Error::StoreFailed), kNoHandle;
   }
-  Statement bump(db, "UPDATE program_state SET next_group = ?1");
+  Statement bump = store_.Prepare("UPDATE program_state SET next_group = ?1");
   bump.Bind(1, static_cast<int64_t>(number + 1));
   // A stale order record of an earlier group with this number must not order the new one.
-  if (!bump.Run() || !profile::Exec(db, "UPDATE program_state SET quiet = 1") ||
+  if (!bump.Run() || !store_.Exec("UPDATE program_state SET quiet = 1") ||
       !store_.WriteBinary(OrderAppName(handle), kOrderKey, {}) ||
-      !profile::Exec(db, "UPDATE program_state SET quiet = 0") || !Notify(kChangeGroupCreated, handle) ||
+      !store_.Exec("UPDATE program_state SET quiet = 0") || !Notify(kChangeGroupCreated, handle) ||
       !tx.Commit()) {
     return Fail(Error::StoreFailed), kNoHandle;
   }
@@ -498,22 +491,21 @@ ProgramHandle ProgramListService::CreateGroup(std::string_view title, uint8_t vi
 
 bool ProgramListService::DestroyGroup(ProgramHandle handle) {
   if (!IsGroupHandle(handle)) return Fail(Error::NotFound);
-  auto* db = store_.Connection();
   WriteTransaction tx(store_);
   if (!tx.Begun()) return Fail(Error::StoreFailed);
   {
-    Statement st(db, "SELECT count(*) FROM program_items WHERE grp = ?1");
+    Statement st = store_.Prepare("SELECT count(*) FROM program_items WHERE grp = ?1");
     st.Bind(1, static_cast<int64_t>(handle));
-    if (st.Step() != SQLITE_ROW) return Fail(Error::StoreFailed);
+    if (!st.Row()) return Fail(Error::StoreFailed);
     if (st.Int(0) > 0) return Fail(Error::NotEmpty);
   }
-  Statement st(db, "DELETE FROM program_groups WHERE handle = ?1");
+  Statement st = store_.Prepare("DELETE FROM program_groups WHERE handle = ?1");
   st.Bind(1, static_cast<int64_t>(handle));
   if (!st.Run()) return Fail(Error::StoreFailed);
-  if (sqlite3_changes(db) == 0) return Fail(Error::NotFound);
-  if (!profile::Exec(db, "UPDATE program_state SET quiet = 1") ||
+  if (store_.Changes() == 0) return Fail(Error::NotFound);
+  if (!store_.Exec("UPDATE program_state SET quiet = 1") ||
       !store_.WriteBinary(OrderAppName(handle), kOrderKey, {}) ||
-      !profile::Exec(db, "UPDATE program_state SET quiet = 0") || !Notify(kChangeGroupDestroyed, handle) ||
+      !store_.Exec("UPDATE program_state SET quiet = 0") || !Notify(kChangeGroupDestroyed, handle) ||
       !tx.Commit()) {
     return Fail(Error::StoreFailed);
   }
@@ -525,17 +517,16 @@ bool ProgramListService::Lock() { return store_.Lock() || Fail(Error::StoreFaile
 bool ProgramListService::Unlock() { return store_.Unlock() || Fail(Error::StoreFailed); }
 
 bool ProgramListService::SetFlags(ProgramHandle handle, uint8_t flags) {
-  auto* db = store_.Connection();
   WriteTransaction tx(store_);
   if (!tx.Begun()) return Fail(Error::StoreFailed);
   bool group = IsGroupHandle(handle);
   if (!group && !IsProgramHandle(handle)) return Fail(Error::NotFound);
-  Statement st(db, group ? "UPDATE program_groups SET flags = ?2 WHERE handle = ?1"
+  Statement st = store_.Prepare(group ? "UPDATE program_groups SET flags = ?2 WHERE handle = ?1"
                          : "UPDATE program_items SET flags = ?2 WHERE handle = ?1");
   st.Bind(1, static_cast<int64_t>(handle));
   st.Bind(2, static_cast<int64_t>(flags));
   if (!st.Run()) return Fail(Error::StoreFailed);
-  if (sqlite3_changes(db) == 0) return Fail(Error::NotFound);
+  if (store_.Changes() == 0) return Fail(Error::NotFound);
   bool ok = group ? Notify(kChangeGroupChanged, handle)
                   : WriteOrder(GroupOf(handle), ListedOrder(GroupOf(handle))) &&
                         Notify(kChangeProgramChanged, GroupOf(handle));
@@ -546,31 +537,31 @@ bool ProgramListService::SetFlags(ProgramHandle handle, uint8_t flags) {
 
 ProgramHandle ProgramListService::FindGroup(std::string_view title) {
   std::lock_guard guard(store_.Mutex());
-  Statement st(store_.Connection(), "SELECT handle FROM program_groups WHERE title = ?1");
+  Statement st = store_.Prepare("SELECT handle FROM program_groups WHERE title = ?1");
   st.Bind(1, title);
-  return st.Step() == SQLITE_ROW ? static_cast<ProgramHandle>(st.Int(0)) : kNoHandle;
+  return st.Row() ? static_cast<ProgramHandle>(st.Int(0)) : kNoHandle;
 }
 
 ProgramHandle ProgramListService::FindProgram(ProgramHandle group, std::string_view title) {
   std::lock_guard guard(store_.Mutex());
-  Statement st(store_.Connection(), "SELECT handle FROM program_items WHERE grp = ?1 AND title = ?2");
+  Statement st = store_.Prepare("SELECT handle FROM program_items WHERE grp = ?1 AND title = ?2");
   st.Bind(1, static_cast<int64_t>(group));
   st.Bind(2, title);
-  return st.Step() == SQLITE_ROW ? static_cast<ProgramHandle>(st.Int(0)) : kNoHandle;
+  return st.Row() ? static_cast<ProgramHandle>(st.Int(0)) : kNoHandle;
 }
 
 std::optional<std::vector<GroupContent>> ProgramListService::Snapshot() {
   std::lock_guard guard(store_.Mutex());
   // One read transaction, so that the snapshot is of one moment.
-  bool own = sqlite3_get_autocommit(store_.Connection()) != 0;
-  if (own && !profile::Exec(store_.Connection(), "BEGIN")) return std::nullopt;
+  bool own = !store_.InTransaction();
+  if (own && !store_.Exec("BEGIN")) return std::nullopt;
   std::vector<GroupContent> out;
   std::vector<ProgramHandle> groups;
   bool ok = true;
   {
-    Statement st(store_.Connection(), "SELECT handle, title, flags FROM program_groups ORDER BY handle");
+    Statement st = store_.Prepare("SELECT handle, title, flags FROM program_groups ORDER BY handle");
     ok = st.Ok();
-    while (ok && st.Step() == SQLITE_ROW) {
+    while (ok && st.Row()) {
       groups.push_back(static_cast<ProgramHandle>(st.Int(0)));
       out.push_back({st.Text(1), static_cast<uint8_t>(st.Int(2)), {}});
     }
@@ -585,7 +576,7 @@ std::optional<std::vector<GroupContent>> ProgramListService::Snapshot() {
       out[i].programs.push_back(std::move(*def));
     }
   }
-  if (own) profile::Exec(store_.Connection(), "COMMIT");
+  if (own) store_.Exec("COMMIT");
   if (!ok) return std::nullopt;
   return out;
 }
@@ -605,26 +596,25 @@ bool ProgramListService::ReplaceAll(const std::vector<GroupContent>& groups) {
     }
   }
   lastError_ = Error::None;
-  auto* db = store_.Connection();
   WriteTransaction tx(store_);
   if (!tx.Begun()) return Fail(Error::StoreFailed);
   int64_t before = 0;
   {
-    Statement st(db, "SELECT coalesce(max(seq), 0) FROM program_changes");
-    if (st.Step() != SQLITE_ROW) return Fail(Error::StoreFailed);
+    Statement st = store_.Prepare("SELECT coalesce(max(seq), 0) FROM program_changes");
+    if (!st.Row()) return Fail(Error::StoreFailed);
     before = st.Int(0);
   }
   std::vector<ProgramHandle> old;
   {
-    Statement st(db, "SELECT handle FROM program_groups");
-    while (st.Step() == SQLITE_ROW) old.push_back(static_cast<ProgramHandle>(st.Int(0)));
+    Statement st = store_.Prepare("SELECT handle FROM program_groups");
+    while (st.Row()) old.push_back(static_cast<ProgramHandle>(st.Int(0)));
   }
-  bool ok = profile::Exec(db, "UPDATE program_state SET quiet = 1");
+  bool ok = store_.Exec("UPDATE program_state SET quiet = 1");
   for (ProgramHandle h : old) ok = ok && store_.WriteBinary(OrderAppName(h), kOrderKey, {});
-  ok = ok && profile::Exec(db, "UPDATE program_state SET quiet = 0") &&
-       profile::Exec(db, "DELETE FROM program_items") && profile::Exec(db, "DELETE FROM program_groups") &&
-       profile::Exec(db, "DELETE FROM program_sources") &&
-       profile::Exec(db, "UPDATE program_state SET next_group = 1");
+  ok = ok && store_.Exec("UPDATE program_state SET quiet = 0") &&
+       store_.Exec("DELETE FROM program_items") && store_.Exec("DELETE FROM program_groups") &&
+       store_.Exec("DELETE FROM program_sources") &&
+       store_.Exec("UPDATE program_state SET next_group = 1");
   for (const auto& g : groups) {
     if (!ok) break;
     ProgramHandle group = CreateGroup(g.title, g.flags);
@@ -640,7 +630,7 @@ bool ProgramListService::ReplaceAll(const std::vector<GroupContent>& groups) {
   }
   // One whole-list notice stands for the detailed ones made on the way.
   if (ok) {
-    Statement st(db, "DELETE FROM program_changes WHERE seq > ?1");
+    Statement st = store_.Prepare("DELETE FROM program_changes WHERE seq > ?1");
     st.Bind(1, before);
     ok = st.Run();
   }

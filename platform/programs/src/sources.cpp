@@ -1,7 +1,5 @@
 // Programs that come from files outside the list: where each came from, whether its user has
 // taken it over, and bringing them in line with their files.
-#include <sqlite3.h>
-
 #include <unordered_map>
 #include <unordered_set>
 
@@ -38,29 +36,28 @@ std::string Key(std::string_view source, std::string_view action) {
 
 bool ProgramListService::MarkUsers(ProgramHandle handle, const ProgramDefinition& before, const ProgramDefinition& after) {
   if (FieldsOf(before) == FieldsOf(after)) return true;  // a new position or flags is not a new program
-  Statement st(store_.Connection(), "UPDATE program_sources SET user = 1 WHERE handle = ?1");
+  Statement st = store_.Prepare("UPDATE program_sources SET user = 1 WHERE handle = ?1");
   st.Bind(1, static_cast<int64_t>(handle));
   return st.Run();
 }
 
 bool ProgramListService::ForgetSource(ProgramHandle handle) {
   // Kept without its program, so that the next sync does not bring back what the user removed.
-  Statement st(store_.Connection(), "UPDATE program_sources SET handle = NULL, user = 1 WHERE handle = ?1");
+  Statement st = store_.Prepare("UPDATE program_sources SET handle = NULL, user = 1 WHERE handle = ?1");
   st.Bind(1, static_cast<int64_t>(handle));
   return st.Run();
 }
 
 std::optional<std::pair<std::string, std::string>> ProgramListService::SourceOf(ProgramHandle handle) {
   std::lock_guard guard(store_.Mutex());
-  Statement st(store_.Connection(), "SELECT source, action FROM program_sources WHERE handle = ?1 AND user = 0");
+  Statement st = store_.Prepare("SELECT source, action FROM program_sources WHERE handle = ?1 AND user = 0");
   st.Bind(1, static_cast<int64_t>(handle));
-  if (st.Step() != SQLITE_ROW) return std::nullopt;
+  if (!st.Row()) return std::nullopt;
   return std::pair{st.Text(0), st.Text(1)};
 }
 
 bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCounts& counts) {
   counts = {};
-  auto* db = store_.Connection();
   WriteTransaction tx(store_);
   if (!tx.Begun()) return Fail(Error::StoreFailed);
 
@@ -68,8 +65,8 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
   std::unordered_map<std::string, ProgramHandle> groups;
   std::unordered_map<ProgramHandle, int64_t> nextNumber;
   {
-    Statement st(db, "SELECT handle, title, next_program FROM program_groups");
-    while (st.Step() == SQLITE_ROW) {
+    Statement st = store_.Prepare("SELECT handle, title, next_program FROM program_groups");
+    while (st.Row()) {
       const auto h = static_cast<ProgramHandle>(st.Int(0));
       groups.emplace(st.Text(1), h);
       nextNumber.emplace(h, st.Int(2));
@@ -78,8 +75,8 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
   }
   std::unordered_map<ProgramHandle, std::unordered_set<std::string>> titles;
   {
-    Statement st(db, "SELECT grp, title FROM program_items");
-    while (st.Step() == SQLITE_ROW) titles[static_cast<ProgramHandle>(st.Int(0))].insert(st.Text(1));
+    Statement st = store_.Prepare("SELECT grp, title FROM program_items");
+    while (st.Row()) titles[static_cast<ProgramHandle>(st.Int(0))].insert(st.Text(1));
   }
   struct Known {
     std::optional<ProgramHandle> handle;
@@ -89,10 +86,10 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
   };
   std::unordered_map<std::string, Known> known;
   {
-    Statement st(db,
-                 "SELECT s.source, s.action, s.handle, s.user, i.handle, i.type, i.title, i.executable, i.parameters,"
-                 " i.directory, i.icon FROM program_sources s LEFT JOIN program_items i ON i.handle = s.handle");
-    while (st.Step() == SQLITE_ROW) {
+    Statement st = store_.Prepare(
+        "SELECT s.source, s.action, s.handle, s.user, i.handle, i.type, i.title, i.executable, i.parameters,"
+        " i.directory, i.icon FROM program_sources s LEFT JOIN program_items i ON i.handle = s.handle");
+    while (st.Row()) {
       Known k;
       if (!st.IsNull(2)) k.handle = static_cast<ProgramHandle>(st.Int(2));
       k.user = st.Int(3) != 0;
@@ -106,11 +103,11 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
   }
 
   std::unordered_set<ProgramHandle> touched;
-  Statement update(db,
-                   "UPDATE program_items SET type = ?2, title = ?3, executable = ?4, parameters = ?5, directory = ?6,"
-                   " icon = ?7 WHERE handle = ?1");
-  Statement insert(db, detail::kInsertItem);
-  Statement remember(db, "INSERT OR REPLACE INTO program_sources(source, action, handle, user) VALUES(?1, ?2, ?3, 0)");
+  Statement update = store_.Prepare(
+      "UPDATE program_items SET type = ?2, title = ?3, executable = ?4, parameters = ?5, directory = ?6,"
+      " icon = ?7 WHERE handle = ?1");
+  Statement insert = store_.Prepare(detail::kInsertItem);
+  Statement remember = store_.Prepare("INSERT OR REPLACE INTO program_sources(source, action, handle, user) VALUES(?1, ?2, ?3, 0)");
   std::unordered_set<std::string> inThisRun;
   for (const Sourced& f : found) {
     auto skip = [&](std::string_view why) {
@@ -203,8 +200,8 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
   }
 
   // Programs whose file is gone; what the user removed is forgotten with its file.
-  Statement removeItem(db, "DELETE FROM program_items WHERE handle = ?1");
-  Statement removeSource(db, "DELETE FROM program_sources WHERE source = ?1 AND action = ?2");
+  Statement removeItem = store_.Prepare("DELETE FROM program_items WHERE handle = ?1");
+  Statement removeSource = store_.Prepare("DELETE FROM program_sources WHERE source = ?1 AND action = ?2");
   for (const auto& [key, k] : known) {
     if (k.seen) continue;
     const bool fromFile = k.handle && !k.user && k.fields;
@@ -224,7 +221,7 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
     if (!removeSource.Run()) return Fail(Error::StoreFailed);
   }
 
-  Statement bump(db, "UPDATE program_groups SET next_program = ?2 WHERE handle = ?1");
+  Statement bump = store_.Prepare("UPDATE program_groups SET next_program = ?2 WHERE handle = ?1");
   for (ProgramHandle group : touched) {
     bump.Reset();
     bump.Bind(1, static_cast<int64_t>(group));

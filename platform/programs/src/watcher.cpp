@@ -1,7 +1,6 @@
 #include "programs/src/watcher.h"
 
 #include <poll.h>
-#include <sqlite3.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -30,7 +29,6 @@ ChangeWatcher::ChangeWatcher(std::string databasePath) : path_(std::move(databas
 
 ChangeWatcher::~ChangeWatcher() {
   Stop();
-  if (db_) sqlite3_close_v2(db_);
   if (inotifyFd_ >= 0) ::close(inotifyFd_);
   if (stopFd_ >= 0) ::close(stopFd_);
 }
@@ -43,14 +41,14 @@ bool ChangeWatcher::Start(std::string* message) {
     if (message) *message = "cannot watch " + dir_;
     return false;
   }
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  db_ = profile::ProfileReader::Open(path_, 2000);
+  if (!db_) {
     if (message) *message = "cannot open " + path_ + " for watching";
     return false;
   }
-  sqlite3_busy_timeout(db_, 2000);
   {
-    Statement st(db_, "SELECT coalesce(max(seq), 0) FROM program_changes");
-    lastSeq_ = st.Step() == SQLITE_ROW ? st.Int(0) : 0;
+    Statement st = db_->Prepare("SELECT coalesce(max(seq), 0) FROM program_changes");
+    lastSeq_ = st.Row() ? st.Int(0) : 0;
   }
   thread_ = std::thread([this] { Run(); });
   return true;
@@ -113,19 +111,19 @@ void ChangeWatcher::Check() {
   };
   std::vector<Entry> entries;
   int64_t oldest = 0;
-  if (!profile::Exec(db_, "BEGIN")) return;
+  if (!db_->Exec("BEGIN")) return;
   {
-    Statement st(db_, "SELECT coalesce(min(seq), 0) FROM program_changes");
-    if (st.Step() == SQLITE_ROW) oldest = st.Int(0);
+    Statement st = db_->Prepare("SELECT coalesce(min(seq), 0) FROM program_changes");
+    if (st.Row()) oldest = st.Int(0);
   }
   {
-    Statement st(db_, "SELECT seq, code, grp FROM program_changes WHERE seq > ?1 ORDER BY seq");
+    Statement st = db_->Prepare("SELECT seq, code, grp FROM program_changes WHERE seq > ?1 ORDER BY seq");
     st.Bind(1, lastSeq_);
-    while (st.Step() == SQLITE_ROW) {
+    while (st.Row()) {
       entries.push_back({st.Int(0), static_cast<uint32_t>(st.Int(1)), static_cast<uint32_t>(st.Int(2))});
     }
   }
-  profile::Exec(db_, "COMMIT");
+  db_->Exec("COMMIT");
   if (entries.empty()) return;
   // Entries trimmed away before we read them: only a whole-list notice can make up for them.
   bool lost = oldest > lastSeq_ + 1;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,7 +35,7 @@ class ChangeWatcher {
 
   std::string path_;
   std::string dir_, base_;
-  struct sqlite3* db_ = nullptr;
+  std::unique_ptr<profile::ProfileReader> db_;
   int inotifyFd_ = -1;
   int stopFd_ = -1;
   int64_t lastSeq_ = 0;

@@ -79,31 +79,31 @@ std::vector<std::string> ShellCommand(const std::string& shell, std::string_view
 
 // The program's host path: a name without drive or separator is searched in the current
 // directory and then along PATH.
-uint16_t ResolveProgram(std::string_view executable, fs::path& host, std::string& cause) {
+Error ResolveProgram(std::string_view executable, fs::path& host, std::string& cause) {
   std::string_view name = TrimBlanks(executable);
   std::string found(name);
   Error e = Error::None;
   if (name.find_first_of("\\/:") == std::string_view::npos) e = kernel::SearchPath(name, found);
   if (kernel::Ok(e)) e = kernel::ResolvePath(found, host);
-  if (kernel::Ok(e)) return 0;
-  cause = CodeCause(Code(e), name);
-  return Code(e);
+  if (kernel::Ok(e)) return Error::None;
+  cause = CodeCause(e, name);
+  return e;
 }
 
 // The same, for a program that another program runs: it must be there and not be a directory.
-uint16_t Locate(std::string_view executable, fs::path& host, std::string& cause) {
-  if (uint16_t e = ResolveProgram(executable, host, cause)) return e;
+Error Locate(std::string_view executable, fs::path& host, std::string& cause) {
+  if (Error e = ResolveProgram(executable, host, cause); !kernel::Ok(e)) return e;
   std::error_code ec;
   const fs::file_status st = fs::status(host, ec);
   if (!fs::exists(st)) {
     cause = Cause(ENOENT, host.string());
-    return Code(Error::FileNotFound);
+    return Error::FileNotFound;
   }
   if (fs::is_directory(st)) {
     cause = Cause(EISDIR, host.string());
-    return Code(Error::AccessDenied);
+    return Error::AccessDenied;
   }
-  return 0;
+  return Error::None;
 }
 
 // How a terminal emulator takes its window title and the program it runs. Debian's
@@ -158,7 +158,7 @@ fs::path ExecHelper() {
   return {};
 }
 
-uint16_t TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std::string> program,
+Error TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std::string> program,
                          std::vector<std::string>& argv, std::string& cause) {
   std::string configured = kernel::CurrentSettings().terminal;
   fs::path terminal;
@@ -166,7 +166,7 @@ uint16_t TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std
   else if (terminal = FindOnPath("x-terminal-emulator"); terminal.empty()) terminal = FindOnPath("xterm");
   if (terminal.empty()) {
     cause = Cause(ENOENT, configured.empty() ? "x-terminal-emulator, xterm" : configured, "the terminal");
-    return Code(Error::FileNotFound);
+    return Error::FileNotFound;
   }
 
   const TerminalKind& kind = KindOf(configured, terminal);
@@ -193,12 +193,12 @@ uint16_t TerminalCommand(const StartRequest& r, bool fullScreen, std::vector<std
     const fs::path helper = ExecHelper();
     if (helper.empty()) {
       cause = Cause(ENOENT, "pallaster-exec", "the helper that starts a program in a terminal");
-      return Code(Error::FileNotFound);
+      return Error::FileNotFound;
     }
     argv.push_back(helper.string());
   }
   for (std::string& a : program) argv.push_back(std::move(a));
-  return 0;
+  return Error::None;
 }
 
 }  // namespace
@@ -232,16 +232,16 @@ std::string DosPath(const fs::path& host, std::vector<std::string>& mounts) {
   return host.string();
 }
 
-uint16_t DosCommand(const StartRequest& r, std::string_view parameters, const fs::path& directory,
+Error DosCommand(const StartRequest& r, std::string_view parameters, const fs::path& directory,
                     std::vector<std::string>& argv, std::string& cause) {
   fs::path dosbox = DosEmulator();
   if (dosbox.empty()) {
     const std::string configured = kernel::CurrentSettings().dosbox;
     cause = Cause(ENOENT, configured.empty() ? "dosbox" : configured, "the DOS emulator");
-    return Code(Error::FileNotFound);
+    return Error::FileNotFound;
   }
   argv = {dosbox.string()};
-  if (r.programType == kTypeDosFullScreen) argv.push_back("-fullscreen");
+  if (r.programType == programs::kTypeDosFullScreen) argv.push_back("-fullscreen");
   std::vector<std::string> mounts = DosMounts();
   std::vector<std::string> commands;
   std::string drivePath;
@@ -250,7 +250,7 @@ uint16_t DosCommand(const StartRequest& r, std::string_view parameters, const fs
   }
   if (!TrimBlanks(r.executable).empty()) {
     fs::path program;
-    if (uint16_t e = Locate(r.executable, program, cause)) return e;
+    if (Error e = Locate(r.executable, program, cause); !kernel::Ok(e)) return e;
     std::string line = DosPath(program, mounts);
     std::string_view params = TrimBlanks(parameters);
     if (!params.empty()) line += " " + std::string(params);
@@ -259,23 +259,23 @@ uint16_t DosCommand(const StartRequest& r, std::string_view parameters, const fs
   }
   argv.insert(argv.end(), mounts.begin(), mounts.end());
   argv.insert(argv.end(), commands.begin(), commands.end());
-  return 0;
+  return Error::None;
 }
 
 }  // namespace
 
-uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch& launch, std::string& cause) {
+Error BuildLaunch(const StartRequest& r, std::string_view parameters, Launch& launch, std::string& cause) {
   launch = {};
   launch.title = r.title;
   // The start-up id goes over whatever the program's own entries or this process say.
   const bool idOk = std::all_of(r.startupId.begin(), r.startupId.end(), [](char ch) { return ch > ' ' && ch < 0x7F; });
   if (!idOk) {
-    cause = CodeCause(Code(Error::InvalidParameter), "the start-up id");
-    return Code(Error::InvalidParameter);
+    cause = CodeCause(Error::InvalidParameter, "the start-up id");
+    return Error::InvalidParameter;
   }
   const std::string environment =
       r.startupId.empty() ? r.environment : r.environment + "\nDESKTOP_STARTUP_ID=" + r.startupId;
-  if (uint16_t e = MergeEnvironment(environment, launch.environment)) {
+  if (Error e = MergeEnvironment(environment, launch.environment); !kernel::Ok(e)) {
     cause = CodeCause(e, "an environment entry without a name or without \"=\"");
     return e;
   }
@@ -283,44 +283,44 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
   std::string_view directory = TrimBlanks(r.workingDirectory);
   if (!directory.empty()) {
     if (Error e = kernel::ResolvePath(directory, launch.directory); !kernel::Ok(e)) {
-      cause = CodeCause(Code(e), directory, "the working directory");
-      return Code(e);
+      cause = CodeCause(e, directory, "the working directory");
+      return e;
     }
     std::error_code ec;
     if (!fs::is_directory(launch.directory, ec)) {
       cause = Cause(ENOENT, launch.directory.string(), "the working directory");
-      return Code(Error::PathNotFound);
+      return Error::PathNotFound;
     }
   }
 
   bool processor = TrimBlanks(r.executable).empty();
   uint8_t type = r.programType;
   fs::path program;
-  if (!processor && type != kTypeDosFullScreen && type != kTypeDosWindowed) {
-    if (uint16_t e = Locate(r.executable, program, cause)) return e;
+  if (!processor && type != programs::kTypeDosFullScreen && type != programs::kTypeDosWindowed) {
+    if (Error e = Locate(r.executable, program, cause); !kernel::Ok(e)) return e;
   }
-  if (type == kTypeDefault) {
+  if (type == programs::kTypeDefault) {
     uint16_t kind = kernel::kExeWindowApi;
     if (processor) kind = kernel::kExeWindowCompatible;
     else if (!kernel::Ok(kernel::QueryExecutableType(program.string(), kind))) kind = kernel::kExeWindowApi;
     if (kind & kernel::kExeDll) {
       cause = Cause(ENOEXEC, program.string(), "a shared library");
-      return Code(Error::BadExecutableFormat);
+      return Error::BadExecutableFormat;
     }
-    if (kind & kernel::kExeDos) type = kTypeDosWindowed;
-    else if ((kind & 7) == kernel::kExeNotWindowCompatible) type = kTypeFullScreen;
-    else if ((kind & 7) == kernel::kExeWindowCompatible) type = kTypeWindowed;
-    else type = kTypeWindowSystem;
+    if (kind & kernel::kExeDos) type = programs::kTypeDosWindowed;
+    else if ((kind & 7) == kernel::kExeNotWindowCompatible) type = programs::kTypeFullScreenText;
+    else if ((kind & 7) == kernel::kExeWindowCompatible) type = programs::kTypeWindowedText;
+    else type = programs::kTypeVantry;
   }
 
   Runner runner;
   switch (type) {
-    case kTypeFullScreen: case kTypeWindowed: runner = Runner::Terminal; break;
-    case kTypeWindowSystem: runner = processor ? Runner::Terminal : Runner::Direct; break;
-    case kTypeDosFullScreen: case kTypeDosWindowed: runner = Runner::Dos; break;
+    case programs::kTypeFullScreenText: case programs::kTypeWindowedText: runner = Runner::Terminal; break;
+    case programs::kTypeVantry: runner = processor ? Runner::Terminal : Runner::Direct; break;
+    case programs::kTypeDosFullScreen: case programs::kTypeDosWindowed: runner = Runner::Dos; break;
     default:
       cause = Cause(EINVAL, "program type " + std::to_string(type));
-      return Code(Error::InvalidParameter);
+      return Error::InvalidParameter;
   }
 
   if (runner == Runner::Dos) {
@@ -337,19 +337,19 @@ uint16_t BuildLaunch(const StartRequest& r, std::string_view parameters, Launch&
   std::vector<std::string> command;
   if (processor) {
     const std::string shell = Shell();
-    if (uint16_t e = CheckExecutable(shell, cause, "the command processor")) return e;
+    if (Error e = CheckExecutable(shell, cause, "the command processor"); !kernel::Ok(e)) return e;
     command = ShellCommand(shell, parameters, r.commandValues);
   } else {
-    if (uint16_t e = CheckExecutable(program, cause)) return e;
+    if (Error e = CheckExecutable(program, cause); !kernel::Ok(e)) return e;
     command = {program.string()};
     for (std::string& a : SplitParameters(parameters)) command.push_back(std::move(a));
   }
   if (runner == Runner::Direct) {
     launch.argv = std::move(command);
-    return 0;
+    return Error::None;
   }
   launch.role = "the terminal";
-  return TerminalCommand(r, type == kTypeFullScreen, std::move(command), launch.argv, cause);
+  return TerminalCommand(r, type == programs::kTypeFullScreenText, std::move(command), launch.argv, cause);
 }
 
 }  // namespace session::detail

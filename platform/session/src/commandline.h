@@ -5,9 +5,9 @@
 
 namespace session::detail {
 
-// Fills the launch for a request and its parameters text; answers 0 or a kernel error code, with
+// Fills the launch for a request and its parameters text; None or the error, with
 // the cause in the system's words.
-uint16_t BuildLaunch(const StartRequest& request, std::string_view parameters, Launch& launch, std::string& cause);
+kernel::Error BuildLaunch(const StartRequest& request, std::string_view parameters, Launch& launch, std::string& cause);
 
 // DOSBox's arguments that mount every mapped drive.
 std::vector<std::string> DosMounts();

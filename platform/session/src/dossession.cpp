@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "base/little_endian.h"
 #include "commandline.h"
 #include "kernel/kernel.h"
 
@@ -44,12 +45,12 @@ class DosDevice : public kernel::DeviceDriver {
     for (const std::string& c : commands) launch.argv.insert(launch.argv.end(), {"-c", c});
     launch.argv.insert(launch.argv.end(), {"-c", "EXIT"});
     launch.directory = kernel::CurrentHostDirectory();
-    if (detail::MergeEnvironment({}, launch.environment) != 0) return Error::GeneralFailure;
+    if (!kernel::Ok(detail::MergeEnvironment({}, launch.environment))) return Error::GeneralFailure;
     running_ = true;
     SessionId id = 0;
-    if (uint16_t e = detail::Spawn(launch, [this](int) { Ended(); }, id)) {
+    if (Error e = detail::Spawn(launch, [this](int) { Ended(); }, id); !kernel::Ok(e)) {
       running_ = false;
-      return static_cast<Error>(e);
+      return e;
     }
     written = data.size();
     return Error::None;
@@ -58,7 +59,7 @@ class DosDevice : public kernel::DeviceDriver {
   Error Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t>) override {
     if (category != kDosControlCategory || function != kDosControlSetSemaphore) return Error::InvalidFunction;
     if (data.size() < sizeof(kernel::SemHandle)) return Error::InvalidParameter;
-    kernel::SemHandle handle = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
+    kernel::SemHandle handle = le::GetU32(data, 0);
     std::lock_guard lock(mutex_);
     semaphore_ = handle;
     return Error::None;

@@ -43,10 +43,10 @@ int RunnableFile(const std::filesystem::path& file) {
   return 0;
 }
 
-uint16_t CodeOf(int error) {
-  if (error == EISDIR) return Code(Error::AccessDenied);
-  if (error == ENOTDIR) return Code(Error::PathNotFound);
-  return Code(kernel::FromErrno(error));
+Error CodeOf(int error) {
+  if (error == EISDIR) return Error::AccessDenied;
+  if (error == ENOTDIR) return Error::PathNotFound;
+  return kernel::FromErrno(error);
 }
 
 }  // namespace
@@ -63,9 +63,9 @@ std::string Cause(int error, std::string_view file, std::string_view role) {
   return text;
 }
 
-std::string CodeCause(uint16_t code, std::string_view file, std::string_view role) {
+std::string CodeCause(Error code, std::string_view file, std::string_view role) {
   int error = 0;
-  switch (static_cast<Error>(code)) {
+  switch (code) {
     case Error::FileNotFound: case Error::PathNotFound: error = ENOENT; break;
     case Error::AccessDenied: error = EACCES; break;
     case Error::NotEnoughMemory: error = ENOMEM; break;
@@ -78,24 +78,24 @@ std::string CodeCause(uint16_t code, std::string_view file, std::string_view rol
     default: break;
   }
   if (error != 0) return Cause(error, file, role);
-  std::string text = "Error " + std::to_string(code) + ": " + std::string(file);
+  std::string text = "Error " + std::to_string(kernel::Code(code)) + ": " + std::string(file);
   if (!role.empty()) text += " (" + std::string(role) + ")";
   return text;
 }
 
-uint16_t CheckExecutable(const std::filesystem::path& program, std::string& cause, std::string_view role) {
+Error CheckExecutable(const std::filesystem::path& program, std::string& cause, std::string_view role) {
   if (const int error = RunnableFile(program)) {
     cause = Cause(error, program.string(), role);
     return CodeOf(error);
   }
   const std::string interpreter = Interpreter(program);
-  if (interpreter.empty()) return 0;
+  if (interpreter.empty()) return Error::None;
   if (const int error = RunnableFile(interpreter)) {
     cause = Cause(error, interpreter, "the interpreter of " + program.string());
     // A missing interpreter fails the exec as a missing program does.
     return CodeOf(error);
   }
-  return 0;
+  return Error::None;
 }
 
 }  // namespace session::detail

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/error.h"
+
 namespace session::detail {
 
 // The text of an errno value with the file it concerns and, when the file is not the program
@@ -15,10 +17,10 @@ namespace session::detail {
 std::string Cause(int error, std::string_view file, std::string_view role = {});
 
 // The same for a kernel error code.
-std::string CodeCause(uint16_t code, std::string_view file, std::string_view role = {});
+std::string CodeCause(kernel::Error code, std::string_view file, std::string_view role = {});
 
-// 0 when the host file is a program this user may run and, for a script, its "#!" line names an
-// interpreter that is there and may be run; else the kernel error code, with `cause` filled.
-uint16_t CheckExecutable(const std::filesystem::path& program, std::string& cause, std::string_view role = {});
+// None when the host file is a program this user may run and, for a script, its "#!" line names an
+// interpreter that is there and may be run; else the error, with `cause` filled.
+kernel::Error CheckExecutable(const std::filesystem::path& program, std::string& cause, std::string_view role = {});
 
 }  // namespace session::detail

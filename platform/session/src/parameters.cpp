@@ -1,5 +1,6 @@
 // Reading a start request's texts and records: the parameters become arguments (the rules are in
 // session.h and docs/sessions.md), the initial-position record becomes its fields.
+#include "base/little_endian.h"
 #include "session/session.h"
 
 namespace session {
@@ -35,7 +36,7 @@ std::vector<std::string> SplitParameters(std::string_view parameters) {
 
 Position PositionFromBytes(std::span<const uint8_t> record) {
   auto field = [&](size_t offset) -> uint16_t {
-    return offset + 1 < record.size() ? static_cast<uint16_t>(record[offset] | record[offset + 1] << 8) : 0;
+    return le::ReadU16(record, offset).value_or(0);
   };
   auto s16 = [&](size_t offset) { return static_cast<int16_t>(field(offset)); };
   return {field(0), s16(2), s16(4), s16(6), s16(8), s16(18), s16(20)};

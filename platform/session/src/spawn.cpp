@@ -23,6 +23,9 @@
 extern char** environ;
 
 namespace session::detail {
+
+using kernel::Error;
+
 namespace {
 
 struct Session {
@@ -121,23 +124,23 @@ bool AddToSet(int set, int fd) {
 }
 
 // Makes the epoll set and starts the reaper on the first start.
-uint16_t StartReaper(Table& t) {
+Error StartReaper(Table& t) {
   std::lock_guard lock(t.mutex);
-  if (t.reaperStarted) return 0;
+  if (t.reaperStarted) return Error::None;
   int ep = epoll_create1(EPOLL_CLOEXEC);
-  if (ep < 0) return kernel::Code(kernel::FromErrno(errno));
+  if (ep < 0) return kernel::FromErrno(errno);
   int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0 || !AddToSet(ep, wake)) {
     int err = errno;
     if (wake >= 0) close(wake);
     close(ep);
-    return kernel::Code(kernel::FromErrno(err));
+    return kernel::FromErrno(err);
   }
   t.epoll = ep;
   t.wake = wake;
   std::thread(ReaperLoop).detach();
   t.reaperStarted = true;
-  return 0;
+  return Error::None;
 }
 
 struct SpawnAttributes {
@@ -164,12 +167,12 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-uint16_t MergeEnvironment(std::string_view additions, std::vector<std::string>& environment) {
+Error MergeEnvironment(std::string_view additions, std::vector<std::string>& environment) {
   constexpr std::string_view kSeparators("\n\r\0", 3);
   if (additions.find_first_not_of(kSeparators) == std::string_view::npos) {
     // Nothing to put over it: the child gets this process's environment as it is.
     environment.clear();
-    return 0;
+    return Error::None;
   }
   // Each name keeps the place where it first appears and the value it was given last. The index
   // points into the entries' own texts, so nothing is copied until the result is made.
@@ -187,11 +190,11 @@ uint16_t MergeEnvironment(std::string_view additions, std::vector<std::string>& 
     additions.remove_prefix(end == std::string_view::npos ? additions.size() : end + 1);
     if (entry.empty()) continue;
     size_t eq = entry.find('=');
-    if (eq == 0 || eq == std::string_view::npos) return kernel::Code(kernel::Error::InvalidParameter);
+    if (eq == 0 || eq == std::string_view::npos) return kernel::Error::InvalidParameter;
     put(entry);
   }
   environment.assign(entries.begin(), entries.end());
-  return 0;
+  return Error::None;
 }
 
 std::filesystem::path FindOnPath(std::string_view program) {
@@ -214,10 +217,10 @@ std::filesystem::path FindOnPath(std::string_view program) {
   return {};
 }
 
-uint16_t Spawn(const Launch& launch, std::function<void(int status)> ended, SessionId& id) {
-  if (launch.argv.empty()) return kernel::Code(kernel::Error::InvalidParameter);
+Error Spawn(const Launch& launch, std::function<void(int status)> ended, SessionId& id) {
+  if (launch.argv.empty()) return kernel::Error::InvalidParameter;
   Table& t = Sessions();
-  if (uint16_t e = StartReaper(t)) return e;
+  if (Error e = StartReaper(t); !kernel::Ok(e)) return e;
 
   SpawnAttributes sa;
   sigset_t none, all;
@@ -237,7 +240,7 @@ uint16_t Spawn(const Launch& launch, std::function<void(int status)> ended, Sess
   // No lock across the start: nothing reaps a child that is not in the table yet, so it stays
   // a zombie at worst and its process descriptor is ready when it is added.
   int err = posix_spawn(&pid, launch.argv[0].c_str(), &sa.actions, &sa.attr, argv.data(), childEnvironment);
-  if (err != 0) return kernel::Code(kernel::FromErrno(err));
+  if (err != 0) return kernel::FromErrno(err);
   Session s;
   s.info = {0, pid, launch.title, std::chrono::steady_clock::now()};
   s.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -259,7 +262,7 @@ uint16_t Spawn(const Launch& launch, std::function<void(int status)> ended, Sess
   }
   // Only a child without a descriptor needs the reaper to change how it waits.
   if (!watched) Wake(t);
-  return 0;
+  return Error::None;
 }
 
 }  // namespace session::detail
@@ -305,21 +308,21 @@ bool WaitAll(const std::vector<SessionInfo>& sessions, std::chrono::milliseconds
 
 }  // namespace
 
-uint16_t EndSession(SessionId id, std::chrono::milliseconds grace) {
+kernel::ErrorOr<void> EndSession(SessionId id, std::chrono::milliseconds grace) {
   std::vector<SessionInfo> target;
   for (const SessionInfo& s : ListSessions())
     if (s.id == id) target.push_back(s);
   if (target.empty()) {
     detail::Table& t = detail::Sessions();
     std::lock_guard lock(t.mutex);
-    return t.sessions.contains(id) ? 0 : kernel::Code(kernel::Error::InvalidHandle);
+    return t.sessions.contains(id) ? kernel::Error::None : kernel::Error::InvalidHandle;
   }
   Signal(target, SIGTERM);
   if (!WaitAll(target, grace)) {
     Signal(target, SIGKILL);
     WaitAll(target, std::chrono::seconds(5));
   }
-  return 0;
+  return {};
 }
 
 size_t EndAllSessions(std::chrono::milliseconds grace) {

@@ -19,13 +19,13 @@ struct Launch {
 };
 
 // Starts the process in a process group of its own, with default signal handling and only the
-// standard descriptors. Answers 0 or the kernel error code of the failure (exec failures too).
+// standard descriptors. Answers None or the error of the failure (exec failures too).
 // `ended` runs on the reaper thread with the wait status when the process has ended.
-uint16_t Spawn(const Launch& launch, std::function<void(int status)> ended, SessionId& id);
+kernel::Error Spawn(const Launch& launch, std::function<void(int status)> ended, SessionId& id);
 
 // The environment of this process with NAME=VALUE entries of `additions` put over it; 87 when an
 // entry has no name. Without additions it is left empty, which stands for this process's own.
-uint16_t MergeEnvironment(std::string_view additions, std::vector<std::string>& environment);
+kernel::Error MergeEnvironment(std::string_view additions, std::vector<std::string>& environment);
 
 // A program found in the PATH directories only; empty when there is none.
 std::filesystem::path FindOnPath(std::string_view program);

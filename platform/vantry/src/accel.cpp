@@ -1,7 +1,6 @@
 // Accelerator tables: keys that stand for commands. The engine runs every keyboard input message
 // through TranslateInput as the queue hands it out, so a key of the focus window's frame table (or a
 // system key) arrives as the command instead.
-#include <atomic>
 #include <cctype>
 
 #include "engine.h"
@@ -11,8 +10,6 @@ namespace vantry {
 namespace detail {
 
 namespace {
-
-std::atomic<bool> gAltAlone{false};
 
 bool IsFrameWindow(Hwnd hwnd) {
   ClassInfo info;
@@ -32,7 +29,7 @@ void TranslateInput(QMsg& m) {
   if (m.msg != VM_CHAR) return;
   uint16_t flags = ParamLo(m.mp1);
   if (flags & KC_KEYUP) return;
-  gAltAlone = (flags & KC_VIRTUALKEY) && ParamHi(m.mp2) == VK_ALT;
+  E().altAlone = (flags & KC_VIRTUALKEY) && ParamHi(m.mp2) == VK_ALT;
   if (IsMenuWindow(m.hwnd)) return;  // in menu mode every key belongs to the menu
   Hwnd frame = TopLevelOf(m.hwnd);
   if (!frame || !IsFrameWindow(frame)) return;
@@ -43,8 +40,10 @@ void TranslateInput(QMsg& m) {
 
 }  // namespace
 
-bool AltPressedAlone() { return gAltAlone; }
-void ForgetAltAlone() { gAltAlone = false; }
+bool AltPressedAlone() { return Running() && E().altAlone; }
+void ForgetAltAlone() {
+  if (Running()) E().altAlone = false;
+}
 
 InputTranslator gInputTranslator = TranslateInput;
 

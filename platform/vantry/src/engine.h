@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -113,6 +114,9 @@ struct Engine {
   Hwnd cursorWindow = 0;
   Hwnd sysModal = 0;   // while shown, no other top-level window takes input
   std::vector<Rect> workAreas;  // the host's, primary first; empty: the whole screen
+  // The last key down was Alt alone: its release toggles menu mode. Set as the queue hands keys
+  // out, read without the lock.
+  std::atomic<bool> altAlone{false};
 };
 
 Engine& E();

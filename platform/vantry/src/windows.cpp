@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "engine.h"
 
 namespace vantry {
@@ -342,9 +343,7 @@ uint32_t QueryWindowULong(Hwnd hwnd, int32_t index) {
   }
   uint8_t* b;
   if (!WordRef(w, index, 4, b)) return 0;
-  uint32_t v;
-  std::memcpy(&v, b, 4);
-  return v;
+  return le::GetU32({b, 4}, 0);
 }
 
 bool SetWindowULong(Hwnd hwnd, int32_t index, uint32_t value) {
@@ -361,7 +360,7 @@ bool SetWindowULong(Hwnd hwnd, int32_t index, uint32_t value) {
   }
   uint8_t* b;
   if (!WordRef(w, index, 4, b)) return false;
-  std::memcpy(b, &value, 4);
+  le::PutU32({b, 4}, 0, value);
   return true;
 }
 
@@ -381,9 +380,7 @@ uint16_t QueryWindowUShort(Hwnd hwnd, int32_t index) {
   }
   uint8_t* b;
   if (!WordRef(w, index, 2, b)) return 0;
-  uint16_t v;
-  std::memcpy(&v, b, 2);
-  return v;
+  return le::GetU16({b, 2}, 0);
 }
 
 bool SetWindowUShort(Hwnd hwnd, int32_t index, uint16_t value) {
@@ -403,7 +400,7 @@ bool SetWindowUShort(Hwnd hwnd, int32_t index, uint16_t value) {
   }
   uint8_t* b;
   if (!WordRef(w, index, 2, b)) return false;
-  std::memcpy(b, &value, 2);
+  le::PutU16({b, 2}, 0, value);
   return true;
 }
 
