@@ -5,6 +5,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -174,6 +176,10 @@ struct Font::Impl {
   mutable bool fallbackOpened = false;
   mutable std::mutex lock;
   mutable std::unordered_map<char32_t, Glyph> glyphs;
+  // The glyphs of the first 256 characters, where every title and label finds nearly all of its
+  // characters, without the lock and the hash: set once under the lock and never changed (the
+  // map's elements keep their addresses).
+  mutable std::array<std::atomic<const Glyph*>, 256> low{};
 
   // Faces fontconfig found for this font's missing characters, at its size, by file number.
   mutable std::map<int, FacePtr> found;
@@ -251,9 +257,12 @@ Font::~Font() = default;
 const FontMetrics& Font::Metrics() const { return impl_->metrics; }
 
 const Glyph& Font::GlyphFor(char32_t ch) const {
+  if (ch < impl_->low.size())
+    if (const Glyph* known = impl_->low[ch].load(std::memory_order_acquire)) return *known;
   std::lock_guard g(impl_->lock);
   auto it = impl_->glyphs.find(ch);
   if (it == impl_->glyphs.end()) it = impl_->glyphs.emplace(ch, impl_->Render(ch)).first;
+  if (ch < impl_->low.size()) impl_->low[ch].store(&it->second, std::memory_order_release);
   return it->second;
 }
 
