@@ -1,5 +1,7 @@
 #include "gpi/font.h"
 
+#include "font_cache.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <unordered_map>
 
@@ -331,10 +334,19 @@ std::string Find(const std::vector<std::string>& folders, const std::string& nam
   return {};
 }
 
+// Names what the cached measures were taken with: this measuring code and the FreeType that
+// opened the faces. Raise the number when MakeFont measures differently.
+std::string MeasuresVersion() {
+  FT_Int major = 0, minor = 0, patch = 0;
+  if (const std::shared_ptr<Library> lib = Lib(); lib->ft) FT_Library_Version(lib->ft, &major, &minor, &patch);
+  return "1 freetype-" + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
+
 std::shared_ptr<Catalogue> Build(const std::vector<std::string>& bitmapFolders,
                                  const std::vector<std::string>& outlineFolders) {
   auto made = std::make_shared<Catalogue>();
   Catalogue& cat = *made;
+  detail::FontMeasureCache measures(MeasuresVersion());
   const std::string dejavu = Find(outlineFolders, "DejaVuSans.ttf");
   cat.fallbackFile = dejavu;
   auto add = [&](const std::string& face, const std::string& file, int32_t points, bool outline) {
@@ -346,9 +358,26 @@ std::shared_ptr<Catalogue> Build(const std::vector<std::string>& bitmapFolders,
     m.xDeviceRes = m.yDeviceRes = kDisplayDpi;
     m.nominalPointSize = points * 10;
     const int32_t pels = outline ? points * kDisplayDpi / 72 : 0;
-    auto font = MakeFont(file, pels, m, {});
-    if (!font || font->Metrics().maxBaselineExt <= 0) return;
-    cat.entries.push_back({font->Metrics(), file, pels});
+    detail::FaceMeasures fm;
+    if (std::optional<detail::FaceMeasures> known = measures.Find(file, pels)) {
+      fm = *known;
+    } else {
+      auto font = MakeFont(file, pels, m, {});
+      if (font) {
+        const FontMetrics& got = font->Metrics();
+        fm = {got.maxBaselineExt > 0, got.maxAscender, got.maxDescender, got.maxBaselineExt,
+              got.externalLeading, got.maxCharInc, got.averageCharWidth};
+      }
+      measures.Put(file, pels, fm);
+    }
+    if (!fm.ok) return;
+    m.maxAscender = fm.maxAscender;
+    m.maxDescender = fm.maxDescender;
+    m.maxBaselineExt = fm.maxBaselineExt;
+    m.externalLeading = fm.externalLeading;
+    m.maxCharInc = fm.maxCharInc;
+    m.averageCharWidth = fm.averageCharWidth;
+    cat.entries.push_back({m, file, pels});
   };
   add("Helv", dejavu, 12, true);
   for (int32_t pt : {8, 10, 12, 14, 18, 24}) {
@@ -374,6 +403,7 @@ std::shared_ptr<Catalogue> Build(const std::vector<std::string>& bitmapFolders,
     }
   }
   if (!cat.system) cat.system = MakeFont({}, 0, sys, {});
+  measures.Save();
   return made;
 }
 
