@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -111,15 +112,25 @@ struct ThemeDir {
   }
 };
 
+// One file of a theme: the folder it lies in and its extension; its path is made again when it is
+// the answer, so that listing thousands of files copies no paths.
 struct Found {
-  int dir;  // index into Theme::dirs
-  std::string path;
+  uint32_t folder;  // index into Theme::folders
+  uint8_t ext;      // index into kListed
 };
+
+struct Folder {
+  int dir;           // index into Theme::dirs
+  std::string path;  // a base's theme folder and the directory's name
+};
+
+constexpr std::string_view kListed[] = {".png", ".svg", ".xpm"};
 
 struct Theme {
   std::string name;
   std::vector<std::string> inherits;
   std::vector<ThemeDir> dirs;
+  std::vector<Folder> folders;
   std::unordered_map<std::string, std::vector<Found>> icons;  // by name without extension
   std::vector<std::pair<fs::path, int64_t>> roots;             // folders read, with their stamps
 };
@@ -136,10 +147,11 @@ void ListIcons(const std::string& folder, Take take) {
     const std::string_view name(e->d_name);
     if (name.size() <= 4) continue;
     const std::string_view ext = name.substr(name.size() - 4);
-    if (ext != ".png" && ext != ".svg" && ext != ".xpm") continue;
+    const auto listed = std::find(std::begin(kListed), std::end(kListed), ext);
+    if (listed == std::end(kListed)) continue;
     path.resize(base);
     path.append(name);
-    take(name.substr(0, name.size() - 4), path);
+    take(name.substr(0, name.size() - 4), path, static_cast<uint8_t>(listed - std::begin(kListed)));
   }
   ::closedir(d);
 }
@@ -167,7 +179,7 @@ class IconIndex {
     pixmapRoots_.emplace_back("/usr/share/pixmaps");
     for (const fs::path& root : pixmapRoots_) {
       pixmapStamps_.push_back(Stamp(root));
-      ListIcons(root.string(), [&](std::string_view stem, const std::string& path) {
+      ListIcons(root.string(), [&](std::string_view stem, const std::string& path, uint8_t) {
         pixmaps_[std::string(stem)].push_back(path);
       });
     }
@@ -190,21 +202,25 @@ class IconIndex {
     for (const Theme& t : themes_) {
       auto it = t.icons.find(name);
       if (it == t.icons.end()) continue;
-      const std::string* best = nullptr;
+      auto pathOf = [&](const Found& f) {
+        return t.folders[f.folder].path + "/" + name + std::string(kListed[f.ext]);
+      };
+      std::string best;
       int bestDistance = INT_MAX, bestSize = 0;
       for (const Found& f : it->second) {
-        if (!HasExtension(f.path, extensions)) continue;
-        const ThemeDir& d = t.dirs[static_cast<size_t>(f.dir)];
-        if (d.Matches(size, scale)) return f.path;
+        std::string path = pathOf(f);
+        if (!HasExtension(path, extensions)) continue;
+        const ThemeDir& d = t.dirs[static_cast<size_t>(t.folders[f.folder].dir)];
+        if (d.Matches(size, scale)) return path;
         // Between two as far off, the larger: a reduced image looks better than an enlarged one.
         const int distance = d.Distance(size, scale);
         if (distance < bestDistance || (distance == bestDistance && d.size * d.scale > bestSize)) {
           bestDistance = distance;
           bestSize = d.size * d.scale;
-          best = &f.path;
+          best = std::move(path);
         }
       }
-      if (best) return *best;
+      if (!best.empty()) return best;
     }
     if (auto it = pixmaps_.find(name); it != pixmaps_.end())
       for (const std::string& p : it->second)
@@ -248,10 +264,16 @@ class IconIndex {
     t.inherits = detail::SplitList(header->String("Inherits"), ',');
     std::vector<std::string> dirNames = detail::SplitList(header->String("Directories"), ',');
     for (std::string& d : detail::SplitList(header->String("ScaledDirectories"), ',')) dirNames.push_back(std::move(d));
+    // A theme names a hundred directories or more, each a group of its index: found by name in
+    // one hash rather than by a walk of the groups for each.
+    std::unordered_map<std::string_view, const detail::KeyGroup*> groups;
+    groups.reserve(index->groups.size());
+    for (const detail::KeyGroup& g : index->groups) groups.emplace(g.name, &g);
     std::unordered_set<std::string> listed;
     for (const std::string& dirName : dirNames) {
       if (!listed.insert(dirName).second) continue;
-      const detail::KeyGroup* g = index->Find(dirName);
+      const auto found = groups.find(dirName);
+      const detail::KeyGroup* g = found == groups.end() ? nullptr : found->second;
       if (!g) continue;
       ThemeDir d;
       d.size = Number(g->Raw("Size"), 0);
@@ -272,9 +294,11 @@ class IconIndex {
     t.dirs.push_back(d);
     std::string key;
     for (const auto& [root, stamp] : t.roots) {
-      ListIcons((root / dirName).string(), [&](std::string_view stem, const std::string& path) {
+      const auto folder = static_cast<uint32_t>(t.folders.size());
+      t.folders.push_back({at, (root / dirName).string()});
+      ListIcons(t.folders.back().path, [&](std::string_view stem, const std::string&, uint8_t ext) {
         key.assign(stem);
-        t.icons[key].push_back({at, path});
+        t.icons[key].push_back({folder, ext});
       });
     }
   }
