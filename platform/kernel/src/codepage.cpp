@@ -232,6 +232,10 @@ namespace {
 char32_t FirstResolved(std::string_view text, uint16_t codePage, size_t& length) {
   const auto b = static_cast<unsigned char>(text[0]);
   if (codePage == kCodePageUtf8) {
+    if (b < 0x80) {  // most of any title
+      length = 1;
+      return b;
+    }
     char32_t c = 0;
     const size_t n = DecodeUtf8(text, c);
     length = n == 0 ? 1 : n;
