@@ -11,8 +11,8 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace gpi {
