@@ -184,10 +184,9 @@ namespace {
 std::atomic<uint16_t> gCodecCodePage{kernel::kCodePageUtf8};
 
 gpi::Decoded DecodeInCodePage(std::string_view text) {
-  const uint16_t cp = gCodecCodePage.load(std::memory_order_relaxed);
-  const size_t n = std::max<size_t>(1, kernel::CharLength(text, cp));
-  const std::u32string u = kernel::ToUnicode(text.substr(0, n), cp);
-  return {u.empty() ? U'\uFFFD' : u[0], static_cast<uint32_t>(n)};
+  size_t n = 1;
+  const char32_t ch = kernel::FirstToUnicode(text, gCodecCodePage.load(std::memory_order_relaxed), n);
+  return {ch, static_cast<uint32_t>(std::max<size_t>(1, n))};
 }
 
 std::string EncodeInCodePage(char32_t ch) {

@@ -41,6 +41,9 @@ std::string UpperCased(std::string_view text, uint16_t codePage = 0);
 
 // The text as Unicode characters; bytes that form no character become U+FFFD.
 std::u32string ToUnicode(std::string_view text, uint16_t codePage = 0);
+// The first character of a non-empty text as ToUnicode gives it, and its length in bytes (as
+// CharLength), without building a string: text measuring decodes every character it meets.
+char32_t FirstToUnicode(std::string_view text, uint16_t codePage, size_t& length);
 
 // The bytes of one Unicode character in the code page; empty when the code page has no such
 // character (never a look-alike or a replacement). Code page 0 is the active one.

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "gpi/font.h"
@@ -168,3 +176,113 @@ TEST(Fonts, GlyphsFromSeveralThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points the font measure cache at a folder of the test's own while it lives, and lists the
+// catalogue anew when it goes.
+class CacheFolder {
+ public:
+  CacheFolder() : dir_(std::filesystem::temp_directory_path() / ("gpi-font-cache-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    if (const char* old = std::getenv("XDG_CACHE_HOME")) old_ = old;
+    ::setenv("XDG_CACHE_HOME", dir_.c_str(), 1);
+  }
+  ~CacheFolder() {
+    if (old_) ::setenv("XDG_CACHE_HOME", old_->c_str(), 1);
+    else ::unsetenv("XDG_CACHE_HOME");
+    gpi::SetFontFolders({}, {});
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path File() const { return dir_ / "pallaster" / "fonts"; }
+
+ private:
+  std::filesystem::path dir_;
+  std::optional<std::string> old_;
+};
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every public font's metrics, as the catalogue lists them.
+std::vector<std::string> Listed() {
+  std::vector<std::string> out;
+  for (const char* face : {"Helv", "System Proportional", "DejaVu Sans"})
+    for (const gpi::FontMetrics& f : gpi::QueryFonts(face)) {
+      char buf[200];
+      std::snprintf(buf, sizeof buf, "%s %d %u %d %d %d %d %d %d %d %d %d", f.faceName.c_str(), f.match, f.definition,
+                    f.nominalPointSize, f.averageCharWidth, f.maxBaselineExt, f.externalLeading, f.maxAscender,
+                    f.maxDescender, f.maxCharInc, f.xDeviceRes, f.yDeviceRes);
+      out.push_back(buf);
+    }
+  return out;
+}
+
+}  // namespace
+
+TEST(FontCache, TheSecondListingReadsTheCacheAndListsTheSame) {
+  CacheFolder cache;
+  gpi::SetFontFolders({}, {});
+  const std::vector<std::string> measured = Listed();
+  ASSERT_FALSE(measured.empty());
+  const std::string written = Slurp(cache.File());
+  ASSERT_FALSE(written.empty());
+  gpi::SetFontFolders({}, {});
+  EXPECT_EQ(Listed(), measured);
+  EXPECT_EQ(Slurp(cache.File()), written);  // nothing was missing: not written again
+  // A font drawn with after its measures came from the cache measures as one measured at once.
+  gpi::Ps ps;
+  EXPECT_EQ(gpi::QueryFontMetrics(ps).maxBaselineExt, gpi::SystemFont()->Metrics().maxBaselineExt);
+  EXPECT_GT(gpi::TextWidth(ps, "Main Group"), 0);
+}
+
+TEST(FontCache, ADamagedOrForeignCacheIsIgnoredAndWrittenAgain) {
+  CacheFolder cache;
+  gpi::SetFontFolders({}, {});
+  const std::vector<std::string> measured = Listed();
+  const std::string good = Slurp(cache.File());
+  const std::string header = good.substr(0, good.find('\n') + 1);
+  const std::string first = good.substr(header.size(), good.find('\n', header.size()) + 1 - header.size());
+  // The first record with its word i (0: the size, 1: ok, 2 to 7: the measures) replaced.
+  auto with = [&first](size_t i, const std::string& value) {
+    std::vector<std::string> words;
+    std::string rest = first.substr(0, first.size() - 1);
+    for (size_t k = 0; k < 13; ++k) {
+      const size_t blank = rest.find(' ');
+      words.push_back(rest.substr(0, blank));
+      rest.erase(0, blank + 1);
+    }
+    words[i] = value;
+    std::string line;
+    for (const std::string& w : words) line += w + " ";
+    return line + rest + "\n";
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"bytes that are no cache", std::string("\x7f" "ELF\0\0\xff\n\n", 9)},
+      {"another version", "pallaster-fonts 0 freetype-1.0.0\n" + good.substr(header.size())},
+      {"cut in the middle of a line", good.substr(0, good.size() - 7)},
+      {"a number past the limit", header + with(7, "99999")},
+      {"a negative number", header + with(2, "-15")},
+      {"a number with more after it", header + with(3, "4x")},
+      {"a relative path", header + first.substr(0, first.find(" /")) + " fonts/x.ttf\n"},
+      {"the baseline not ascender plus descender", header + with(4, "99")},
+      {"a line of blanks", header + "          \n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream out(cache.File(), std::ios::binary | std::ios::trunc);
+      out << c.text;
+    }
+    gpi::SetFontFolders({}, {});
+    EXPECT_EQ(Listed(), measured);
+    EXPECT_EQ(Slurp(cache.File()), good);
+  }
+}

@@ -1,13 +1,18 @@
 #include "gpi/font.h"
 
+#include "font_cache.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace gpi {
@@ -174,6 +179,10 @@ struct Font::Impl {
   mutable bool fallbackOpened = false;
   mutable std::mutex lock;
   mutable std::unordered_map<char32_t, Glyph> glyphs;
+  // The glyphs of the first 256 characters, where every title and label finds nearly all of its
+  // characters, without the lock and the hash: set once under the lock and never changed (the
+  // map's elements keep their addresses).
+  mutable std::array<std::atomic<const Glyph*>, 256> low{};
 
   // Faces fontconfig found for this font's missing characters, at its size, by file number.
   mutable std::map<int, FacePtr> found;
@@ -251,9 +260,12 @@ Font::~Font() = default;
 const FontMetrics& Font::Metrics() const { return impl_->metrics; }
 
 const Glyph& Font::GlyphFor(char32_t ch) const {
+  if (ch < impl_->low.size())
+    if (const Glyph* known = impl_->low[ch].load(std::memory_order_acquire)) return *known;
   std::lock_guard g(impl_->lock);
   auto it = impl_->glyphs.find(ch);
   if (it == impl_->glyphs.end()) it = impl_->glyphs.emplace(ch, impl_->Render(ch)).first;
+  if (ch < impl_->low.size()) impl_->low[ch].store(&it->second, std::memory_order_release);
   return it->second;
 }
 
@@ -322,10 +334,19 @@ std::string Find(const std::vector<std::string>& folders, const std::string& nam
   return {};
 }
 
+// Names what the cached measures were taken with: this measuring code and the FreeType that
+// opened the faces. Raise the number when MakeFont measures differently.
+std::string MeasuresVersion() {
+  FT_Int major = 0, minor = 0, patch = 0;
+  if (const std::shared_ptr<Library> lib = Lib(); lib->ft) FT_Library_Version(lib->ft, &major, &minor, &patch);
+  return "1 freetype-" + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
+
 std::shared_ptr<Catalogue> Build(const std::vector<std::string>& bitmapFolders,
                                  const std::vector<std::string>& outlineFolders) {
   auto made = std::make_shared<Catalogue>();
   Catalogue& cat = *made;
+  detail::FontMeasureCache measures(MeasuresVersion());
   const std::string dejavu = Find(outlineFolders, "DejaVuSans.ttf");
   cat.fallbackFile = dejavu;
   auto add = [&](const std::string& face, const std::string& file, int32_t points, bool outline) {
@@ -337,9 +358,26 @@ std::shared_ptr<Catalogue> Build(const std::vector<std::string>& bitmapFolders,
     m.xDeviceRes = m.yDeviceRes = kDisplayDpi;
     m.nominalPointSize = points * 10;
     const int32_t pels = outline ? points * kDisplayDpi / 72 : 0;
-    auto font = MakeFont(file, pels, m, {});
-    if (!font || font->Metrics().maxBaselineExt <= 0) return;
-    cat.entries.push_back({font->Metrics(), file, pels});
+    detail::FaceMeasures fm;
+    if (std::optional<detail::FaceMeasures> known = measures.Find(file, pels)) {
+      fm = *known;
+    } else {
+      auto font = MakeFont(file, pels, m, {});
+      if (font) {
+        const FontMetrics& got = font->Metrics();
+        fm = {got.maxBaselineExt > 0, got.maxAscender, got.maxDescender, got.maxBaselineExt,
+              got.externalLeading, got.maxCharInc, got.averageCharWidth};
+      }
+      measures.Put(file, pels, fm);
+    }
+    if (!fm.ok) return;
+    m.maxAscender = fm.maxAscender;
+    m.maxDescender = fm.maxDescender;
+    m.maxBaselineExt = fm.maxBaselineExt;
+    m.externalLeading = fm.externalLeading;
+    m.maxCharInc = fm.maxCharInc;
+    m.averageCharWidth = fm.averageCharWidth;
+    cat.entries.push_back({m, file, pels});
   };
   add("Helv", dejavu, 12, true);
   for (int32_t pt : {8, 10, 12, 14, 18, 24}) {
@@ -365,6 +403,7 @@ std::shared_ptr<Catalogue> Build(const std::vector<std::string>& bitmapFolders,
     }
   }
   if (!cat.system) cat.system = MakeFont({}, 0, sys, {});
+  measures.Save();
   return made;
 }
 

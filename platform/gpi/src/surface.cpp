@@ -37,8 +37,20 @@ void Surface::Set(Point p, Color c) {
 }
 
 void Surface::Fill(const Rect& r, Color c) {
-  Rect f = Intersect(r, Bounds());
-  for (int32_t y = f.yBottom; y < f.yTop; ++y) std::fill(Row(y) + f.xLeft, Row(y) + f.xRight, c);
+  const Rect f = Intersect(r, Bounds());
+  if (f.Empty()) return;
+  // One row is filled, the rest copied from it: the C library's copy moves many pels an
+  // instruction where a loop of stores moves one, and the desktop's background is a whole screen.
+  const size_t n = static_cast<size_t>(f.xRight - f.xLeft);
+  uint32_t* first = Row(f.yBottom) + f.xLeft;
+  constexpr size_t kSeed = 16;
+  std::fill_n(first, std::min(n, kSeed), c);
+  for (size_t done = std::min(n, kSeed); done < n;) {
+    const size_t more = std::min(done, n - done);
+    std::memcpy(first + done, first, more * sizeof(uint32_t));
+    done += more;
+  }
+  for (int32_t y = f.yBottom + 1; y < f.yTop; ++y) std::memcpy(Row(y) + f.xLeft, first, n * sizeof(uint32_t));
 }
 
 }  // namespace gpi

@@ -227,27 +227,48 @@ std::string UpperCased(std::string_view text, uint16_t codePage) {
   return out;
 }
 
+namespace {
+
+// codePage is resolved already.
+char32_t FirstResolved(std::string_view text, uint16_t codePage, size_t& length) {
+  const auto b = static_cast<unsigned char>(text[0]);
+  if (codePage == kCodePageUtf8) {
+    if (b < 0x80) {  // most of any title
+      length = 1;
+      return b;
+    }
+    char32_t c = 0;
+    const size_t n = DecodeUtf8(text, c);
+    length = n == 0 ? 1 : n;
+    return n == 0 ? kReplacement : c;
+  }
+  if (codePage == kCodePage932) {
+    length = CharLength(text, codePage);
+    const Table932& t = Dbcs();
+    return length == 2 ? t.dbcs[b << 8 | static_cast<unsigned char>(text[1])] : t.single[b];
+  }
+  length = 1;
+  return Table(codePage).unicode[b];
+}
+
+}  // namespace
+
+char32_t FirstToUnicode(std::string_view text, uint16_t codePage, size_t& length) {
+  if (text.empty()) {
+    length = 0;
+    return kReplacement;
+  }
+  return FirstResolved(text, Resolve(codePage), length);
+}
+
 std::u32string ToUnicode(std::string_view text, uint16_t codePage) {
   codePage = Resolve(codePage);
   std::u32string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    std::string_view rest = text.substr(i);
-    auto b = static_cast<unsigned char>(text[i]);
-    if (codePage == kCodePageUtf8) {
-      char32_t c = 0;
-      size_t n = DecodeUtf8(rest, c);
-      out.push_back(n == 0 ? kReplacement : c);
-      i += n == 0 ? 1 : n;
-    } else if (codePage == kCodePage932) {
-      size_t n = CharLength(rest, codePage);
-      const Table932& t = Dbcs();
-      out.push_back(n == 2 ? t.dbcs[b << 8 | static_cast<unsigned char>(text[i + 1])] : t.single[b]);
-      i += n;
-    } else {
-      out.push_back(Table(codePage).unicode[b]);
-      ++i;
-    }
+    size_t n = 1;
+    out.push_back(FirstResolved(text.substr(i), codePage, n));
+    i += n;
   }
   return out;
 }

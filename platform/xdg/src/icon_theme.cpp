@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -112,26 +113,40 @@ struct ThemeDir {
   }
 };
 
+// One file of a theme: the folder it lies in and its extension; its path is made again when it is
+// the answer, so that listing thousands of files copies no paths.
 struct Found {
-  int dir;   // index into Theme::dirs; 0 for a pixmaps folder
-  int root;  // which base folder (or pixmaps folder) holds it, in their order
+  uint32_t folder;  // index into Theme::folders
+  uint8_t ext;      // index into kIconExtensions
+};
+
+struct Folder {
+  int dir;           // index into Theme::dirs
+  int root;          // which base folder holds it, in their order
+  std::string path;  // a base's theme folder and the directory's name
+};
+
+// A file of a pixmaps folder, where there are few: kept with its path.
+struct Pixmap {
+  int root;  // which pixmaps folder holds it, in their order
+  uint8_t ext;
   std::string path;
 };
+
+// Where an extension (of kIconExtensions) stands among `extensions`; -1 when not among them.
+int Rank(uint8_t ext, const std::vector<std::string>& extensions) {
+  const auto at = std::find(extensions.begin(), extensions.end(), kIconExtensions[ext]);
+  return at == extensions.end() ? -1 : static_cast<int>(at - extensions.begin());
+}
 
 struct Theme {
   std::string name;
   std::vector<std::string> inherits;
   std::vector<ThemeDir> dirs;
+  std::vector<Folder> folders;
   std::unordered_map<std::string, std::vector<Found>> icons;  // by name without extension
   std::vector<std::pair<fs::path, int64_t>> roots;             // folders read, with their stamps
 };
-
-// Where a file's extension stands among `extensions`; -1 when it has none of them.
-int Rank(std::string_view path, const std::vector<std::string>& extensions) {
-  for (size_t i = 0; i < extensions.size(); ++i)
-    if (path.ends_with(extensions[i])) return static_cast<int>(i);
-  return -1;
-}
 
 // Calls take(stem, path) for each icon file of a folder. Read with readdir: the index lists
 // thousands of files, and std::filesystem's path objects cost more than the listing itself.
@@ -144,10 +159,12 @@ void ListIcons(const std::string& folder, Take take) {
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name(e->d_name);
     if (name.size() <= 4) continue;
-    if (Rank(name, kIconExtensions) < 0) continue;
+    const auto listed = std::find_if(kIconExtensions.begin(), kIconExtensions.end(),
+                                     [&](const std::string& ext) { return name.ends_with(ext); });
+    if (listed == kIconExtensions.end() || name.size() <= listed->size()) continue;
     path.resize(base);
     path.append(name);
-    take(name.substr(0, name.size() - 4), path);
+    take(name.substr(0, name.size() - listed->size()), path, static_cast<uint8_t>(listed - kIconExtensions.begin()));
   }
   ::closedir(d);
 }
@@ -175,8 +192,8 @@ class IconIndex {
     pixmapRoots_.emplace_back("/usr/share/pixmaps");
     for (size_t i = 0; i < pixmapRoots_.size(); ++i) {
       pixmapStamps_.push_back(Stamp(pixmapRoots_[i]));
-      ListIcons(pixmapRoots_[i].string(), [&](std::string_view stem, const std::string& path) {
-        pixmaps_[std::string(stem)].push_back({0, static_cast<int>(i), path});
+      ListIcons(pixmapRoots_[i].string(), [&](std::string_view stem, const std::string& path, uint8_t ext) {
+        pixmaps_[std::string(stem)].push_back({static_cast<int>(i), ext, path});
       });
     }
     checked_ = std::chrono::steady_clock::now();
@@ -204,27 +221,28 @@ class IconIndex {
       const Found* best = nullptr;
       std::tuple<bool, int, int, int, int, int> bestKey;
       for (const Found& f : it->second) {
-        const int rank = Rank(f.path, extensions);
+        const int rank = Rank(f.ext, extensions);
         if (rank < 0) continue;
-        const ThemeDir& d = t.dirs[static_cast<size_t>(f.dir)];
+        const Folder& folder = t.folders[f.folder];
+        const ThemeDir& d = t.dirs[static_cast<size_t>(folder.dir)];
         const bool matches = d.Matches(size, scale);
         const std::tuple<bool, int, int, int, int, int> key{!matches, matches ? 0 : d.Distance(size, scale),
-                                                            matches ? 0 : -d.size * d.scale, f.dir, f.root, rank};
+                                                            matches ? 0 : -d.size * d.scale, folder.dir, folder.root, rank};
         if (!best || key < bestKey) {
           best = &f;
           bestKey = key;
         }
       }
-      if (best) return best->path;
+      if (best) return t.folders[best->folder].path + "/" + name + kIconExtensions[best->ext];
     }
     if (auto it = pixmaps_.find(name); it != pixmaps_.end()) {
-      const Found* best = nullptr;
+      const Pixmap* best = nullptr;
       std::pair<int, int> bestKey;
-      for (const Found& f : it->second) {
-        const int rank = Rank(f.path, extensions);
-        if (rank >= 0 && (!best || std::pair(f.root, rank) < bestKey)) {
-          best = &f;
-          bestKey = {f.root, rank};
+      for (const Pixmap& p : it->second) {
+        const int rank = Rank(p.ext, extensions);
+        if (rank >= 0 && (!best || std::pair(p.root, rank) < bestKey)) {
+          best = &p;
+          bestKey = {p.root, rank};
         }
       }
       if (best) return best->path;
@@ -262,10 +280,16 @@ class IconIndex {
     t.inherits = detail::SplitList(header->String("Inherits"), ',');
     std::vector<std::string> dirNames = detail::SplitList(header->String("Directories"), ',');
     for (std::string& d : detail::SplitList(header->String("ScaledDirectories"), ',')) dirNames.push_back(std::move(d));
+    // A theme names a hundred directories or more, each a group of its index: found by name in
+    // one hash rather than by a walk of the groups for each.
+    std::unordered_map<std::string_view, const detail::KeyGroup*> groups;
+    groups.reserve(index->groups.size());
+    for (const detail::KeyGroup& g : index->groups) groups.emplace(g.name, &g);
     std::unordered_set<std::string> listed;
     for (const std::string& dirName : dirNames) {
       if (!listed.insert(dirName).second) continue;
-      const detail::KeyGroup* g = index->Find(dirName);
+      const auto found = groups.find(dirName);
+      const detail::KeyGroup* g = found == groups.end() ? nullptr : found->second;
       if (!g) continue;
       ThemeDir d;
       d.size = Number(g->Raw("Size"), 0);
@@ -286,9 +310,11 @@ class IconIndex {
     t.dirs.push_back(d);
     std::string key;
     for (size_t r = 0; r < t.roots.size(); ++r) {
-      ListIcons((t.roots[r].first / dirName).string(), [&](std::string_view stem, const std::string& path) {
+      const auto folder = static_cast<uint32_t>(t.folders.size());
+      t.folders.push_back({at, static_cast<int>(r), (t.roots[r].first / dirName).string()});
+      ListIcons(t.folders.back().path, [&](std::string_view stem, const std::string&, uint8_t ext) {
         key.assign(stem);
-        t.icons[key].push_back({at, static_cast<int>(r), path});
+        t.icons[key].push_back({folder, ext});
       });
     }
   }
@@ -326,7 +352,7 @@ class IconIndex {
   std::vector<Theme> themes_;
   std::vector<fs::path> pixmapRoots_;
   std::vector<int64_t> pixmapStamps_;
-  std::unordered_map<std::string, std::vector<Found>> pixmaps_;
+  std::unordered_map<std::string, std::vector<Pixmap>> pixmaps_;
   std::chrono::steady_clock::time_point checked_;
 };
 
