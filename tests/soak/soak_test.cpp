@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -348,8 +350,36 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
   const auto end = Clock::now() + std::chrono::seconds(SoakSeconds());
   int steps = 0, added = 0, started = 0, renames = 0;
   std::vector<int> history;
+  // A run that hangs says where, long before the test's own time limit: the step under way and
+  // the seed, then an abort that leaves a core to look at.
+  std::atomic<int> stepNow{-1}, stepsNow{0};
+  std::mutex watchMu;
+  std::condition_variable watchCv;
+  bool finished = false;
+  std::thread watchdog([&] {
+    std::unique_lock lk(watchMu);
+    if (watchCv.wait_for(lk, std::chrono::seconds(SoakSeconds() + 300), [&] { return finished; })) return;
+    std::fprintf(stderr, "soak: no end after %d s, in a step of kind %d after %d steps (seed %u)\n",
+                 SoakSeconds() + 300, stepNow.load(), stepsNow.load(), seed);
+    std::abort();
+  });
+  struct WatchdogEnd {
+    std::mutex& mu;
+    std::condition_variable& cv;
+    bool& finished;
+    std::thread& watchdog;
+    ~WatchdogEnd() {
+      {
+        std::lock_guard lk(mu);
+        finished = true;
+      }
+      cv.notify_all();
+      watchdog.join();
+    }
+  } watchdogEnd{watchMu, watchCv, finished, watchdog};
   while (Clock::now() < end) {
     ++steps;
+    stepsNow = steps;
     const std::string name = pick(2) ? "Work" : "Play";
     const vantry::Hwnd client = Client(name);
     pallaster::ItemTable* t = Table(client);
@@ -365,6 +395,7 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
       return pallaster::RowRect(c, i, true).visible ? i : -1;
     };
     const int kindOfStep = pick(13);
+    stepNow = kindOfStep;
     history.push_back(kindOfStep);
     if (history.size() > 12) history.erase(history.begin());
     switch (kindOfStep) {
