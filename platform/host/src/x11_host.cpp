@@ -527,17 +527,51 @@ void X11Host::Impl::OnClientMessage(const xcb_client_message_event_t& e) {
 X11Host::X11Host(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 X11Host::~X11Host() = default;
 
+namespace {
+
+// The connection of the last probe that found a suitable display, kept for the Open that follows
+// it: start-up probes and then opens the same display, and each connection costs a round trip and
+// the server's setup block.
+struct Probed {
+  std::mutex mu;
+  std::string display;
+  Connection conn;
+  xcb_screen_t* screen = nullptr;
+};
+
+Probed& LastProbe() {
+  static Probed p;
+  return p;
+}
+
+Connection TakeProbed(const std::string& display, xcb_screen_t*& screen) {
+  Probed& p = LastProbe();
+  std::lock_guard lk(p.mu);
+  if (!p.conn || p.display != display || xcb_connection_has_error(p.conn.get())) return nullptr;
+  screen = p.screen;
+  return std::move(p.conn);
+}
+
+}  // namespace
+
 bool X11Host::Probe(const std::string& display, std::string& error) {
   xcb_screen_t* screen = nullptr;
   Connection c = Connect(display, screen, error);
   uint8_t depth = 0;
-  return c && FindVisual(c.get(), screen, depth, error);
+  if (!c || !FindVisual(c.get(), screen, depth, error)) return false;
+  Probed& p = LastProbe();
+  std::lock_guard lk(p.mu);
+  p.display = display;
+  p.conn = std::move(c);
+  p.screen = screen;
+  return true;
 }
 
 std::unique_ptr<X11Host> X11Host::Open(const HostOptions& options, std::string& error) {
   auto impl = std::make_unique<Impl>();
   impl->options = options;
-  impl->conn = Connect(options.display, impl->screen, error);
+  impl->conn = TakeProbed(options.display, impl->screen);
+  if (!impl->conn) impl->conn = Connect(options.display, impl->screen, error);
   if (!impl->conn) return nullptr;
   impl->c = impl->conn.get();
   if (!impl->Create(error)) return nullptr;
