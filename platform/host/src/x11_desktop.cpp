@@ -31,16 +31,19 @@ DesktopWindows::DesktopWindows(xcb_connection_t* c, const xcb_screen_t* screen, 
       xdnd_(xdnd), gc_(xcb_generate_id(c)) {
   const uint32_t noExposures = 0;
   xcb_create_gc(c_, gc_, picture_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-  wmProtocols_ = InternAtom(c, "WM_PROTOCOLS");
-  wmDelete_ = InternAtom(c, "WM_DELETE_WINDOW");
-  netWmName_ = InternAtom(c, "_NET_WM_NAME");
-  utf8_ = InternAtom(c, "UTF8_STRING");
-  motifHints_ = InternAtom(c, "_MOTIF_WM_HINTS");
-  windowType_ = InternAtom(c, "_NET_WM_WINDOW_TYPE");
-  typeNormal_ = InternAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
-  typeDialog_ = InternAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
-  activeWindow_ = InternAtom(c, "_NET_ACTIVE_WINDOW");
-  netWmIcon_ = InternAtom(c, "_NET_WM_ICON");
+  const auto a = InternAtoms<10>(c, {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
+                                      "_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                      "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_ACTIVE_WINDOW", "_NET_WM_ICON"});
+  wmProtocols_ = a[0];
+  wmDelete_ = a[1];
+  netWmName_ = a[2];
+  utf8_ = a[3];
+  motifHints_ = a[4];
+  windowType_ = a[5];
+  typeNormal_ = a[6];
+  typeDialog_ = a[7];
+  activeWindow_ = a[8];
+  netWmIcon_ = a[9];
 }
 
 DesktopWindows::~DesktopWindows() {

@@ -172,15 +172,6 @@ struct X11Host::Impl {
 
 bool X11Host::Impl::Create(std::string& error) {
   if (!FindVisual(c, screen, depth, error) || !keyboard.Open(c, error)) return false;
-  const XRect area = PrimaryWorkArea(c, screen);
-  if (options.scale > 0) scale = options.scale;
-  else if (options.fitWorkArea) scale = std::clamp(std::min(area.width / 1920, area.height / 1080), 1, 4);
-  else scale = AutoScale(screen, options.screen);
-  size = FitToWorkArea(options, area, scale);
-  if (size.cx * scale > 32767 || size.cy * scale > 32767) {
-    error = "the screen is too large for that scale";
-    return false;
-  }
   wake.fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake.fd < 0) {
     error = "cannot create the host's wake-up event";
@@ -197,6 +188,15 @@ bool X11Host::Impl::Create(std::string& error) {
 
   if (options.desktopMode) return CreateDesktop(error);
 
+  const XRect area = PrimaryWorkArea(c, screen);
+  if (options.scale > 0) scale = options.scale;
+  else if (options.fitWorkArea) scale = std::clamp(std::min(area.width / 1920, area.height / 1080), 1, 4);
+  else scale = AutoScale(screen, options.screen);
+  size = FitToWorkArea(options, area, scale);
+  if (size.cx * scale > 32767 || size.cy * scale > 32767) {
+    error = "the screen is too large for that scale";
+    return false;
+  }
   window = xcb_generate_id(c);
   const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
                           XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
@@ -223,8 +223,9 @@ bool X11Host::Impl::Create(std::string& error) {
   xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, kTitle.size(), kTitle.data());
   constexpr char kClass[] = "pallaster\0Pallaster";
   xcb_icccm_set_wm_class(c, window, sizeof kClass, kClass);
-  wmProtocols = InternAtom(c, "WM_PROTOCOLS");
-  wmDelete = InternAtom(c, "WM_DELETE_WINDOW");
+  const auto protocols = InternAtoms<2>(c, {"WM_PROTOCOLS", "WM_DELETE_WINDOW"});
+  wmProtocols = protocols[0];
+  wmDelete = protocols[1];
   xcb_icccm_set_wm_protocols(c, window, wmProtocols, 1, &wmDelete);
   xcb_size_hints_t hints{};
   // The place is the work area's corner: asked for, not left to the window manager's choice.
@@ -259,6 +260,10 @@ bool X11Host::Impl::CreateDesktop(std::string& error) {
   scale = options.scale > 0 ? options.scale
                             : std::clamp(std::min(screen->width_in_pixels / 1920, screen->height_in_pixels / 1080), 1, 4);
   size = {std::max(screen->width_in_pixels / scale, 64), std::max(screen->height_in_pixels / scale, 64)};
+  if (size.cx * scale > 32767 || size.cy * scale > 32767) {
+    error = "the screen is too large for that scale";
+    return false;
+  }
   picture = xcb_generate_id(c);
   xcb_create_pixmap(c, depth, picture, screen->root, static_cast<uint16_t>(size.cx * scale),
                     static_cast<uint16_t>(size.cy * scale));
@@ -284,8 +289,9 @@ bool X11Host::Impl::CreateDesktop(std::string& error) {
 
   // The work area follows the window manager (a panel comes or goes) and the monitors (RandR); the
   // screen's size follows the root's.
-  netWorkArea = InternAtom(c, "_NET_WORKAREA");
-  netCurrentDesktop = InternAtom(c, "_NET_CURRENT_DESKTOP");
+  const auto workAreaAtoms = InternAtoms<2>(c, {"_NET_WORKAREA", "_NET_CURRENT_DESKTOP"});
+  netWorkArea = workAreaAtoms[0];
+  netCurrentDesktop = workAreaAtoms[1];
   const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &rootEvents);
   if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id); ext && ext->present) {
@@ -521,17 +527,51 @@ void X11Host::Impl::OnClientMessage(const xcb_client_message_event_t& e) {
 X11Host::X11Host(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 X11Host::~X11Host() = default;
 
+namespace {
+
+// The connection of the last probe that found a suitable display, kept for the Open that follows
+// it: start-up probes and then opens the same display, and each connection costs a round trip and
+// the server's setup block.
+struct Probed {
+  std::mutex mu;
+  std::string display;
+  Connection conn;
+  xcb_screen_t* screen = nullptr;
+};
+
+Probed& LastProbe() {
+  static Probed p;
+  return p;
+}
+
+Connection TakeProbed(const std::string& display, xcb_screen_t*& screen) {
+  Probed& p = LastProbe();
+  std::lock_guard lk(p.mu);
+  if (!p.conn || p.display != display || xcb_connection_has_error(p.conn.get())) return nullptr;
+  screen = p.screen;
+  return std::move(p.conn);
+}
+
+}  // namespace
+
 bool X11Host::Probe(const std::string& display, std::string& error) {
   xcb_screen_t* screen = nullptr;
   Connection c = Connect(display, screen, error);
   uint8_t depth = 0;
-  return c && FindVisual(c.get(), screen, depth, error);
+  if (!c || !FindVisual(c.get(), screen, depth, error)) return false;
+  Probed& p = LastProbe();
+  std::lock_guard lk(p.mu);
+  p.display = display;
+  p.conn = std::move(c);
+  p.screen = screen;
+  return true;
 }
 
 std::unique_ptr<X11Host> X11Host::Open(const HostOptions& options, std::string& error) {
   auto impl = std::make_unique<Impl>();
   impl->options = options;
-  impl->conn = Connect(options.display, impl->screen, error);
+  impl->conn = TakeProbed(options.display, impl->screen);
+  if (!impl->conn) impl->conn = Connect(options.display, impl->screen, error);
   if (!impl->conn) return nullptr;
   impl->c = impl->conn.get();
   if (!impl->Create(error)) return nullptr;

@@ -4,7 +4,6 @@
 #include <sys/shm.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "xcb_util.h"
 
@@ -48,8 +47,8 @@ void ScreenImage::Allocate() {
       XPtr<xcb_generic_error_t> err(xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, static_cast<uint32_t>(id), 0)));
       if (!err) {
         shmSeg_ = seg;
+        // A new segment comes zero-filled (shmget): its pages are touched only where painted.
         shmAddr_ = addr;
-        std::memset(addr, 0, bytes);
       } else {
         shmdt(addr);
         shmWanted_ = false;  // a server on another machine: not again

@@ -94,7 +94,9 @@ bool Keyboard::Open(xcb_connection_t* c, std::string& error) {
     error = "the X server's keymap cannot be read";
     return false;
   }
-  LoadCompose();
+  // The compose table (half a megabyte of text to parse for most locales) is read at the first key
+  // press, not before the first window; the locale is the one of the start.
+  composeLocale_ = ComposeLocale();
   auto device = static_cast<xcb_xkb_device_spec_t>(deviceId_);
   const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                           XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
@@ -132,7 +134,8 @@ void Keyboard::LoadKeymap() {
 
 // Without a compose file keys type what their keysyms say; dead keys then type nothing.
 void Keyboard::LoadCompose() {
-  composeTable_ = xkb_compose_table_new_from_locale(context_, ComposeLocale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+  composeLoaded_ = true;
+  composeTable_ = xkb_compose_table_new_from_locale(context_, composeLocale_.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
   if (composeTable_) compose_ = xkb_compose_state_new(composeTable_, XKB_COMPOSE_STATE_NO_FLAGS);
 }
 
@@ -141,6 +144,7 @@ KeyInput Keyboard::Press(xcb_keycode_t keycode) {
   if (!state_) return k;
   const xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
   char32_t u = CharacterOf(sym);
+  if (!composeLoaded_) LoadCompose();
   if (compose_ && xkb_compose_state_feed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
     switch (xkb_compose_state_get_status(compose_)) {
       case XKB_COMPOSE_COMPOSING:

@@ -48,6 +48,8 @@ class Keyboard {
   xkb_context* context_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
+  std::string composeLocale_;
+  bool composeLoaded_ = false;
   xkb_compose_table* composeTable_ = nullptr;  // none when the locale has no compose file
   xkb_compose_state* compose_ = nullptr;
 };

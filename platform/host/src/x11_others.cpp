@@ -94,11 +94,13 @@ bool OtherClients::Open(const std::string& display, std::string& error) {
     error = "cannot read the window manager's hints";
     return false;
   }
-  startupIdAtom_ = InternAtom(watch_, "_NET_STARTUP_ID");
-  utf8_ = InternAtom(watch_, "UTF8_STRING");
-  wmProtocols_ = InternAtom(watch_, "WM_PROTOCOLS");
-  wmDelete_ = InternAtom(watch_, "WM_DELETE_WINDOW");
-  changeState_ = InternAtom(watch_, "WM_CHANGE_STATE");
+  const auto atoms =
+      InternAtoms<5>(watch_, {"_NET_STARTUP_ID", "UTF8_STRING", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE"});
+  startupIdAtom_ = atoms[0];
+  utf8_ = atoms[1];
+  wmProtocols_ = atoms[2];
+  wmDelete_ = atoms[3];
+  changeState_ = atoms[4];
   // The client list's changes come as the root's property notices; whatever else the host selects
   // on the root stays selected.
   XPtr<xcb_get_window_attributes_reply_t> a(

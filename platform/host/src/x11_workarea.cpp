@@ -21,46 +21,26 @@ namespace {
 
 XRect WholeScreen(const xcb_screen_t* screen) { return {0, 0, screen->width_in_pixels, screen->height_in_pixels}; }
 
-// A 32-bit CARDINAL property of the root window; empty when it is not there.
+// A 32-bit CARDINAL property's values; empty when it is not there.
+std::vector<uint32_t> Cardinals(xcb_get_property_reply_t* r) {
+  if (!r || r->format != 32 || r->type != XCB_ATOM_CARDINAL) return {};
+  const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+  return {v, v + xcb_get_property_value_length(r) / 4};
+}
+
+xcb_get_property_cookie_t AskCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name) {
+  return xcb_get_property(c, 0, window, name, XCB_ATOM_CARDINAL, 0, 1024);
+}
+
 std::vector<uint32_t> CardinalProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name) {
   if (name == XCB_ATOM_NONE) return {};
-  XPtr<xcb_get_property_reply_t> r(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, XCB_ATOM_CARDINAL, 0, 1024), nullptr));
-  if (!r || r->format != 32 || r->type != XCB_ATOM_CARDINAL) return {};
-  const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
-  return {v, v + xcb_get_property_value_length(r.get()) / 4};
+  XPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(c, AskCardinals(c, window, name), nullptr));
+  return Cardinals(r.get());
 }
 
-}  // namespace
-
-std::vector<XRect> Monitors(xcb_connection_t* c, const xcb_screen_t* screen) {
-  std::vector<XRect> out;
-  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
-  if (ext && ext->present) {
-    XPtr<xcb_randr_query_version_reply_t> v(
-        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
-    if (v && (v->major_version > 1 || v->minor_version >= 5)) {
-      XPtr<xcb_randr_get_monitors_reply_t> m(
-          xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr));
-      if (m) {
-        for (auto it = xcb_randr_get_monitors_monitors_iterator(m.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
-          const XRect r{it.data->x, it.data->y, it.data->width, it.data->height};
-          if (r.width <= 0 || r.height <= 0) continue;
-          if (it.data->primary) out.insert(out.begin(), r);
-          else out.push_back(r);
-        }
-      }
-    }
-  }
-  if (out.empty()) out.push_back(WholeScreen(screen));
-  return out;
-}
-
-XRect DesktopWorkArea(xcb_connection_t* c, const xcb_screen_t* screen) {
-  const XRect whole = WholeScreen(screen);
-  const std::vector<uint32_t> current = CardinalProperty(c, screen->root, InternAtom(c, "_NET_CURRENT_DESKTOP"));
-  const std::vector<uint32_t> areas = CardinalProperty(c, screen->root, InternAtom(c, "_NET_WORKAREA"));
-  // Four numbers a desktop; the current desktop's, else the first.
+// The work area of the desktop the window manager shows (the whole screen without one): four
+// numbers a desktop, the current desktop's, else the first.
+XRect DesktopWorkArea(const XRect& whole, const std::vector<uint32_t>& current, const std::vector<uint32_t>& areas) {
   size_t at = current.empty() ? 0 : static_cast<size_t>(current[0]) * 4;
   if (at + 4 > areas.size()) at = 0;
   if (areas.size() < 4) return whole;
@@ -69,11 +49,13 @@ XRect DesktopWorkArea(xcb_connection_t* c, const xcb_screen_t* screen) {
   return area.width > 0 ? area : whole;
 }
 
+}  // namespace
+
 FrameExtents AskFrameExtents(xcb_connection_t* c, const xcb_screen_t* screen, xcb_window_t window) {
-  const xcb_atom_t request = InternAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
-  const xcb_atom_t extents = InternAtom(c, "_NET_FRAME_EXTENTS");
+  const auto names = InternAtoms<3>(c, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"});
+  const xcb_atom_t request = names[0], extents = names[1];
   XPtr<xcb_get_property_reply_t> supported(xcb_get_property_reply(
-      c, xcb_get_property(c, 0, screen->root, InternAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
+      c, xcb_get_property(c, 0, screen->root, names[2], XCB_ATOM_ATOM, 0, 4096), nullptr));
   if (!supported || supported->format != 32 || request == XCB_ATOM_NONE) return {};
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
   const int n = xcb_get_property_value_length(supported.get()) / 4;
@@ -97,9 +79,45 @@ FrameExtents AskFrameExtents(xcb_connection_t* c, const xcb_screen_t* screen, xc
 }
 
 std::vector<XRect> MonitorWorkAreas(xcb_connection_t* c, const xcb_screen_t* screen) {
-  const XRect work = DesktopWorkArea(c, screen);
+  // Two round trips in all: the atoms and RandR's version, then the properties and the monitors.
+  // The monitors are asked right behind the version, which the server has agreed by then; a
+  // server without them answers an error, and the whole screen counts as one monitor.
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
+  const bool randr = ext && ext->present;
+  xcb_randr_query_version_cookie_t versionCookie{};
+  xcb_randr_get_monitors_cookie_t monitorsCookie{};
+  if (randr) {
+    versionCookie = xcb_randr_query_version(c, 1, 5);
+    monitorsCookie = xcb_randr_get_monitors(c, screen->root, 1);
+  }
+  const auto names = InternAtoms<2>(c, {"_NET_CURRENT_DESKTOP", "_NET_WORKAREA"});
+  xcb_get_property_cookie_t current{}, areas{};
+  if (names[0] != XCB_ATOM_NONE) current = AskCardinals(c, screen->root, names[0]);
+  if (names[1] != XCB_ATOM_NONE) areas = AskCardinals(c, screen->root, names[1]);
+
+  std::vector<XRect> monitors;
+  if (randr) {
+    XPtr<xcb_randr_query_version_reply_t> v(xcb_randr_query_version_reply(c, versionCookie, nullptr));
+    XPtr<xcb_randr_get_monitors_reply_t> m(xcb_randr_get_monitors_reply(c, monitorsCookie, nullptr));
+    if (m && v && (v->major_version > 1 || v->minor_version >= 5)) {
+      for (auto it = xcb_randr_get_monitors_monitors_iterator(m.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+        const XRect r{it.data->x, it.data->y, it.data->width, it.data->height};
+        if (r.width <= 0 || r.height <= 0) continue;
+        if (it.data->primary) monitors.insert(monitors.begin(), r);
+        else monitors.push_back(r);
+      }
+    }
+  }
+  const XRect whole = WholeScreen(screen);
+  if (monitors.empty()) monitors.push_back(whole);
+  XPtr<xcb_get_property_reply_t> currentReply(names[0] != XCB_ATOM_NONE ? xcb_get_property_reply(c, current, nullptr)
+                                                                        : nullptr);
+  XPtr<xcb_get_property_reply_t> areasReply(names[1] != XCB_ATOM_NONE ? xcb_get_property_reply(c, areas, nullptr)
+                                                                      : nullptr);
+  const XRect work = DesktopWorkArea(whole, Cardinals(currentReply.get()), Cardinals(areasReply.get()));
+
   std::vector<XRect> out;
-  for (const XRect& monitor : Monitors(c, screen)) {
+  for (const XRect& monitor : monitors) {
     const XRect area = Intersect(monitor, work);
     out.push_back(area.width > 0 ? area : monitor);
   }

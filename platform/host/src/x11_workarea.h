@@ -18,10 +18,6 @@ struct XRect {
 // The common part of two rectangles; all zeros when they do not meet.
 XRect Intersect(const XRect& a, const XRect& b);
 
-// The monitors RandR reports, the primary one first; the whole screen when it reports none.
-std::vector<XRect> Monitors(xcb_connection_t* c, const xcb_screen_t* screen);
-// The work area of the desktop the window manager shows (the whole screen without one).
-XRect DesktopWorkArea(xcb_connection_t* c, const xcb_screen_t* screen);
 // The primary monitor's part of the work area: where a new single-window screen goes.
 XRect PrimaryWorkArea(xcb_connection_t* c, const xcb_screen_t* screen);
 // Each monitor's part of the work area, the primary one first (a monitor the work area misses

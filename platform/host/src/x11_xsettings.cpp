@@ -14,8 +14,9 @@ void ReadXSettingsTheme(xcb_connection_t* c, const xcb_screen_t* screen) {
   int screenNumber = 0;
   for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem && it.data->root != screen->root; xcb_screen_next(&it))
     ++screenNumber;
-  const xcb_atom_t selection = InternAtom(c, "_XSETTINGS_S" + std::to_string(screenNumber));
-  const xcb_atom_t settings = InternAtom(c, "_XSETTINGS_SETTINGS");
+  const std::string selectionName = "_XSETTINGS_S" + std::to_string(screenNumber);
+  const auto names = InternAtoms<2>(c, {selectionName, "_XSETTINGS_SETTINGS"});
+  const xcb_atom_t selection = names[0], settings = names[1];
   if (!selection || !settings) return;
   XPtr<xcb_get_selection_owner_reply_t> owner(
       xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));

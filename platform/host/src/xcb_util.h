@@ -3,6 +3,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -20,11 +21,19 @@ struct ConnectionDeleter {
 };
 using Connection = std::unique_ptr<xcb_connection_t, ConnectionDeleter>;
 
-// Interns a name; XCB_ATOM_NONE when the server does not answer.
-inline xcb_atom_t InternAtom(xcb_connection_t* c, std::string_view name) {
-  auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.data());
-  XPtr<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookie, nullptr));
-  return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+// Interns several names in one round trip: every request goes out before the first answer is
+// awaited. XCB_ATOM_NONE for a name the server did not answer.
+template <size_t N>
+std::array<xcb_atom_t, N> InternAtoms(xcb_connection_t* c, const std::array<std::string_view, N>& names) {
+  std::array<xcb_intern_atom_cookie_t, N> cookies;
+  for (size_t i = 0; i < N; ++i)
+    cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(names[i].size()), names[i].data());
+  std::array<xcb_atom_t, N> atoms{};
+  for (size_t i = 0; i < N; ++i) {
+    XPtr<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
+    atoms[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }
+  return atoms;
 }
 
 // Sends a 32-bit client message to a window.

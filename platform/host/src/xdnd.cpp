@@ -21,14 +21,7 @@ XdndAtoms XdndAtoms::Intern(xcb_connection_t* c) {
   constexpr std::array<std::string_view, 13> names{
       "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
       "XdndSelection", "XdndTypeList", "XdndActionCopy", "text/uri-list", "PALLASTER_XDND_NAMES", "INCR"};
-  std::array<xcb_intern_atom_cookie_t, names.size()> cookies;
-  for (size_t i = 0; i < names.size(); ++i)
-    cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(names[i].size()), names[i].data());
-  std::array<xcb_atom_t, names.size()> a{};
-  for (size_t i = 0; i < names.size(); ++i) {
-    XPtr<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
-    a[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-  }
+  const auto a = InternAtoms(c, names);
   return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]};
 }
 
