@@ -144,7 +144,7 @@ void AutoArrange(const CommandCall& c) {
   if (const ItemTable* t = c.held.Table(); t && (t->flags & kTableAutoArrange)) ArrangeNow(c);
 }
 
-void SaveIconPositionsNow(const CommandCall& c) { SaveIconPositions(c.window, c.held.Table()); }
+void SavePositions(const CommandCall& c) { SaveIconPositions(c.window, c.held.Table()); }
 
 // The help commands do nothing without a help instance.
 void HelpForHelp(const CommandCall&) {
@@ -163,42 +163,50 @@ void HelpIndex(const CommandCall&) {
 using vantry::AF_ALT;
 using vantry::AF_SHIFT;
 using vantry::AF_SYSCOMMAND;
+using vantry::VK_DELETE;
+using vantry::VK_F10;
+using vantry::VK_F11;
+using vantry::VK_F2;
+using vantry::VK_F4;
+using vantry::VK_F5;
+using vantry::VK_F9;
+using vantry::VK_INSERT;
 constexpr CommandKey kNoKey{};
 
-// Menu texts, keys, help panels and handlers. Which menu shows a command, and where, is the
-// menus' own data (resources/menus.cpp).
+// Menu texts, keys (and the accelerator tables they are in), help panels (0: none of its own),
+// handlers, and whether the command acts while the window is minimized. Which menu shows a
+// command, and where, is the menus' own data (resources/menus.cpp).
 constexpr CommandInfo kCommands[] = {
-    // id                        text                       key                                        panel handler           minimized
-    {kCmdOpenProgram,            "~Open\tEnter",            kNoKey,                                    4,  Open,              false},
-    {kCmdNewProgram,             "~New...",                 kNoKey,                                    5,  NewProgram,        false},
-    {kCmdProgramProperties,      "~Properties...",          kNoKey,                                    6,  ProgramProperties, false},
-    {kCmdDeleteProgram,          "~Delete...\tDelete",      {vantry::VK_DELETE, 0, kKeysGroupWindow},  7,  DeleteProgram,     false},
-    {kCmdCopyProgram,            "~Copy...",                kNoKey,                                    8,  CopyProgram,       false},
-    {kCmdNewGroup,               "~New...",                 kNoKey,                                    11, NewGroup,          false},
-    {kCmdDeleteGroup,            "~Delete...\tDelete",      {vantry::VK_DELETE, 0, kKeysGroupList},    12, DeleteGroup,       false},
-    {kCmdGroupProperties,        "~Properties...",          kNoKey,                                    13, GroupProperties,   false},
-    {kCmdGroupListMinimizeOnUse, "~Minimize on use",        kNoKey,                                    16, MinimizeOnUse,     false},
-    {kCmdGroupMinimizeOnUse,     "~Minimize on use",        kNoKey,                                    9,  MinimizeOnUse,     false},
-    {kCmdOpenGroup,              "~Open\tEnter",            kNoKey,                                    15, Open,              false},
+    {kCmdOpenProgram,            "~Open\tEnter",           kNoKey,                            4,  Open,              false},
+    {kCmdNewProgram,             "~New...",                kNoKey,                            5,  NewProgram,        false},
+    {kCmdProgramProperties,      "~Properties...",         kNoKey,                            6,  ProgramProperties, false},
+    {kCmdDeleteProgram,          "~Delete...\tDelete",     {VK_DELETE, 0, kKeysGroupWindow},  7,  DeleteProgram,     false},
+    {kCmdCopyProgram,            "~Copy...",               kNoKey,                            8,  CopyProgram,       false},
+    {kCmdNewGroup,               "~New...",                kNoKey,                            11, NewGroup,          false},
+    {kCmdDeleteGroup,            "~Delete...\tDelete",     {VK_DELETE, 0, kKeysGroupList},    12, DeleteGroup,       false},
+    {kCmdGroupProperties,        "~Properties...",         kNoKey,                            13, GroupProperties,   false},
+    {kCmdGroupListMinimizeOnUse, "~Minimize on use",       kNoKey,                            16, MinimizeOnUse,     false},
+    {kCmdGroupMinimizeOnUse,     "~Minimize on use",       kNoKey,                            9,  MinimizeOnUse,     false},
+    {kCmdOpenGroup,              "~Open\tEnter",           kNoKey,                            15, Open,              false},
     // Alt+Insert is a system command that nothing acts on: the key is consumed.
-    {kCmdConsumedKey,            "",                        {vantry::VK_INSERT, AF_ALT | AF_SYSCOMMAND, kKeysGroupList}, 0, nullptr, false},
-    {kCmdCascade,                "~Cascade all\tShift+F5",  {vantry::VK_F5, AF_SHIFT, kKeysGroupList}, 63, Cascade,           true},
-    {kCmdTile,                   "~Tile all\tShift+F4",     {vantry::VK_F4, AF_SHIFT, kKeysGroupList}, 64, Tile,              true},
-    {kCmdArrangeIcons,           "Arrange ~icons",          kNoKey,                                    69, ArrangeIcons,      false},
-    {kCmdSave,                   "~Save...",                kNoKey,                                    62, Save,              false},
-    {kCmdShutdown,               "Shut~down...",            kNoKey,                                    61, Shutdown,          false},
-    {kCmdCloseAll,               "Close ~all...",           kNoKey,                                    70, CloseAll,          false},
-    {kCmdViewName,               "~Name",                   kNoKey,                                    67, View,              false},
-    {kCmdViewIcon,               "~Icon",                   kNoKey,                                    0,  View,              false},
-    {kCmdViewText,               "~Text",                   kNoKey,                                    68, View,              false},
-    {kCmdAutoArrange,            "~Auto Arrange",           kNoKey,                                    0,  AutoArrange,       false},
-    {kCmdArrangeNow,             "A~rrange Now",            kNoKey,                                    0,  ArrangeNow,        false},
-    {kCmdSaveIconPositions,      "~Save Icon Positions",    kNoKey,                                    0,  SaveIconPositionsNow, false},
-    {kCmdHelpForHelp,            "~Help for help...",       {vantry::VK_F10, AF_SHIFT, kKeysBoth},     91, HelpForHelp,       false},
-    {kCmdExtendedHelp,           "~Extended help...",       {vantry::VK_F2, 0, kKeysBoth},             92, ExtendedHelp,      false},
-    {kCmdKeysHelp,               "~Keys help...",           {vantry::VK_F9, 0, kKeysBoth},             93, KeysHelp,          false},
-    {kCmdHelpIndex,              "Help ~index...",          {vantry::VK_F11, 0, kKeysBoth},            94, HelpIndex,         false},
-    {kCmdAbout,                  "~About...",               kNoKey,                                    95, About,             false},
+    {kCmdConsumedKey, "", {VK_INSERT, AF_ALT | AF_SYSCOMMAND, kKeysGroupList}, 0, nullptr, false},
+    {kCmdCascade,                "~Cascade all\tShift+F5", {VK_F5, AF_SHIFT, kKeysGroupList}, 63, Cascade,           true},
+    {kCmdTile,                   "~Tile all\tShift+F4",    {VK_F4, AF_SHIFT, kKeysGroupList}, 64, Tile,              true},
+    {kCmdArrangeIcons,           "Arrange ~icons",         kNoKey,                            69, ArrangeIcons,      false},
+    {kCmdSave,                   "~Save...",               kNoKey,                            62, Save,              false},
+    {kCmdShutdown,               "Shut~down...",           kNoKey,                            61, Shutdown,          false},
+    {kCmdCloseAll,               "Close ~all...",          kNoKey,                            70, CloseAll,          false},
+    {kCmdViewName,               "~Name",                  kNoKey,                            67, View,              false},
+    {kCmdViewIcon,               "~Icon",                  kNoKey,                            0,  View,              false},
+    {kCmdViewText,               "~Text",                  kNoKey,                            68, View,              false},
+    {kCmdAutoArrange,            "~Auto Arrange",          kNoKey,                            0,  AutoArrange,       false},
+    {kCmdArrangeNow,             "A~rrange Now",           kNoKey,                            0,  ArrangeNow,        false},
+    {kCmdSaveIconPositions,      "~Save Icon Positions",   kNoKey,                            0,  SavePositions,     false},
+    {kCmdHelpForHelp,            "~Help for help...",      {VK_F10, AF_SHIFT, kKeysBoth},     91, HelpForHelp,       false},
+    {kCmdExtendedHelp,           "~Extended help...",      {VK_F2, 0, kKeysBoth},             92, ExtendedHelp,      false},
+    {kCmdKeysHelp,               "~Keys help...",          {VK_F9, 0, kKeysBoth},             93, KeysHelp,          false},
+    {kCmdHelpIndex,              "Help ~index...",         {VK_F11, 0, kKeysBoth},            94, HelpIndex,         false},
+    {kCmdAbout,                  "~About...",              kNoKey,                            95, About,             false},
 };
 
 constexpr PullDownInfo kPullDowns[] = {
