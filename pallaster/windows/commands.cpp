@@ -76,7 +76,6 @@ void RunWithDetailsBuffer(vantry::Hwnd frame, uint16_t dialog, vantry::WindowPro
   vantry::DlgBox(vantry::kDesktop, frame, proc, dialog, reinterpret_cast<vantry::MParam>(buffer.get()));
 }
 
-
 // The handlers of the command table.
 
 void Open(const CommandCall& c) { OpenItem(c.window, c.held.Table(), -1, {}); }
