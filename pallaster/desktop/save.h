@@ -3,7 +3,7 @@
 
 namespace pallaster {
 
-// The Desktop menu's Save (304): explains what happens and, on OK, saves.
+// The Desktop menu's Save (kCmdSave): explains what happens and, on OK, saves.
 void SaveCommand();
 
 // Sends the save-application request to the main window of every task-list entry and waits for

@@ -5,6 +5,7 @@
 
 #include "dialogs/shutdown_dialogs.h"
 #include "model/itemtable.h"
+#include "resources/command_ids.h"
 #include "startup/context.h"
 #include "vantry/desktop.h"
 #include "vantry/dialog.h"
@@ -17,9 +18,6 @@ namespace {
 
 // The window system's answer to the worker's shutdown request, posted to the worker's queue.
 constexpr vantry::Msg kShutdownResult = vantry::kMsgUser + 0x21;
-
-constexpr uint16_t kShutdownItem = 305;
-constexpr uint16_t kCloseAllItem = 307;
 
 ShutdownOperation gOperation;
 
@@ -67,7 +65,7 @@ void CloseGroupWindows() {
 
 bool EndingCommandsEnabled() {
   const vantry::Hwnd menu = vantry::FrameControl(Starter().groupListFrame, vantry::FID_MENU);
-  return menu && vantry::IsMenuItemEnabled(menu, kShutdownItem, true) && vantry::IsMenuItemEnabled(menu, kCloseAllItem, true);
+  return menu && vantry::IsMenuItemEnabled(menu, kCmdShutdown, true) && vantry::IsMenuItemEnabled(menu, kCmdCloseAll, true);
 }
 
 void EndEveryProgram(uint16_t isShutdown, bool endsPallaster) {
@@ -130,8 +128,8 @@ void ReleaseWorkBlock() {
 void EnableEndingCommands(bool enable) {
   const vantry::Hwnd menu = vantry::FrameControl(Starter().groupListFrame, vantry::FID_MENU);
   if (!menu) return;
-  vantry::EnableMenuItem(menu, kShutdownItem, true, enable);
-  vantry::EnableMenuItem(menu, kCloseAllItem, true, enable);
+  vantry::EnableMenuItem(menu, kCmdShutdown, true, enable);
+  vantry::EnableMenuItem(menu, kCmdCloseAll, true, enable);
 }
 
 }  // namespace pallaster

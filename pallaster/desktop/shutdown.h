@@ -30,7 +30,8 @@ struct ShutdownOperation {
 };
 ShutdownOperation& CurrentShutdown();
 
-// The Desktop menu's Close all (307) and Shutdown (305). Shutdown also closes every group window.
+// The Desktop menu's Close all (kCmdCloseAll) and Shutdown (kCmdShutdown). Shutdown also closes
+// every group window.
 void CloseAllCommand();
 void ShutdownCommand();
 // The host window's close: asks as Shutdown does and, once every program has ended, ends Pallaster

@@ -134,7 +134,7 @@ bool Init(vantry::Hwnd dlg, ProgramDialogRequest* request) {
     return false;
   }
   DetailsBuffer& b = *s.buffer;
-  s.addMode = request->command != 103;
+  s.addMode = request->command != kCmdProgramProperties;
   if (s.addMode) {
     const char* proposed = request->text ? request->text : "";
     SetPositionFlags(b, 0);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/itemtable.h"
+#include "resources/command_ids.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {
@@ -13,7 +14,7 @@ struct ProgramDialogRequest {
   uint32_t reserved = 0;
   TableHandle table;           // the window's table for Properties; none for New
   const char* text = "";       // New: empty or a dropped file's name; Properties: the current title
-  uint16_t command = 102;      // 102 new program, 103 properties
+  uint16_t command = kCmdNewProgram;  // or kCmdProgramProperties
 };
 
 vantry::MResult CHANGEPROGRAMDLGPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2);

@@ -12,13 +12,14 @@
 #include <span>
 
 #include "gpi/gpi.h"
+#include "resources/command_ids.h"
 #include "vantry/heap.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {
 
 // ViewMode; also the View menu's commands and the "CurrentView" record.
-enum : uint16_t { kViewName = 401, kViewIcon = 402, kViewText = 403 };
+enum : uint16_t { kViewName = kCmdViewName, kViewIcon = kCmdViewIcon, kViewText = kCmdViewText };
 
 // ItemTable flags.
 enum : uint16_t {

@@ -8,6 +8,7 @@
 #include "dialogs/group_dialogs.h"
 #include "dialogs/program_dialog.h"
 #include "dialogs/templates.h"
+#include "help/help.h"
 #include "launch/current_item.h"
 #include "launch/details_buffer.h"
 #include "launch/minimize_on_use.h"
@@ -15,6 +16,7 @@
 #include "model/settings.h"
 #include "programs/programs.h"
 #include "startup/context.h"
+#include "windows/command_table.h"
 #include "windows/item_window.h"
 #include "startup/messages.h"
 #include "windows/system_menu.h"
@@ -74,9 +76,167 @@ void RunWithDetailsBuffer(vantry::Hwnd frame, uint16_t dialog, vantry::WindowPro
   vantry::DlgBox(vantry::kDesktop, frame, proc, dialog, reinterpret_cast<vantry::MParam>(buffer.get()));
 }
 
+// The handlers of the command table.
+
+void Open(const CommandCall& c) { OpenItem(c.window, c.held.Table(), -1, {}); }
+
+void NewProgram(const CommandCall& c) {
+  ProgramDialogRequest request{0, {}, "", kCmdNewProgram};
+  vantry::DlgBox(vantry::kDesktop, c.frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
+                 reinterpret_cast<vantry::MParam>(&request));
+  // The added program comes at the end; it is the selected one after the next refresh.
+  if (ItemTable* t = c.held.Table()) t->current = t->count;
+}
+
+void ProgramProperties(const CommandCall& c) {
+  if (!PrepareCurrentItem(c.window)) return;
+  ProgramDialogRequest request{0, c.held, Current().title, kCmdProgramProperties};
+  vantry::DlgBox(vantry::kDesktop, c.frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
+                 reinterpret_cast<vantry::MParam>(&request));
+}
+
+void CopyProgram(const CommandCall& c) {
+  if (PrepareCurrentItem(c.window)) RunWithDetailsBuffer(c.frame, kCopyProgramDialog, COPYPROGRAMDLGPROC);
+}
+
+void DeleteProgram(const CommandCall& c) {
+  // The Delete key reaches here even where the menu item is disabled.
+  const ItemTable* table = c.held.Table();
+  if (table && (table->flags & kTableProtected)) return;
+  if (PrepareCurrentItem(c.window)) DeleteCurrentProgram(c.frame);
+}
+
+void NewGroup(const CommandCall& c) { RunWithDetailsBuffer(c.frame, kNewGroupDialog, ADDGROUPDLGPROC); }
+
+void DeleteGroup(const CommandCall& c) {
+  // The Delete key reaches here even where the menu item is disabled: the last group stays.
+  const ItemTable* table = c.held.Table();
+  if (!table || table->count <= 1) return;
+  RunWithDetailsBuffer(c.frame, kDeleteGroupDialog, DELETEGROUPDLGPROC);
+}
+
+void GroupProperties(const CommandCall& c) { RunWithDetailsBuffer(c.frame, kGroupPropertiesDialog, RENAMEGROUPDLGPROC); }
+
+void MinimizeOnUse(const CommandCall& c) { ToggleMinimizeOnUse(c.window); }
+
+void About(const CommandCall&) {
+  vantry::DlgBox(vantry::kDesktop, Starter().groupListFrame, ZELLOGODLGPROC, kAboutDialog);
+}
+
+void Cascade(const CommandCall&) { Arrange(kArrangeCascade); }
+void Tile(const CommandCall&) { Arrange(kArrangeTile); }
+void ArrangeIcons(const CommandCall&) { Arrange(kArrangeIcons); }
+void Save(const CommandCall&) { SaveCommand(); }
+void Shutdown(const CommandCall&) { ShutdownCommand(); }
+void CloseAll(const CommandCall&) { CloseAllCommand(); }
+
+void View(const CommandCall& c) { SwitchView(c.command, c.window, c.frame); }
+
+void ArrangeNow(const CommandCall& c) {
+  LayoutIcons(c.window, c.held.Table(), nullptr, true);
+  vantry::InvalidateRect(c.window, nullptr, false, true);
+}
+
+void AutoArrange(const CommandCall& c) {
+  ToggleAutoArrange(c.frame, c.held.Table());
+  // A failed write's box has run its loop since.
+  if (const ItemTable* t = c.held.Table(); t && (t->flags & kTableAutoArrange)) ArrangeNow(c);
+}
+
+void SavePositions(const CommandCall& c) { SaveIconPositions(c.window, c.held.Table()); }
+
+// The help commands do nothing without a help instance.
+void HelpForHelp(const CommandCall&) {
+  if (help::Hhi hi = Starter().helpInstance) help::DisplayPanel(hi, 0);
+}
+void ExtendedHelp(const CommandCall&) {
+  if (help::Hhi hi = Starter().helpInstance) help::ShowExtendedHelp(hi);
+}
+void KeysHelp(const CommandCall&) {
+  if (help::Hhi hi = Starter().helpInstance) help::ShowKeysHelp(hi);
+}
+void HelpIndex(const CommandCall&) {
+  if (help::Hhi hi = Starter().helpInstance) help::ShowHelpIndex(hi);
+}
+
+using vantry::AF_ALT;
+using vantry::AF_SHIFT;
+using vantry::AF_SYSCOMMAND;
+using vantry::VK_DELETE;
+using vantry::VK_F10;
+using vantry::VK_F11;
+using vantry::VK_F2;
+using vantry::VK_F4;
+using vantry::VK_F5;
+using vantry::VK_F9;
+using vantry::VK_INSERT;
+constexpr CommandKey kNoKey{};
+
+// Menu texts, keys (and the accelerator tables they are in), help panels (0: none of its own),
+// handlers, and whether the command acts while the window is minimized. Which menu shows a
+// command, and where, is the menus' own data (resources/menus.cpp).
+constexpr CommandInfo kCommands[] = {
+    {kCmdOpenProgram,            "~Open\tEnter",           kNoKey,                            4,  Open,              false},
+    {kCmdNewProgram,             "~New...",                kNoKey,                            5,  NewProgram,        false},
+    {kCmdProgramProperties,      "~Properties...",         kNoKey,                            6,  ProgramProperties, false},
+    {kCmdDeleteProgram,          "~Delete...\tDelete",     {VK_DELETE, 0, kKeysGroupWindow},  7,  DeleteProgram,     false},
+    {kCmdCopyProgram,            "~Copy...",               kNoKey,                            8,  CopyProgram,       false},
+    {kCmdNewGroup,               "~New...",                kNoKey,                            11, NewGroup,          false},
+    {kCmdDeleteGroup,            "~Delete...\tDelete",     {VK_DELETE, 0, kKeysGroupList},    12, DeleteGroup,       false},
+    {kCmdGroupProperties,        "~Properties...",         kNoKey,                            13, GroupProperties,   false},
+    {kCmdGroupListMinimizeOnUse, "~Minimize on use",       kNoKey,                            16, MinimizeOnUse,     false},
+    {kCmdGroupMinimizeOnUse,     "~Minimize on use",       kNoKey,                            9,  MinimizeOnUse,     false},
+    {kCmdOpenGroup,              "~Open\tEnter",           kNoKey,                            15, Open,              false},
+    // Alt+Insert is a system command that nothing acts on: the key is consumed.
+    {kCmdConsumedKey, "", {VK_INSERT, AF_ALT | AF_SYSCOMMAND, kKeysGroupList}, 0, nullptr, false},
+    {kCmdCascade,                "~Cascade all\tShift+F5", {VK_F5, AF_SHIFT, kKeysGroupList}, 63, Cascade,           true},
+    {kCmdTile,                   "~Tile all\tShift+F4",    {VK_F4, AF_SHIFT, kKeysGroupList}, 64, Tile,              true},
+    {kCmdArrangeIcons,           "Arrange ~icons",         kNoKey,                            69, ArrangeIcons,      false},
+    {kCmdSave,                   "~Save...",               kNoKey,                            62, Save,              false},
+    {kCmdShutdown,               "Shut~down...",           kNoKey,                            61, Shutdown,          false},
+    {kCmdCloseAll,               "Close ~all...",          kNoKey,                            70, CloseAll,          false},
+    {kCmdViewName,               "~Name",                  kNoKey,                            67, View,              false},
+    {kCmdViewIcon,               "~Icon",                  kNoKey,                            0,  View,              false},
+    {kCmdViewText,               "~Text",                  kNoKey,                            68, View,              false},
+    {kCmdAutoArrange,            "~Auto Arrange",          kNoKey,                            0,  AutoArrange,       false},
+    {kCmdArrangeNow,             "A~rrange Now",           kNoKey,                            0,  ArrangeNow,        false},
+    {kCmdSaveIconPositions,      "~Save Icon Positions",   kNoKey,                            0,  SavePositions,     false},
+    {kCmdHelpForHelp,            "~Help for help...",      {VK_F10, AF_SHIFT, kKeysBoth},     91, HelpForHelp,       false},
+    {kCmdExtendedHelp,           "~Extended help...",      {VK_F2, 0, kKeysBoth},             92, ExtendedHelp,      false},
+    {kCmdKeysHelp,               "~Keys help...",          {VK_F9, 0, kKeysBoth},             93, KeysHelp,          false},
+    {kCmdHelpIndex,              "Help ~index...",         {VK_F11, 0, kKeysBoth},            94, HelpIndex,         false},
+    {kCmdAbout,                  "~About...",              kNoKey,                            95, About,             false},
+};
+
+constexpr PullDownInfo kPullDowns[] = {
+    {kMenuProgram, "~Program", 3},
+    {kMenuGroup, "~Group", 10},
+    {kMenuDesktop, "~Desktop", 60},
+    {kMenuView, "~View", 66},
+    {kMenuHelp, "~Help", 90},
+};
+
 }  // namespace
 
-bool CommandAllowedWhenMinimized(uint16_t command) { return command == 301 || command == 302; }
+std::span<const CommandInfo> CommandTable() { return kCommands; }
+std::span<const PullDownInfo> PullDownTable() { return kPullDowns; }
+
+const CommandInfo* FindCommand(uint16_t id) {
+  for (const CommandInfo& c : kCommands)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+const PullDownInfo* FindPullDown(uint16_t id) {
+  for (const PullDownInfo& p : kPullDowns)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+bool CommandAllowedWhenMinimized(uint16_t command) {
+  const CommandInfo* c = FindCommand(command);
+  return c && c->whenMinimized;
+}
 
 bool PrepareCurrentItem(vantry::Hwnd window) {
   const ItemTable* table = TableOfClient(window);
@@ -120,112 +280,25 @@ void DispatchCommand(vantry::Hwnd window, uint16_t command) {
   // Commands run dialogs and boxes, whose loops may close the window or rebuild its items: the
   // table is asked for at each step.
   const TableHandle held(window);
-  switch (command) {
-    case 101:
-    case 207:
-      OpenItem(window, held.Table(), -1, {});
-      break;
-    case 102: {
-      ProgramDialogRequest request{0, {}, "", 102};
-      vantry::DlgBox(vantry::kDesktop, frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
-                     reinterpret_cast<vantry::MParam>(&request));
-      // The added program comes at the end; it is the selected one after the next refresh.
-      if (ItemTable* t = held.Table()) t->current = t->count;
-      break;
-    }
-    case 103:
-      if (PrepareCurrentItem(window)) {
-        ProgramDialogRequest request{0, held, Current().title, 103};
-        vantry::DlgBox(vantry::kDesktop, frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
-                       reinterpret_cast<vantry::MParam>(&request));
-      }
-      break;
-    case 105:
-      if (PrepareCurrentItem(window)) RunWithDetailsBuffer(frame, kCopyProgramDialog, COPYPROGRAMDLGPROC);
-      break;
-    case 104: {
-      // The Delete key reaches here even where the menu item is disabled.
-      const ItemTable* table = held.Table();
-      if (table && (table->flags & kTableProtected)) break;
-      if (PrepareCurrentItem(window)) DeleteCurrentProgram(frame);
-      break;
-    }
-    case 201:
-      RunWithDetailsBuffer(frame, kNewGroupDialog, ADDGROUPDLGPROC);
-      break;
-    case 202: {
-      // The Delete key reaches here even where the menu item is disabled: the last group stays.
-      const ItemTable* table = held.Table();
-      if (!table || table->count <= 1) break;
-      RunWithDetailsBuffer(frame, kDeleteGroupDialog, DELETEGROUPDLGPROC);
-      break;
-    }
-    case 204:
-      RunWithDetailsBuffer(frame, kGroupPropertiesDialog, RENAMEGROUPDLGPROC);
-      break;
-    case 506:
-      vantry::DlgBox(vantry::kDesktop, Starter().groupListFrame, ZELLOGODLGPROC, kAboutDialog);
-      break;
-    case 205:
-    case 206:
-      ToggleMinimizeOnUse(window);
-      break;
-    case 401:
-    case 402:
-    case 403:
-      SwitchView(command, window, frame);
-      break;
-    case 301:
-      Arrange(kArrangeCascade);
-      break;
-    case 302:
-      Arrange(kArrangeTile);
-      break;
-    case 303:
-      Arrange(kArrangeIcons);
-      break;
-    case 304:
-      SaveCommand();
-      break;
-    case 305:
-      ShutdownCommand();
-      break;
-    case 307:
-      CloseAllCommand();
-      break;
-    case 404:
-      ToggleAutoArrange(frame, held.Table());
-      // A failed write's box has run its loop since.
-      if (const ItemTable* t = held.Table(); !t || !(t->flags & kTableAutoArrange)) break;
-      [[fallthrough]];
-    case 405:
-      LayoutIcons(window, held.Table(), nullptr, true);
-      vantry::InvalidateRect(window, nullptr, false, true);
-      break;
-    case 406:
-      SaveIconPositions(window, held.Table());
-      break;
-    default:
-      break;
-  }
+  if (const CommandInfo* c = FindCommand(command); c && c->handler) c->handler({window, frame, command, held});
 }
 
 void InitItemMenu(vantry::Hwnd window, uint16_t submenuId, vantry::Hwnd submenu) {
   const ItemTable* table = TableOfClient(window);
   if (!table || !submenu) return;
-  if (submenuId == 100) {
+  if (submenuId == kMenuProgram) {
     const bool on = MinimizeOnUseOn(window);
     const bool empty = table->count == 0;
     const bool locked = (table->flags & kTableProtected) != 0;
-    vantry::CheckMenuItem(submenu, 206, false, on);
-    vantry::EnableMenuItem(submenu, 101, false, !empty);
-    vantry::EnableMenuItem(submenu, 102, false, !locked);
-    vantry::EnableMenuItem(submenu, 103, false, !empty && !locked);
-    vantry::EnableMenuItem(submenu, 104, false, !empty && !locked);
-    vantry::EnableMenuItem(submenu, 105, false, !empty);
-  } else if (submenuId == 200) {
-    vantry::CheckMenuItem(submenu, 205, false, MinimizeOnUseOn(window));
-    vantry::EnableMenuItem(submenu, 202, false, table->count > 1);
+    vantry::CheckMenuItem(submenu, kCmdGroupMinimizeOnUse, false, on);
+    vantry::EnableMenuItem(submenu, kCmdOpenProgram, false, !empty);
+    vantry::EnableMenuItem(submenu, kCmdNewProgram, false, !locked);
+    vantry::EnableMenuItem(submenu, kCmdProgramProperties, false, !empty && !locked);
+    vantry::EnableMenuItem(submenu, kCmdDeleteProgram, false, !empty && !locked);
+    vantry::EnableMenuItem(submenu, kCmdCopyProgram, false, !empty);
+  } else if (submenuId == kMenuGroup) {
+    vantry::CheckMenuItem(submenu, kCmdGroupListMinimizeOnUse, false, MinimizeOnUseOn(window));
+    vantry::EnableMenuItem(submenu, kCmdDeleteGroup, false, table->count > 1);
   }
 }
 

@@ -8,13 +8,14 @@
 
 namespace pallaster {
 
-// Whether a command still acts while the window's frame is minimized (Cascade and Tile only).
+// Whether a command still acts while the window's frame is minimized (the command table says so:
+// Cascade and Tile only).
 bool CommandAllowedWhenMinimized(uint16_t command);
 
 // Carries out a menu or accelerator command of the client window.
 void DispatchCommand(vantry::Hwnd window, uint16_t command);
 
-// Shows the window's items in another view (401 Name, 402 Icon, 403 Text) and stores the choice.
+// Shows the window's items in another view (kViewName, kViewIcon, kViewText) and stores the choice.
 void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame);
 
 // Copies the selected item's handle and title into the current program slots; false when the
@@ -24,7 +25,7 @@ bool PrepareCurrentItem(vantry::Hwnd window);
 // Asks, then removes the current program through the program list; the refresh follows its notice.
 void DeleteCurrentProgram(vantry::Hwnd frame);
 
-// Sets the disabled states and check marks of the Program (100) and Group (200) menus.
+// Sets the disabled states and check marks of the Program (kMenuProgram) and Group (kMenuGroup) menus.
 void InitItemMenu(vantry::Hwnd window, uint16_t submenuId, vantry::Hwnd submenu);
 
 }  // namespace pallaster

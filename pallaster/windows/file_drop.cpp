@@ -19,7 +19,6 @@ namespace pallaster {
 namespace {
 
 constexpr uint16_t kProgramDialog = 1002;
-constexpr uint16_t kNewProgram = 102;
 // DropTarget's kinds for dropped files.
 constexpr uint16_t kDropPrograms = 1;
 constexpr uint16_t kDropOtherFiles = 3;
@@ -32,7 +31,7 @@ bool RunNewProgramDialog(vantry::Hwnd frame, uint32_t group, const std::string& 
   Current().group = group;
   ProgramDialogRequest request;
   request.text = text.c_str();
-  request.command = kNewProgram;
+  request.command = kCmdNewProgram;
   return vantry::DlgBox(vantry::kDesktop, frame, &CHANGEPROGRAMDLGPROC, kProgramDialog,
                         reinterpret_cast<vantry::MParam>(&request)) != vantry::DID_ERROR;
 }

@@ -66,18 +66,6 @@ void ResetDesktop() {
     vantry::SetFocus(vantry::FrameControl(groups->Entry(0).window, vantry::FID_CLIENT));
 }
 
-// The Help menu's commands; false for any other command.
-bool HelpCommand(uint16_t command) {
-  help::Hhi hi = Starter().helpInstance;
-  switch (command) {
-    case 501: if (hi) help::DisplayPanel(hi, 0); return true;
-    case 502: if (hi) help::ShowExtendedHelp(hi); return true;
-    case 503: if (hi) help::ShowKeysHelp(hi); return true;
-    case 504: if (hi) help::ShowHelpIndex(hi); return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam mp1, vantry::MParam mp2) {
@@ -99,7 +87,6 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
       // A minimized window only takes the desktop's Tile and Cascade.
       if ((vantry::QueryWindowStyle(frame) & vantry::WS_MINIMIZED) && !CommandAllowedWhenMinimized(command))
         return 0;
-      if (HelpCommand(command)) return 0;
       DispatchCommand(hwnd, command);
       return 0;
     }

@@ -1,6 +1,7 @@
 // Pallaster's help table, resource 850: which panel of the help file TOLMARH.HLP belongs to each
 // window, dialog, control, menu item and message. Message boxes carry the message's string
 // identifier as window identifier, so each message has a row of its own with the empty subtable 820.
+// The menu items' rows (subtable 810) come from the command table (windows/command_table.h).
 #pragma once
 
 #include "help/help.h"
@@ -9,51 +10,6 @@ namespace pallaster {
 
 inline constexpr uint16_t kHelpTableId = 850;
 
-inline help::HelpTable PallasterHelpTable() {
-  help::HelpTable t;
-  t.rows = {
-      // window or dialog, subtable, extended-help panel
-      {1, 810, 1},      // group list window
-      {2, 810, 1},      // group windows
-      {1001, 801, 5},
-      {1002, 802, 6},   // program properties
-      {1003, 803, 8},   // copy program
-      {1004, 804, 11},  // new group
-      {1005, 805, 12},  // delete group
-      {1006, 806, 13},  // group properties
-      {1014, 808, 56},  // specify parameters
-      {1009, 809, 5},
-      {1013, 821, 61},  // shutdown
-      {1011, 822, 70},  // close all
-  };
-  // Messages: string identifier and the message's panel.
-  const std::pair<uint16_t, uint16_t> messages[] = {
-      {8, 537},   {206, 501}, {207, 502}, {211, 502}, {222, 502}, {264, 504}, {210, 505}, {212, 507},
-      {242, 507}, {213, 508}, {214, 509}, {216, 509}, {215, 510}, {218, 513}, {221, 515}, {223, 517},
-      {240, 517}, {225, 519}, {239, 519}, {226, 520}, {227, 521}, {229, 530}, {230, 531}, {241, 532},
-      {231, 533}, {232, 533}, {237, 535}, {244, 538}, {247, 539}, {263, 540},
-  };
-  for (auto [id, panel] : messages) t.rows.push_back({id, 820, panel});
-
-  t.subtables = {
-      // menu items of both window kinds
-      {810, {{100, 3},  {101, 4},  {102, 5},  {103, 6},  {104, 7},  {105, 8},  {205, 16}, {200, 10},
-             {201, 11}, {202, 12}, {204, 13}, {500, 90}, {501, 91}, {502, 92}, {503, 93}, {504, 94},
-             {506, 95}, {300, 60}, {207, 15}, {307, 70}, {305, 61}, {304, 62}, {301, 63}, {302, 64},
-             {303, 69}, {206, 9},  {400, 66}, {401, 67}, {403, 68}}},
-      {801, {{103, 26}, {104, 27}, {105, 28}, {106, 29}, {1, 17}, {2, 17}, {3, 17}}},
-      {802, {{103, 26}, {104, 27}, {105, 28}, {106, 29}, {109, 30}, {117, 30}, {1, 18}, {2, 18}, {3, 18}}},
-      {803, {{101, 19}, {102, 19}, {1, 19}, {2, 19}, {3, 19}}},
-      {804, {{102, 21}, {1, 21}, {2, 21}, {3, 21}}},
-      {805, {{101, 22}, {1, 22}, {2, 22}, {3, 22}}},
-      {806, {{101, 23}, {102, 23}, {1, 23}, {2, 23}, {3, 23}}},
-      {808, {{105, 56}, {1, 56}, {2, 56}, {3, 56}}},
-      {809, {{103, 26}, {111, 30}, {112, 30}, {116, 30}, {1, 42}, {2, 42}, {3, 42}}},
-      {821, {{1, 25}, {2, 25}, {8, 25}, {258, 25}}},
-      {822, {{1, 24}, {2, 24}, {8, 24}, {258, 24}}},
-      {820, {}},
-  };
-  return t;
-}
+help::HelpTable PallasterHelpTable();
 
 }  // namespace pallaster

@@ -1,7 +1,7 @@
 // The Icon view: every item of a window as its icon with its title below, on a grid or wherever the
 // user left it. The grid measures are process-wide (IconMetrics); positions, extents and the order
 // chain live in the window's ItemTable. IconViewProc takes every message GROUPWNDPROC does not
-// handle itself while the window's view is 402.
+// handle itself while the window's view is kViewIcon.
 //
 // Coordinates are the client window's: origin at its lower left, y upward. The workspace scrolls
 // under the window: iconScrollX is how far it is scrolled left, iconScrollY how far up, iconTop

@@ -5,6 +5,7 @@
 
 #include "model/settings.h"
 #include "profile/profile.h"
+#include "resources/command_ids.h"
 #include "startup/context.h"
 #include "startup/messages.h"
 #include "vantry/frame.h"
@@ -41,7 +42,7 @@ class TitleBlock {
 
 void CheckAutoArrange(vantry::Hwnd frame, bool on) {
   if (const vantry::Hwnd menu = vantry::FrameControl(frame, vantry::FID_MENU))
-    vantry::CheckMenuItem(menu, 404, true, on);
+    vantry::CheckMenuItem(menu, kCmdAutoArrange, true, on);
 }
 
 }  // namespace

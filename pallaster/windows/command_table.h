@@ -1,0 +1,57 @@
+// The item windows' commands as one table: each command's menu text, accelerator key, help panel
+// and handler in one row. The menus and accelerator tables (resources/menus.cpp), the help table
+// (resources/help/help_table.cpp) and DispatchCommand are built from it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "resources/command_ids.h"
+#include "vantry/vantry.h"
+
+namespace pallaster {
+
+class TableHandle;
+
+// What a handler is given for one command.
+struct CommandCall {
+  vantry::Hwnd window;      // the client window that received it
+  vantry::Hwnd frame;       // its frame
+  uint16_t command;
+  const TableHandle& held;  // the window's table, checked again after every nested loop
+};
+using CommandHandler = void (*)(const CommandCall&);
+
+// The accelerator tables a command's key is in.
+enum : uint8_t { kKeysGroupList = 1, kKeysGroupWindow = 2, kKeysBoth = kKeysGroupList | kKeysGroupWindow };
+
+struct CommandKey {
+  uint16_t vk = 0;         // 0: the command has no key
+  uint16_t modifiers = 0;  // AF_SHIFT, AF_ALT, AF_SYSCOMMAND, ...
+  uint8_t tables = 0;
+};
+
+struct CommandInfo {
+  uint16_t id;
+  std::string_view text;   // as the menus show it: "~" before the mnemonic, "\t" before the key's name
+  CommandKey key;
+  uint16_t helpPanel;      // 0: none of its own
+  CommandHandler handler;  // nullptr: nothing acts on it
+  bool whenMinimized;      // still acts while the window is minimized
+};
+
+struct PullDownInfo {
+  uint16_t id;
+  std::string_view text;
+  uint16_t helpPanel;
+};
+
+// Defined in commands.cpp, beside the handlers.
+std::span<const CommandInfo> CommandTable();
+std::span<const PullDownInfo> PullDownTable();
+// The row of a command; nullptr for a number that is none.
+const CommandInfo* FindCommand(uint16_t id);
+const PullDownInfo* FindPullDown(uint16_t id);
+
+}  // namespace pallaster
