@@ -1,12 +1,15 @@
 #include "launch/open_item.h"
 
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "launch/current_item.h"
 #include "launch/details_buffer.h"
 #include "launch/dos.h"
 #include "launch/minimize_on_use.h"
 #include "launch/start_program.h"
+#include "model/held_items.h"
 #include "programs/programs.h"
 #include "startup/context.h"
 #include "windows/item_window.h"
@@ -16,6 +19,22 @@
 namespace pallaster {
 
 namespace {
+
+// Starts each item of a newly made group window once, in table order: those it had when it was
+// made. A start's prompt or box runs a loop in which the group may change; an item removed
+// meanwhile is skipped, one added meanwhile is not started, and the window's going ends the run.
+void StartGroupPrograms(vantry::Hwnd client) {
+  const ItemTable* t = TableOfClient(client);
+  if (!t) return;
+  std::vector<int> all(static_cast<size_t>(t->count));
+  std::iota(all.begin(), all.end(), 0);
+  HeldItems items(client, all);
+  for (size_t n = 0; n < items.Count(); ++n) {
+    ItemTable* now = items.Table();
+    if (!now) break;
+    if (const int i = items.IndexOf(n); i >= 0) OpenItem(client, now, i, {});
+  }
+}
 
 // A group's window is brought back (restored when minimized) or made; a newly made window of a
 // group that runs its programs when opened then starts each of them once, in table order.
@@ -36,14 +55,7 @@ void OpenGroup(vantry::Hwnd window, ItemTable& table, int index) {
     const vantry::Hwnd frame = CreateItemWindow(handle, title.c_str(), &made);
     if (ItemTable* groups = held.Table())
       if (const int i = FindItemByHandle(*groups, handle); i >= 0) groups->Entry(i).window = made;
-    if (frame && runPrograms) {
-      const TableHandle programs(vantry::FrameControl(frame, vantry::FID_CLIENT));
-      for (int i = 0;; ++i) {
-        ItemTable* t = programs.Table();
-        if (!t || i >= t->count) break;
-        OpenItem(programs.Client(), t, i, {});
-      }
-    }
+    if (frame && runPrograms) StartGroupPrograms(vantry::FrameControl(frame, vantry::FID_CLIENT));
   }
   const ItemTable* now = held.Table();
   if (now && (now->flags & kTableMinimizeOnUse)) MinimizeFrame(Starter().groupListFrame);

@@ -1,11 +1,13 @@
 #include "windows/file_drop.h"
 
 #include <new>
+#include <span>
 
 #include "dialogs/program_dialog.h"
 #include "host/file_drop.h"
 #include "launch/current_item.h"
 #include "launch/open_item.h"
+#include "model/held_items.h"
 #include "model/itemtable.h"
 #include "model/order.h"
 #include "startup/context.h"
@@ -96,37 +98,43 @@ vantry::MResult AcceptFileDrop(vantry::Hwnd frame, vantry::MParam mp1) {
   const bool groupList = client == sc.groupListClient;
   const uint32_t windowGroup = vantry::QueryWindowULong(frame, vantry::QWL_USER);
   const bool whole = between == 0 && drop.oneStart != 0;
+  // Each pass runs a dialog or a start, whose loops may close the window or rebuild its items: the
+  // item dropped on (or, between items, the one the drop came before) is held by its handle, so
+  // that no pass reaches another item. When it has gone, the drop goes no further; between items
+  // the drop then had no place, and the programs added stay at the end.
+  HeldItems target(client, std::span<const int>(&index, 1));
+  const bool atEnd = target.IndexOf(0) < 0;  // between items: after the last one
   bool placed = false;
-  // Each pass runs a dialog or a start, whose loops may close the window.
-  const TableHandle held(client);
   for (std::string_view pass : DropPasses(drop.names, whole)) {
-    ItemTable* table = held.Table();
+    ItemTable* table = target.Table();
     if (!table || index < 0) break;
     const std::string text(pass);
     Current().group = windowGroup;
-    if (groupList) {
-      // Between the groups, past the last one, there is no group to add the program to.
-      if (index >= table->count) break;
-      RunNewProgramDialog(frame, table->Entry(index).handle, text);
-    } else if (between) {
+    if (between && !groupList) {
       Current().program = 0;
       RunNewProgramDialog(frame, windowGroup, text);
-      table = held.Table();
+      table = target.Table();
       // The first program added lands where it was dropped; the others stay at the end.
       if (!placed && Current().program && table) {
         placed = true;
+        const int to = atEnd ? table->count : target.IndexOf(0);
         table->current = table->count;
-        MoveItem(client, table, Current().program, table->count, index, 0);
+        if (to >= 0) MoveItem(client, table, Current().program, table->count, to, 0);
       }
-    } else if (index >= table->count) {
-      break;
+      continue;
+    }
+    // Between the groups, past the last one, there is no group to add the program to.
+    const int i = target.IndexOf(0);
+    if (i < 0) break;
+    if (groupList) {
+      RunNewProgramDialog(frame, table->Entry(i).handle, text);
     } else if (drop.oneStart) {
       const std::optional<std::string> parameters = BuildDropParameters(text);
       if (!parameters) return 0;
-      OpenItem(client, table, index, *parameters);
+      OpenItem(client, table, i, *parameters);
     } else {
       // A name too long for the parameters is refused by the start, never passed cut.
-      OpenItem(client, table, index, text);
+      OpenItem(client, table, i, text);
     }
   }
   return 1;

@@ -2,9 +2,11 @@
 #include "windows/item_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "help/help.h"
 #include "launch/open_item.h"
+#include "model/held_items.h"
 #include "model/refresh.h"
 #include "model/settings.h"
 #include "profile/profile.h"
@@ -300,16 +302,21 @@ int OpenStartupGroups() {
     groups = held.Table();
     if (!groups) return 0;
   }
-  bool marked = false;
-  for (int i = groups->count - 1; i >= 0; --i) {
-    groups = held.Table();
-    if (!groups || i >= groups->count) continue;
-    if (groups->Entry(i).itemFlags & programs::kFlagOpenAtStartup) {
-      marked = true;
+  // The groups marked as the list is now, from the last to the first. Each is found again by its
+  // handle after the opens before it: a group that has gone meanwhile, or is no longer marked, is
+  // left closed, and one that has come is not opened.
+  std::vector<int> marked;
+  for (int i = groups->count - 1; i >= 0; --i)
+    if (groups->Entry(i).itemFlags & programs::kFlagOpenAtStartup) marked.push_back(i);
+  HeldItems toOpen(sc.groupListClient, marked);
+  for (size_t n = 0; n < toOpen.Count(); ++n) {
+    groups = toOpen.Table();
+    if (!groups) break;
+    const int i = toOpen.IndexOf(n);
+    if (i >= 0 && (groups->Entry(i).itemFlags & programs::kFlagOpenAtStartup))
       OpenItem(sc.groupListClient, groups, i, {});
-    }
   }
-  if (!marked) OpenItem(sc.groupListClient, held.Table(), -1, {});
+  if (marked.empty()) OpenItem(sc.groupListClient, held.Table(), -1, {});
   vantry::ShowWindow(sc.groupListFrame, true);
   // Showing a minimized window moves nothing here, so the corner is sought once it shows.
   ReminimizeGroupList(sc.groupListFrame);

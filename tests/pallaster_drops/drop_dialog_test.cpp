@@ -91,6 +91,14 @@ class DropDialog : public DialogTest {
     return out;
   }
 
+  // The titles of a window's items, in table order.
+  static std::vector<std::string> WindowTitles(vantry::Hwnd client) {
+    std::vector<std::string> out;
+    if (const pallaster::ItemTable* t = pallaster::TableOfClient(client))
+      for (const pallaster::ItemEntry& e : t->Entries()) out.push_back(e.title ? e.title : "");
+    return out;
+  }
+
   vantry::Hwnd tools_ = 0;
   vantry::Hwnd answered_ = 0;
   std::vector<std::string> files_;
@@ -162,6 +170,70 @@ TEST_F(DropDialog, FilesOnAGroupOfTheGroupListAddToThatGroup) {
   ASSERT_EQ(paths_.size(), 1u);
   EXPECT_NE(paths_[0].find(files_[1]), std::string::npos);
   EXPECT_TRUE(leftOpen.empty());
+}
+
+// While the first dialog of a drop is up, another connection to the profile changes the list (as
+// another process would) and the dialog's loop rebuilds the window's items; the drop then goes on
+// with the item it was dropped on, found again, not with the item now at its old place.
+TEST_F(DropDialog, FilesOnAGroupStayWithThatGroupWhenTheListChangesDuringADialog) {
+  ASSERT_TRUE(Service().CreateGroup("Later", 0));
+  ASSERT_TRUE(Eventually([&] { return GroupList()->count == 3; }));
+  const vantry::Hwnd list = Starter().groupListClient;
+  const uint32_t games = Service().FindGroup("Games");
+  const int at = pallaster::FindItemByHandle(*GroupList(), games);
+  ASSERT_EQ(at, 1);
+
+  const dialogs_test::Step answer = AnswerStep(vantry::VK_NEWLINE, '\r', 200);
+  Then([&, answer](vantry::Hwnd dlg) {
+    ASSERT_TRUE(dlg);
+    // "Tools", before "Games", leaves the list.
+    WithService([](programs::ProgramListService& s) { ASSERT_TRUE(s.SetFlags(s.FindGroup("Tools"), programs::kFlagHidden)); });
+    ASSERT_TRUE(Eventually([&] { return GroupList()->count == 2; })) << "the dialog's loop rebuilds the list";
+    answer(dlg);
+  });
+  AnswerDialogs(1, vantry::VK_NEWLINE, '\r');
+  Drop(list, TitleOf(list, at), files_[0] + "\n" + files_[1]);
+  EXPECT_EQ(seen_, (std::vector<uint16_t>{1002, 1002}));
+  EXPECT_EQ(groups_, (std::vector<uint32_t>{games, games}));
+  EXPECT_EQ(Titles("Games"), (std::vector<std::string>{"one.sh", "two.sh"}));
+  EXPECT_EQ(Titles("Later"), std::vector<std::string>{});
+}
+
+// Programs dropped between two programs: the first one added lands before the program it was
+// dropped before, wherever that is after the change; when that one has gone, at the end.
+TEST_F(DropDialog, AProgramDroppedBeforeAnotherLandsBeforeItWhenTheGroupChangesDuringADialog) {
+  struct Case {
+    const char* removed;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"Alpha", {"Beta", "one.sh", "Gamma", "two.sh"}},
+      {"Gamma", {"Alpha", "Beta", "one.sh", "two.sh"}},
+  };
+  const uint32_t tools = Service().FindGroup("Tools");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed);
+    // The group holds Alpha, Beta and Gamma.
+    for (const std::string& title : Titles("Tools")) ASSERT_TRUE(Service().RemoveProgram(Service().FindProgram(tools, title)));
+    for (const char* title : {"Alpha", "Beta", "Gamma"}) ASSERT_TRUE(Service().AddProgram(Program(title), tools));
+    ASSERT_TRUE(Eventually([&] { return WindowTitles(tools_) == std::vector<std::string>{"Alpha", "Beta", "Gamma"}; }));
+
+    const dialogs_test::Step answer = AnswerStep(vantry::VK_NEWLINE, '\r', 200);
+    const std::string removed = c.removed;
+    Then([&, answer, removed](vantry::Hwnd dlg) {
+      ASSERT_TRUE(dlg);
+      WithService([&](programs::ProgramListService& s) { ASSERT_TRUE(s.RemoveProgram(s.FindProgram(tools, removed))); });
+      ASSERT_TRUE(Eventually([&] { return pallaster::TableOfClient(tools_)->count == 2; }))
+          << "the dialog's loop rebuilds the window's items";
+      answer(dlg);
+    });
+    AnswerDialogs(1, vantry::VK_NEWLINE, '\r');
+    answered_ = 0;
+    Drop(tools_, Above(tools_, 2), files_[0] + "\n" + files_[1]);
+    EXPECT_EQ(seen_.size(), 2u);
+    EXPECT_EQ(Titles("Tools"), c.titles);
+    ASSERT_GE(WaitForItem(tools_, "two.sh"), 0);
+    seen_.clear();
+  }
 }
 
 TEST_F(DropDialog, TheDragOverQueryAnswersWhereFilesWouldGo) {

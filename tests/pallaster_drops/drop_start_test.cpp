@@ -40,6 +40,63 @@ TEST_F(DropStart, ANameWithABlankIsReshapedThenPassedAsOneArgument) {
   EXPECT_EQ(Starts(1), std::vector<std::string>{"[-x]\n[/data/my notes.bak]\n[/data/plain.bak]\n[-y]\n"});
 }
 
+// Each start of a drop asks (the program's working directory is missing) before it starts, and
+// while the first box is up another connection to the profile removes a program of the group; the
+// box's loop rebuilds the window's items. The second name still goes to the program it was dropped
+// on, and when that is the one removed, to none: never to the program now in its old place.
+struct RemovedDuringBox {
+  const char* removed;
+  std::vector<uint16_t> boxes;
+  std::vector<std::string> starts;
+};
+
+class DropWhileTheGroupChanges : public DropStart, public testing::WithParamInterface<RemovedDuringBox> {};
+
+TEST_P(DropWhileTheGroupChanges, EveryNameGoesToTheProgramDroppedOnOrToNone) {
+  const RemovedDuringBox& c = GetParam();
+  uint32_t removed = 0;
+  WithService([&](programs::ProgramListService& s) {
+    const uint32_t g = s.CreateGroup("Tools", 0);
+    // The same script for all three; the others' parameters tell their starts apart.
+    for (const auto& [title, parameters] : {std::pair{"Other", "other"}, {"Viewer", ""}, {"Third", "third"}}) {
+      programs::ProgramDefinition def;
+      def.type = programs::kTypeVantry;
+      def.title = title;
+      def.executable = script_.string();
+      def.parameters = parameters;
+      def.directory = "C:\\Missing";
+      const uint32_t h = AddProgram(s, g, def);
+      ASSERT_TRUE(h);
+      if (std::string(title) == c.removed) removed = h;
+    }
+  });
+  ASSERT_TRUE(StartWithDrives());
+  client_ = ToolsClient();
+  ASSERT_TRUE(client_);
+  launch_test::Boxes().answers = {pallaster::kBoxYes, pallaster::kBoxYes};
+  launch_test::Boxes().onShow = [&](const pallaster::ShownMessage&) {
+    if (launch_test::Boxes().shown.size() != 1) return;
+    WithService([&](programs::ProgramListService& s) { ASSERT_TRUE(s.RemoveProgram(removed)); });
+    ASSERT_TRUE(launch_test::EventuallyHandled([&] {
+      const pallaster::ItemTable* t = pallaster::TableOfClient(client_);
+      return t && t->count == 2;
+    })) << "the box's loop rebuilds the window's items";
+  };
+  Drop("/data/a\n/data/b\n", 0);
+  std::vector<uint16_t> shown;
+  for (const auto& b : launch_test::Boxes().shown) shown.push_back(b.id);
+  // Every start asks first: one box more would be one start more.
+  EXPECT_EQ(shown, c.boxes);
+  EXPECT_EQ(Starts(c.starts.size()), c.starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Removed, DropWhileTheGroupChanges,
+                         testing::Values(RemovedDuringBox{"Other", {221, 221}, {"[/data/a]\n", "[/data/b]\n"}},
+                                         RemovedDuringBox{"Viewer", {221}, {"[/data/a]\n"}}),
+                         [](const testing::TestParamInfo<RemovedDuringBox>& p) {
+                           return std::string(p.param.removed) + "Removed";
+                         });
+
 // The names of one start go on as they are, one per line: the substitution makes each one argument.
 TEST(DropParameters, NamesGoOnOnePerLineAsTheyAre) {
   struct Row {

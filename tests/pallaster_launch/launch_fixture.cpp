@@ -28,6 +28,7 @@ vantry::MResult AnswererProc(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
     std::string error;
     host::WritePng(vantry::ScreenSurface(), answer->screenshot, error);
   }
+  if (answer->meanwhile) answer->meanwhile();
   if (answer->cancel) {
     vantry::InjectKey(vantry::VK_ESC, 0, 0, false);
     vantry::InjectKey(vantry::VK_ESC, 0, 0, true);

@@ -37,6 +37,7 @@ struct DialogAnswer {
   std::string text;
   bool cancel = false;
   std::string screenshot;  // when set, the screen is written there while the dialog shows
+  std::function<void()> meanwhile;  // when set, run inside the dialog's loop before it is answered
 };
 inline DialogAnswer Typed(std::string text) {
   DialogAnswer a;
@@ -54,6 +55,18 @@ inline DialogAnswer Cancelled(std::string screenshot) {
 template <typename F>
 bool Eventually(F condition) {
   for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Handles messages until a condition holds, up to five seconds: inside a box's or a dialog's loop
+// too, where the program list's notices then arrive.
+template <typename F>
+bool EventuallyHandled(F condition) {
+  for (int i = 0; i < 500; ++i) {
+    vantry::RunUntilIdle(pallaster::Starter().anchor);
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

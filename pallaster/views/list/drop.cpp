@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "launch/details_buffer.h"
+#include "model/held_items.h"
 #include "model/order.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
@@ -150,8 +151,8 @@ int DropItem(vantry::Hwnd target, vantry::MParam mp2) {
     ShowMessage(target, 215, MessageBoxStyle::Stop, title.c_str());
     return 0;
   }
-  // The move's box runs a loop, in which the source window may go.
-  const TableHandle held(source);
+  // The move's box runs a loop, in which the source window may go or its items be rebuilt.
+  HeldItems dragged(source, std::span<const int>(&pressed, 1));
   if (!intoGroupList) {
     if (drag.lastIndex < to->current) ++to->current;
     MoveItem(target, to, added, to->count, drag.lastIndex, 0);
@@ -159,8 +160,9 @@ int DropItem(vantry::Hwnd target, vantry::MParam mp2) {
   if (vantry::ParamHi(mp2) != 0) {
     if (!sc.programList->RemoveProgram(handle)) {
       ShowMessage(sc.groupListClient, 207, MessageBoxStyle::Stop, title.c_str());
-    } else if (ItemTable* src = held.Table(); src && pressed < src->selected) {
-      src->current = src->selected - 1;
+    } else if (ItemTable* src = dragged.Table()) {
+      // The item moved out came before the selection: the selection keeps its item after the refresh.
+      if (const int at = dragged.IndexOf(0); at >= 0 && at < src->selected) src->current = src->selected - 1;
     }
   }
   return 1;
