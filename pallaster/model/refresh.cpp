@@ -226,8 +226,8 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   vantry::InvalidateRect(client, nullptr, false);
   if (table->viewMode == kViewName || table->viewMode == kViewText) {
     // The list's scroll range and focus frame follow the new items.
-    ShowFocusFrame(client);
-    UpdateScrollBar(client);
+    ShowFocusFrame(client, *table);
+    UpdateScrollBar(client, *table);
   }
 
   // A group whose flags say protected makes its window's program menu refuse changes.

@@ -30,24 +30,9 @@ namespace pallaster {
 
 namespace {
 
-void ToggleMinimizeOnUse(vantry::Hwnd window) {
-  const TableHandle held(window);
-  ItemTable* table = held.Table();
-  if (!table) return;
-  if (!(table->flags & kTableMinimizeKnown)) ReadMinimizeOnUse(window);
-  table->flags ^= kTableMinimizeOnUse;
-  const uint16_t value = (table->flags & kTableMinimizeOnUse) ? 8 : 0;
-  // The flipped setting stays in memory even when it cannot be stored; the failure's box runs a
-  // loop, in which the window may go.
-  if (WriteMinimizeOnUse(window, value))
-    if (ItemTable* t = held.Table()) t->flags |= kTableMinimizeKnown;
-}
-
-bool MinimizeOnUseOn(vantry::Hwnd window) {
-  ItemTable* table = TableOfClient(window);
-  if (!table) return false;
-  if (!(table->flags & kTableMinimizeKnown)) return ReadMinimizeOnUse(window) != 0;
-  return (table->flags & kTableMinimizeOnUse) != 0;
+bool MinimizeOnUseOn(vantry::Hwnd window, const ItemTable& table) {
+  if (!(table.flags & kTableMinimizeKnown)) return ReadMinimizeOnUse(window) != 0;
+  return (table.flags & kTableMinimizeOnUse) != 0;
 }
 
 // Leaving the Icon view: the list views scroll vertically only.
@@ -89,21 +74,21 @@ void NewProgram(const CommandCall& c) {
 }
 
 void ProgramProperties(const CommandCall& c) {
-  if (!PrepareCurrentItem(c.window)) return;
+  if (!PrepareCurrentItem(c.held.Table())) return;
   ProgramDialogRequest request{0, c.held, Current().title, kCmdProgramProperties};
   vantry::DlgBox(vantry::kDesktop, c.frame, CHANGEPROGRAMDLGPROC, kProgramDialog,
                  reinterpret_cast<vantry::MParam>(&request));
 }
 
 void CopyProgram(const CommandCall& c) {
-  if (PrepareCurrentItem(c.window)) RunWithDetailsBuffer(c.frame, kCopyProgramDialog, COPYPROGRAMDLGPROC);
+  if (PrepareCurrentItem(c.held.Table())) RunWithDetailsBuffer(c.frame, kCopyProgramDialog, COPYPROGRAMDLGPROC);
 }
 
 void DeleteProgram(const CommandCall& c) {
   // The Delete key reaches here even where the menu item is disabled.
   const ItemTable* table = c.held.Table();
   if (table && (table->flags & kTableProtected)) return;
-  if (PrepareCurrentItem(c.window)) DeleteCurrentProgram(c.frame);
+  if (PrepareCurrentItem(table)) DeleteCurrentProgram(c.frame);
 }
 
 void NewGroup(const CommandCall& c) { RunWithDetailsBuffer(c.frame, kNewGroupDialog, ADDGROUPDLGPROC); }
@@ -117,7 +102,17 @@ void DeleteGroup(const CommandCall& c) {
 
 void GroupProperties(const CommandCall& c) { RunWithDetailsBuffer(c.frame, kGroupPropertiesDialog, RENAMEGROUPDLGPROC); }
 
-void MinimizeOnUse(const CommandCall& c) { ToggleMinimizeOnUse(c.window); }
+void MinimizeOnUse(const CommandCall& c) {
+  ItemTable* table = c.held.Table();
+  if (!table) return;
+  if (!(table->flags & kTableMinimizeKnown)) ReadMinimizeOnUse(c.window);
+  table->flags ^= kTableMinimizeOnUse;
+  const uint16_t value = (table->flags & kTableMinimizeOnUse) ? 8 : 0;
+  // The flipped setting stays in memory even when it cannot be stored; the failure's box runs a
+  // loop, in which the window may go.
+  if (WriteMinimizeOnUse(c.window, value))
+    if (ItemTable* t = c.held.Table()) t->flags |= kTableMinimizeKnown;
+}
 
 void About(const CommandCall&) {
   vantry::DlgBox(vantry::kDesktop, Starter().groupListFrame, ZELLOGODLGPROC, kAboutDialog);
@@ -130,7 +125,9 @@ void Save(const CommandCall&) { SaveCommand(); }
 void Shutdown(const CommandCall&) { ShutdownCommand(); }
 void CloseAll(const CommandCall&) { CloseAllCommand(); }
 
-void View(const CommandCall& c) { SwitchView(c.command, c.window, c.frame); }
+void View(const CommandCall& c) {
+  if (ItemTable* table = c.held.Table()) SwitchView(c.command, c.window, c.frame, *table);
+}
 
 void ArrangeNow(const CommandCall& c) {
   LayoutIcons(c.window, c.held.Table(), nullptr, true);
@@ -238,8 +235,7 @@ bool CommandAllowedWhenMinimized(uint16_t command) {
   return c && c->whenMinimized;
 }
 
-bool PrepareCurrentItem(vantry::Hwnd window) {
-  const ItemTable* table = TableOfClient(window);
+bool PrepareCurrentItem(const ItemTable* table) {
   if (!table || table->count == 0) return false;
   const int i = table->selected >= 0 && table->selected < table->count ? table->selected : 0;
   Current().program = table->Entry(i).handle;
@@ -257,20 +253,20 @@ void DeleteCurrentProgram(vantry::Hwnd frame) {
   c.program = 0;
 }
 
-void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame) {
-  ItemTable* table = TableOfClient(window);
-  if (!table || table->viewMode == view) return;
+void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame, ItemTable& table) {
+  if (table.viewMode == view) return;
   if (view != kViewName && view != kViewIcon && view != kViewText) return;
-  if (table->viewMode == kViewIcon) LeaveIconView(*table, frame);
-  CheckViewMenuItem(frame, table->viewMode, false);
+  if (table.viewMode == kViewIcon) LeaveIconView(table, frame);
+  CheckViewMenuItem(frame, table.viewMode, false);
   CheckViewMenuItem(frame, view, true);
-  table->viewMode = view;
+  table.viewMode = view;
   if (view == kViewIcon) {
-    table->rowHeight = 0;
-    EnterIconView(window, *table);
+    table.rowHeight = 0;
+    EnterIconView(window, table);
   } else {
-    SetRowHeight(window, ViewRowHeight(*table));
+    SetRowHeight(window, table, ViewRowHeight(table));
   }
+  // A failed write's box runs a loop, in which the window may go: the table is not used after.
   WriteView(window, view);
 }
 
@@ -287,7 +283,7 @@ void InitItemMenu(vantry::Hwnd window, uint16_t submenuId, vantry::Hwnd submenu)
   const ItemTable* table = TableOfClient(window);
   if (!table || !submenu) return;
   if (submenuId == kMenuProgram) {
-    const bool on = MinimizeOnUseOn(window);
+    const bool on = MinimizeOnUseOn(window, *table);
     const bool empty = table->count == 0;
     const bool locked = (table->flags & kTableProtected) != 0;
     vantry::CheckMenuItem(submenu, kCmdGroupMinimizeOnUse, false, on);
@@ -297,7 +293,7 @@ void InitItemMenu(vantry::Hwnd window, uint16_t submenuId, vantry::Hwnd submenu)
     vantry::EnableMenuItem(submenu, kCmdDeleteProgram, false, !empty && !locked);
     vantry::EnableMenuItem(submenu, kCmdCopyProgram, false, !empty);
   } else if (submenuId == kMenuGroup) {
-    vantry::CheckMenuItem(submenu, kCmdGroupListMinimizeOnUse, false, MinimizeOnUseOn(window));
+    vantry::CheckMenuItem(submenu, kCmdGroupListMinimizeOnUse, false, MinimizeOnUseOn(window, *table));
     vantry::EnableMenuItem(submenu, kCmdDeleteGroup, false, table->count > 1);
   }
 }

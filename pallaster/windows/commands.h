@@ -16,11 +16,11 @@ bool CommandAllowedWhenMinimized(uint16_t command);
 void DispatchCommand(vantry::Hwnd window, uint16_t command);
 
 // Shows the window's items in another view (kViewName, kViewIcon, kViewText) and stores the choice.
-void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame);
+void SwitchView(uint16_t view, vantry::Hwnd window, vantry::Hwnd frame, ItemTable& table);
 
-// Copies the selected item's handle and title into the current program slots; false when the
-// window has no items.
-bool PrepareCurrentItem(vantry::Hwnd window);
+// Copies the selected item's handle and title of a window's table into the current program slots;
+// false when there is no table or it has no items.
+bool PrepareCurrentItem(const ItemTable* table);
 
 // Asks, then removes the current program through the program list; the refresh follows its notice.
 void DeleteCurrentProgram(vantry::Hwnd frame);

@@ -73,8 +73,9 @@ std::optional<std::string> BuildDropParameters(std::string_view text) {
 
 vantry::MResult QueryFileDrop(vantry::Hwnd frame, vantry::MParam mp1, vantry::MParam mp2) {
   const vantry::Hwnd client = vantry::FrameControl(frame, vantry::FID_CLIENT);
-  if (!client) return 0;
-  return DropTarget(client, vantry::ParamPoint(mp2), 0, DropKind(vantry::ParamLo(mp1)), true, nullptr, nullptr);
+  const ItemTable* table = TableOfClient(client);
+  if (!table) return 0;
+  return DropTarget(client, *table, vantry::ParamPoint(mp2), 0, DropKind(vantry::ParamLo(mp1)), true, nullptr, nullptr);
 }
 
 vantry::MResult AcceptFileDrop(vantry::Hwnd frame, vantry::MParam mp1) {
@@ -91,8 +92,9 @@ vantry::MResult AcceptFileDrop(vantry::Hwnd frame, vantry::MParam mp1) {
 
   StarterContext& sc = Starter();
   const vantry::Hwnd client = vantry::FrameControl(frame, vantry::FID_CLIENT);
+  const ItemTable* items = TableOfClient(client);
   int between = 0, index = -1;
-  if (!client || !DropTarget(client, drop.at, 0, DropKind(drop.fileKind), true, &between, &index)) return 1;
+  if (!items || !DropTarget(client, *items, drop.at, 0, DropKind(drop.fileKind), true, &between, &index)) return 1;
   vantry::DestroyCursor(client);
 
   const bool groupList = client == sc.groupListClient;

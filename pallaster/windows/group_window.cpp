@@ -112,7 +112,7 @@ vantry::MResult GROUPWNDPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
   switch (table->viewMode) {
     case kViewName:
     case kViewText:
-      return ListViewProc(table, hwnd, msg, mp1, mp2);
+      return ListViewProc(*table, hwnd, msg, mp1, mp2);
     case kViewIcon:
       return IconViewProc(*table, hwnd, msg, mp1, mp2);
     default:

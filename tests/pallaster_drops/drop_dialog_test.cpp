@@ -74,12 +74,12 @@ class DropDialog : public DialogTest {
   }
 
   gpi::Point TitleOf(vantry::Hwnd client, int i) {
-    const pallaster::RowBox b = pallaster::RowRect(client, i, true);
+    const pallaster::RowBox b = pallaster::RowRect(client, *pallaster::TableOfClient(client), i, true);
     return vantry::MapPoint(client, vantry::kDesktop, {b.rect.xLeft + 4, (b.rect.yBottom + b.rect.yTop) / 2});
   }
   // A point beside the titles near the upper edge of row i: between row i - 1 and row i.
   gpi::Point Above(vantry::Hwnd client, int i) {
-    const pallaster::RowBox b = pallaster::RowRect(client, i, false);
+    const pallaster::RowBox b = pallaster::RowRect(client, *pallaster::TableOfClient(client), i, false);
     return vantry::MapPoint(client, vantry::kDesktop, {b.rect.xRight - 3, b.rect.yTop - 1});
   }
 

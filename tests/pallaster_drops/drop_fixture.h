@@ -47,7 +47,7 @@ class DropStart : public LaunchTest {
 
   // The middle of a program's title, on the screen.
   gpi::Point OnItem(const std::string& title) {
-    const pallaster::RowBox b = pallaster::RowRect(client_, IndexOf(client_, title), true);
+    const pallaster::RowBox b = pallaster::RowRect(client_, *pallaster::TableOfClient(client_), IndexOf(client_, title), true);
     return vantry::MapPoint(client_, vantry::kDesktop, {b.rect.xLeft + 4, (b.rect.yBottom + b.rect.yTop) / 2});
   }
 

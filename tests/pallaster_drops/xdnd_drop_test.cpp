@@ -128,7 +128,7 @@ TEST_F(XdndDrop, DataFilesBetweenProgramsAreRefused) {
   StartWithViewer();
   const std::string a = (dir_.Path() / "a.txt").string();
   std::ofstream(a) << "a";
-  const pallaster::RowBox row = pallaster::RowRect(client_, 0, false);
+  const pallaster::RowBox row = pallaster::RowRect(client_, *pallaster::TableOfClient(client_), 0, false);
   const gpi::Point below = vantry::MapPoint(client_, vantry::kDesktop, {row.rect.xRight - 3, row.rect.yBottom - 2});
   const auto r = Drag("file://" + a + "\r\n", below);
   EXPECT_EQ(r.accepted, std::vector<bool>{false});

@@ -22,7 +22,7 @@ class Drags : public ListTest {
   }
   // A point between rows i - 1 and i of a window (the upper edge of row i).
   gpi::Point Between(vantry::Hwnd client, int i) {
-    const pallaster::RowBox b = pallaster::RowRect(client, i, false);
+    const pallaster::RowBox b = pallaster::RowRect(client, *Table(client), i, false);
     return OnScreen(client, {100, b.rect.yTop - 2});
   }
   vantry::Hwnd a_ = 0, b_ = 0;
@@ -65,7 +65,7 @@ TEST_F(Drags, DraggingWithinAWindowReordersItAndKeepsTheSelectionOnTheSameProgra
   for (const Case& c : cases) {
     const std::vector<std::string> before = Shown(a_);
     const std::string moved = before[static_cast<size_t>(c.from)];
-    pallaster::SelectRow(a_, c.from, true);
+    pallaster::SelectRow(a_, *Table(a_), c.from, true);
     Drag(TitleOf(a_, c.from), Between(a_, c.to));
     EXPECT_EQ(Stored("A"), c.want) << c.from << " to " << c.to;
     WaitShown(a_, c.want);

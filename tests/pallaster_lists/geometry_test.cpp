@@ -48,26 +48,26 @@ TEST_F(Geometry, TheRowsFillTheWindowFromTheTopWithAPartialRowBelow) {
       {-1, false, false, {}},
   };
   for (const Row& r : rows) {
-    const pallaster::RowBox b = RowRect(names_, r.i, r.textOnly);
+    const pallaster::RowBox b = RowRect(names_, *Table(names_), r.i, r.textOnly);
     EXPECT_EQ(b.visible, r.visible) << r.i;
     if (r.visible) {
       EXPECT_EQ(b.rect, r.rect) << r.i << " " << r.textOnly;
     }
   }
   // In the Text view the title is the whole row.
-  EXPECT_EQ(RowRect(texts_, 1, true).rect, RowRect(texts_, 1, false).rect);
+  EXPECT_EQ(RowRect(texts_, *Table(texts_), 1, true).rect, RowRect(texts_, *Table(texts_), 1, false).rect);
   // Scrolled to the end, the row after the last item is the partial row, there to be erased.
-  pallaster::ScrollToRow(names_, 4, true);
-  EXPECT_TRUE(RowRect(names_, 9, false).visible);
-  EXPECT_FALSE(RowRect(names_, 10, false).visible);
+  pallaster::ScrollToRow(names_, *Table(names_), 4, true);
+  EXPECT_TRUE(RowRect(names_, *Table(names_), 9, false).visible);
+  EXPECT_FALSE(RowRect(names_, *Table(names_), 10, false).visible);
   // An empty window shows no rows at all.
   const vantry::Hwnd empty = Client("Empty");
-  for (int i : {-1, 0, 1}) EXPECT_FALSE(RowRect(empty, i, false).visible) << i;
+  for (int i : {-1, 0, 1}) EXPECT_FALSE(RowRect(empty, *Table(empty), i, false).visible) << i;
 }
 
 TEST_F(Geometry, HitTestsNameTheRowUnderThePoint) {
   const int32_t line = Starter().lineHeight;
-  const int32_t T = RowRect(names_, 0, true).rect.xLeft;
+  const int32_t T = RowRect(names_, *Table(names_), 0, true).rect.xLeft;
   const int32_t stripBottom = h_ - rowh_ + (rowh_ - line) / 2;
   const int32_t middle = (2 * stripBottom + line) / 2;
   const int32_t band = Starter().iconHeight / 3;
@@ -97,15 +97,15 @@ TEST_F(Geometry, HitTestsNameTheRowUnderThePoint) {
       {{T, h_ - rowh_}, true, 0, "exactly on the title's left edge"},
       {{300, middle}, true, -1, "right of the title strip"},
   };
-  for (const Case& c : cases) EXPECT_EQ(HitTestRow(names_, c.p, c.precise), c.want) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(HitTestRow(names_, *Table(names_), c.p, c.precise), c.want) << c.what;
 
-  pallaster::ScrollToRow(names_, 3, true);
-  EXPECT_EQ(HitTestRow(names_, {100, h_ - 1}, false), 3);
-  EXPECT_EQ(HitTestRow(names_, {100, h_ + 1}, false), 2);  // just above: the row before the top one
+  pallaster::ScrollToRow(names_, *Table(names_), 3, true);
+  EXPECT_EQ(HitTestRow(names_, *Table(names_), {100, h_ - 1}, false), 3);
+  EXPECT_EQ(HitTestRow(names_, *Table(names_), {100, h_ + 1}, false), 2);  // just above: the row before the top one
   // The Text view's title is the whole row, so the precise test takes all of it.
   const int32_t th = Rows(5, line);
-  EXPECT_EQ(HitTestRow(texts_, {1, th - line}, true), 0);
-  EXPECT_EQ(HitTestRow(texts_, {1, th - line - 1}, true), 1);
+  EXPECT_EQ(HitTestRow(texts_, *Table(texts_), {1, th - line}, true), 0);
+  EXPECT_EQ(HitTestRow(texts_, *Table(texts_), {1, th - line - 1}, true), 1);
 }
 
 TEST_F(Geometry, InsertionIndexSplitsEachRowInHalves) {
@@ -124,11 +124,11 @@ TEST_F(Geometry, InsertionIndexSplitsEachRowInHalves) {
       {{100, b0}, 1, "bottom pel"},
       {{100, b0 - 1}, 1, "upper half of the second row"},
   };
-  for (const Case& c : cases) EXPECT_EQ(InsertionIndex(names_, c.p), c.want) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(InsertionIndex(names_, *Table(names_), c.p), c.want) << c.what;
   // At the end of the list the index stops at the count: after the last item.
-  pallaster::ScrollToRow(names_, 4, true);
-  EXPECT_EQ(InsertionIndex(names_, {100, h_ - 5 * rowh_ + 1}), 9);
-  EXPECT_EQ(InsertionIndex(names_, {100, 2}), 9);
+  pallaster::ScrollToRow(names_, *Table(names_), 4, true);
+  EXPECT_EQ(InsertionIndex(names_, *Table(names_), {100, h_ - 5 * rowh_ + 1}), 9);
+  EXPECT_EQ(InsertionIndex(names_, *Table(names_), {100, 2}), 9);
 }
 
 }  // namespace

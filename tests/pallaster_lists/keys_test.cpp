@@ -17,9 +17,9 @@ class Keys : public ListTest {
     Idle();
   }
   void Put(int selected, int top) {
-    pallaster::ScrollToRow(client_, top, true);
-    pallaster::SelectRow(client_, -1, false);
-    if (selected >= 0) pallaster::SelectRow(client_, selected, true);
+    pallaster::ScrollToRow(client_, *Table(client_), top, true);
+    pallaster::SelectRow(client_, *Table(client_), -1, false);
+    if (selected >= 0) pallaster::SelectRow(client_, *Table(client_), selected, true);
     Idle();
   }
   vantry::Hwnd client_ = 0;

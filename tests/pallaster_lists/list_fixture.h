@@ -73,7 +73,7 @@ class ListTest : public StarterTest {
   gpi::Point OnScreen(vantry::Hwnd client, gpi::Point p) { return vantry::MapPoint(client, vantry::kDesktop, p); }
   // The middle of row i's title strip, on the screen.
   gpi::Point TitleOf(vantry::Hwnd client, int i) {
-    const pallaster::RowBox b = pallaster::RowRect(client, i, true);
+    const pallaster::RowBox b = pallaster::RowRect(client, *Table(client), i, true);
     EXPECT_TRUE(b.visible) << i;
     return OnScreen(client, {b.rect.xLeft + 10, (b.rect.yBottom + b.rect.yTop) / 2});
   }

@@ -28,7 +28,7 @@ class Marks : public ListTest {
   }
   // Whether the icon column of row i shows only the window's colour.
   bool IconErased(int i) {
-    const pallaster::RowBox row = pallaster::RowRect(a_, i, false);
+    const pallaster::RowBox row = pallaster::RowRect(a_, *Table(a_), i, false);
     const gpi::Color bg = vantry::QuerySysColor(vantry::SysColor::Window);
     const int32_t cw = Starter().charWidth;
     for (int32_t y = row.rect.yBottom; y < row.rect.yTop; ++y)
@@ -42,7 +42,7 @@ class Marks : public ListTest {
 
 TEST_F(Marks, BetweenRowsTheMarkIsABarAtTheUpperEdgeOfTheRowItWouldGoBefore) {
   StartDrag(0);
-  const pallaster::RowBox row = pallaster::RowRect(b_, 1, false);
+  const pallaster::RowBox row = pallaster::RowRect(b_, *Table(b_), 1, false);
   Mouse(OnScreen(b_, {100, row.rect.yTop - 2}), MouseAction::Move);
   gpi::Rect where;
   ASSERT_EQ(vantry::QueryCursor(&where), b_);
@@ -60,7 +60,7 @@ TEST_F(Marks, OnAGroupOfTheGroupListTheMarkFramesItsTitle) {
   Mouse(TitleOf(list, 1), MouseAction::Move);
   gpi::Rect where;
   ASSERT_EQ(vantry::QueryCursor(&where), list);
-  const gpi::Rect title = pallaster::RowRect(list, 1, true).rect;
+  const gpi::Rect title = pallaster::RowRect(list, *Table(list), 1, true).rect;
   EXPECT_EQ(where, (gpi::Rect{title.xLeft - 2, title.yBottom - 2, title.xRight, title.yTop + 2}));
   EXPECT_EQ(pallaster::ListDrag().lastBetween, 0);
   // Leaving the window takes its mark away.
@@ -106,9 +106,9 @@ TEST_F(Marks, LosingTheFocusInTheMiddleOfADragEndsItAndRepaintsTheGap) {
 TEST_F(Marks, ChangingTheRowHeightRecountsTheRows) {
   const int32_t line = Starter().lineHeight;
   const int32_t height = Rows(5, RowHeight());
-  EXPECT_TRUE(pallaster::SetRowHeight(a_, RowHeight()));  // unchanged
-  EXPECT_FALSE(pallaster::SetRowHeight(a_, 0));
-  EXPECT_TRUE(pallaster::SetRowHeight(a_, line));
+  EXPECT_TRUE(pallaster::SetRowHeight(a_, *Table(a_), RowHeight()));  // unchanged
+  EXPECT_FALSE(pallaster::SetRowHeight(a_, *Table(a_), 0));
+  EXPECT_TRUE(pallaster::SetRowHeight(a_, *Table(a_), line));
   const pallaster::ItemTable* t = Table(a_);
   EXPECT_EQ(t->rowHeight, line);
   EXPECT_EQ(t->rowsVisible, height / line);
@@ -122,7 +122,7 @@ TEST_F(Marks, EnterOpensTheSelectedGroup) {
   Idle();
   ASSERT_EQ(Frame("B"), 0u);
   vantry::SetFocus(list);
-  pallaster::SelectRow(list, 1, true);
+  pallaster::SelectRow(list, *Table(list), 1, true);
   Key(vantry::VK_NEWLINE, '\r');
   EXPECT_NE(Frame("B"), 0u);
 }

@@ -46,9 +46,9 @@ class Scrolling : public ListTest {
   // and coming back.
   void ScrollAround(uint16_t view) {
     Open(20, view);
-    pallaster::SelectRow(client_, 2, true);
+    pallaster::SelectRow(client_, *Table(client_), 2, true);
     for (int top : {1, 3, 2, 6, 0, 15, 14, 9}) {
-      pallaster::ScrollToRow(client_, top, true);
+      pallaster::ScrollToRow(client_, *Table(client_), top, true);
       EXPECT_EQ(Table(client_)->topRow, top);
       ExpectSameAsRepaint("to top row " + std::to_string(top));
     }
@@ -74,7 +74,7 @@ TEST_F(Scrolling, DisablingTheListDisablesItsScrollBarAndEnablingBringsItBackOnl
   vantry::EnableWindow(client_, false);
   Idle();
   EXPECT_FALSE(vantry::IsWindowEnabled(bar));
-  pallaster::UpdateScrollBar(client_);
+  pallaster::UpdateScrollBar(client_, *Table(client_));
   EXPECT_FALSE(vantry::IsWindowEnabled(bar)) << "a disabled list keeps its bar disabled";
   vantry::EnableWindow(client_, true);
   Idle();
@@ -96,10 +96,10 @@ TEST_F(Scrolling, AWindowMadeTallerThanItsListScrollsBackToShowTheLastItem) {
   } cases[] = {{7, 1}, {8, 0}, {12, 0}};
   for (const Case& c : cases) {
     PlaceClient(Frame("Work"), 20, 300, 300, Rows(5, rowh_));
-    pallaster::ScrollToRow(client_, 3, true);
+    pallaster::ScrollToRow(client_, *Table(client_), 3, true);
     PlaceClient(Frame("Work"), 20, 100, 300, Rows(c.whole, rowh_));
     EXPECT_EQ(Table(client_)->topRow, c.wantTop) << c.whole;
-    EXPECT_TRUE(pallaster::RowRect(client_, 8, false).visible) << c.whole;
+    EXPECT_TRUE(pallaster::RowRect(client_, *Table(client_), 8, false).visible) << c.whole;
   }
 }
 
@@ -113,34 +113,34 @@ TEST_F(Scrolling, ScrollingByPelsEndsWithTheScreenThatAFullRepaintGivesTextView)
 
 TEST_F(Scrolling, APartlyCoveredWindowScrollsCorrectlyToo) {
   Open(20);
-  pallaster::SelectRow(client_, 3, true);
+  pallaster::SelectRow(client_, *Table(client_), 3, true);
   // The group list window lies over the lower right part of the list.
   PlaceClient(Starter().groupListFrame, 200, 250, 300, 80);
   for (int top : {1, 2, 0}) {
-    pallaster::ScrollToRow(client_, top, true);
+    pallaster::ScrollToRow(client_, *Table(client_), top, true);
     ExpectSameAsRepaint("to top row " + std::to_string(top));
   }
 }
 
 TEST_F(Scrolling, TheFocusFrameFollowsTheSelectedItemOutOfViewAndBack) {
   Open(20);
-  pallaster::SelectRow(client_, 1, true);
+  pallaster::SelectRow(client_, *Table(client_), 1, true);
   gpi::Rect where;
   int32_t level = 1;
   ASSERT_EQ(vantry::QueryCursor(&where, &level), client_);
-  EXPECT_EQ(where, pallaster::RowRect(client_, 1, true).rect);
+  EXPECT_EQ(where, pallaster::RowRect(client_, *Table(client_), 1, true).rect);
   EXPECT_EQ(level, 0);
   EXPECT_TRUE(Table(client_)->flags & pallaster::kTableFocusFrame);
 
-  pallaster::ScrollToRow(client_, 5, true);
+  pallaster::ScrollToRow(client_, *Table(client_), 5, true);
   EXPECT_FALSE(Table(client_)->flags & pallaster::kTableFocusFrame);
   EXPECT_TRUE(vantry::QueryCursor(nullptr, &level) != client_ || level != 0) << "no frame on screen";
 
-  pallaster::ScrollToRow(client_, 0, true);
+  pallaster::ScrollToRow(client_, *Table(client_), 0, true);
   Idle();
   ASSERT_EQ(vantry::QueryCursor(&where, &level), client_);
   EXPECT_EQ(level, 0);
-  EXPECT_EQ(where, pallaster::RowRect(client_, 1, true).rect);
+  EXPECT_EQ(where, pallaster::RowRect(client_, *Table(client_), 1, true).rect);
 }
 
 TEST_F(Scrolling, TheScrollCommandsMoveTheTopRow) {

@@ -54,7 +54,7 @@ class DragFaults : public IconTest {
       const gpi::Point grab = IconAt(from, title);
       DragIcon({grab.x + dx / 8, grab.y}, OnScreen(to, {M().cellWidth + 30, 20}), 1);
     } else {
-      const pallaster::RowBox b = pallaster::RowRect(to, 0, false);
+      const pallaster::RowBox b = pallaster::RowRect(to, *Table(to), 0, false);
       const gpi::Point grab = TitleOf(from, 0);
       Drag({grab.x + dx, grab.y}, OnScreen(to, {100, b.rect.yTop - 2}));
     }

@@ -392,7 +392,7 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
     // A row to drag from or to: one the window shows (a view with taller rows shows fewer).
     auto shownRow = [&](vantry::Hwnd c) {
       const int i = pick(std::max<int>(Table(c)->count, 1));
-      return pallaster::RowRect(c, i, true).visible ? i : -1;
+      return pallaster::RowRect(c, *pallaster::TableOfClient(c), i, true).visible ? i : -1;
     };
     const int kindOfStep = pick(13);
     stepNow = kindOfStep;

@@ -46,13 +46,13 @@ void IconDrop(vantry::Hwnd window, ItemTable* table, void* record) {
       if (i >= 0) MoveIcon(window, *table, i, pending);
       pending = kNoDropPoint;
     } else {
-      DropIntoGroup(record, window, handle, info->operation != kDragOpCopy);
+      DropIntoGroup(record, window, table, handle, info->operation != kDragOpCopy);
     }
   }
   kernel::FreeSharedMemory(record);
 }
 
-void DropIntoGroup(void* record, vantry::Hwnd window, uint32_t handle, bool move) {
+void DropIntoGroup(void* record, vantry::Hwnd window, const ItemTable* table, uint32_t handle, bool move) {
   StarterContext& sc = Starter();
   // A drop that adds nothing must not leave its place waiting: the next new icon of any window
   // would land there.
@@ -83,7 +83,7 @@ void DropIntoGroup(void* record, vantry::Hwnd window, uint32_t handle, bool move
     if (!icon::ClientRect(window).Contains(at)) PendingDropPoint() = kNoDropPoint;
   }
   // An auto-arranged window puts the new icon on its grid: the point has no use.
-  if (const ItemTable* target = TableOfClient(window); target && (target->flags & kTableAutoArrange))
+  if (table && (table->flags & kTableAutoArrange))
     PendingDropPoint() = kNoDropPoint;
   const char* title = buffer->Text(kFieldTitle);
   const std::string name = title ? title : "";

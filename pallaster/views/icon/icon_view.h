@@ -110,7 +110,7 @@ void StartIconDrag(vantry::Hwnd window, ItemTable& table, gpi::Point pressedAt);
 vantry::Hwnd DragItems(void* record, const gpi::IconPtr& icon, const gpi::IconPtr& noDrop, int button);
 vantry::MResult IconDragQuery(vantry::Hwnd window, vantry::Msg msg, void* record);
 void IconDrop(vantry::Hwnd window, ItemTable* table, void* record);
-void DropIntoGroup(void* record, vantry::Hwnd window, uint32_t handle, bool move);
+void DropIntoGroup(void* record, vantry::Hwnd window, const ItemTable* table, uint32_t handle, bool move);
 bool DragRunning();
 
 struct DragLayer {

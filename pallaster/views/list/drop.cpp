@@ -65,8 +65,8 @@ bool ReadForCopy(uint32_t handle, std::span<uint8_t> buffer, std::vector<uint8_t
 
 }  // namespace
 
-bool DropTarget(vantry::Hwnd window, gpi::Point desktop, uint16_t leave, uint16_t kind, bool precise, int* between,
-                int* index) {
+bool DropTarget(vantry::Hwnd window, const ItemTable& t, gpi::Point desktop, uint16_t leave, uint16_t kind,
+                bool precise, int* between, int* index) {
   ListDragState& drag = ListDrag();
   if (leave & kDragLeave) {
     RemoveMark(window);
@@ -77,21 +77,19 @@ bool DropTarget(vantry::Hwnd window, gpi::Point desktop, uint16_t leave, uint16_
     precise = true;
   else if (kind != kDragProgram && kind != kDragFile)
     return false;  // group items cannot go into group windows
-  const ItemTable* t = TableOfClient(window);
-  if (!t) return false;
   const gpi::Point p = vantry::MapPoint(vantry::kDesktop, window, desktop);
 
   int i = -1;
   int isBetween = 0;
-  if (precise) i = HitTestRow(window, p, true);
+  if (precise) i = HitTestRow(window, t, p, true);
   if (i == -1) {
     if (groupList && vantry::QueryActiveWindow() != Starter().groupListFrame) {
       RemoveMark(window);
       return false;
     }
     isBetween = 1;
-    i = InsertionIndex(window, p);
-    if (t->flags & kTableProtected) return false;
+    i = InsertionIndex(window, t, p);
+    if (t.flags & kTableProtected) return false;
   }
   if (precise) {
     if (between) *between = isBetween;
@@ -105,24 +103,24 @@ bool DropTarget(vantry::Hwnd window, gpi::Point desktop, uint16_t leave, uint16_
   drag.lastBetween = isBetween;
   RemoveMark(window);
   if (!taken) return false;
-  const RowBox row = RowRect(window, i, isBetween == 0);
+  const RowBox row = RowRect(window, t, i, isBetween == 0);
   if (row.visible) ShowMark(window, row.rect, isBetween == 1);
   return true;
 }
 
-int DropItem(vantry::Hwnd target, vantry::MParam mp2) {
+int DropItem(vantry::Hwnd target, ItemTable& to, vantry::MParam mp2) {
   StarterContext& sc = Starter();
   ListDragState& drag = ListDrag();
   const vantry::Hwnd source = vantry::QueryFocus();
-  ItemTable* from = TableOfClient(source);
+  // The dragged item is the pressed one of the window with the focus, this one or another.
+  ItemTable* from = source == target ? &to : TableOfClient(source);
   if (!source || !from || !list::ValidIndex(*from, from->pressed)) return 0;
   const int pressed = from->pressed;
   if (source == target) {
     MoveItem(target, from, from->Entry(pressed).handle, pressed, drag.lastIndex, 1);
     return 1;
   }
-  ItemTable* to = TableOfClient(target);
-  if (!to || !sc.programList) return 0;
+  if (!sc.programList) return 0;
   const uint32_t handle = from->Entry(pressed).handle;
   const std::string title = from->Entry(pressed).title ? from->Entry(pressed).title : "";
 
@@ -130,8 +128,8 @@ int DropItem(vantry::Hwnd target, vantry::MParam mp2) {
   uint32_t group = vantry::QueryWindowULong(FrameOf(target), vantry::QWL_USER);
   const bool intoGroupList = group == programs::kGroupList;
   if (intoGroupList) {
-    if (!list::ValidIndex(*to, drag.lastIndex)) return 0;  // after the last group: no group named
-    group = to->Entry(drag.lastIndex).handle;
+    if (!list::ValidIndex(to, drag.lastIndex)) return 0;  // after the last group: no group named
+    group = to.Entry(drag.lastIndex).handle;
   } else if (vantry::ParamLo(mp2) == kDragGroup) {
     return 0;  // a group is no program of a group
   }
@@ -154,8 +152,8 @@ int DropItem(vantry::Hwnd target, vantry::MParam mp2) {
   // The move's box runs a loop, in which the source window may go or its items be rebuilt.
   HeldItems dragged(source, std::span<const int>(&pressed, 1));
   if (!intoGroupList) {
-    if (drag.lastIndex < to->current) ++to->current;
-    MoveItem(target, to, added, to->count, drag.lastIndex, 0);
+    if (drag.lastIndex < to.current) ++to.current;
+    MoveItem(target, &to, added, to.count, drag.lastIndex, 0);
   }
   if (vantry::ParamHi(mp2) != 0) {
     if (!sc.programList->RemoveProgram(handle)) {

@@ -50,49 +50,47 @@ std::string UpperChar(std::string_view ch) { return kernel::UpperCased(ch, Start
 
 }  // namespace
 
-bool HandleListKey(vantry::Hwnd window, uint16_t vk, uint16_t flags) {
-  ItemTable* t = TableOfClient(window);
-  if (!t) return false;
+bool HandleListKey(vantry::Hwnd window, ItemTable& t, uint16_t vk, uint16_t flags) {
   if (vk == vantry::VK_ENTER || vk == vantry::VK_NEWLINE) {
-    OpenItem(window, t, -1, {});
+    // The open runs loops (prompts, boxes) in which the window may go: the table is not used after.
+    OpenItem(window, &t, -1, {});
     return false;  // the key goes on to the default procedure as well
   }
   if (vk == vantry::VK_SPACE) return true;
-  const int selected = list::SelectedOf(*t);
-  const int d = selected >= 0 ? selected : t->topRow;
-  KeyMove k = MoveFor(*t, vk, flags & vantry::KC_CTRL, d);
+  const int selected = list::SelectedOf(t);
+  const int d = selected >= 0 ? selected : t.topRow;
+  KeyMove k = MoveFor(t, vk, flags & vantry::KC_CTRL, d);
   if (!k.known) return false;
-  if (t->count == 0) return true;  // nothing to move to
-  k.e = std::clamp(k.e, 0, t->count - 1);
+  if (t.count == 0) return true;  // nothing to move to
+  k.e = std::clamp(k.e, 0, t.count - 1);
   if (k.e < k.b) --k.b;
-  if (k.e >= k.b + t->rowsVisible) ++k.b;
+  if (k.e >= k.b + t.rowsVisible) ++k.b;
   if (k.e == d) return true;
-  SelectRow(window, d, false);
-  ScrollToRow(window, k.b, true);
-  SelectRow(window, k.e, true);
+  SelectRow(window, t, d, false);
+  ScrollToRow(window, t, k.b, true);
+  SelectRow(window, t, k.e, true);
   return true;
 }
 
-bool FindByFirstLetter(vantry::Hwnd window, uint16_t ch) {
-  const ItemTable* t = TableOfClient(window);
-  if (ch >= 256 || !t || t->count == 0) return false;
+bool FindByFirstLetter(vantry::Hwnd window, ItemTable& t, uint16_t ch) {
+  if (ch >= 256 || t.count == 0) return false;
   const char byte = static_cast<char>(ch);
   const std::string wanted = UpperChar(std::string_view(&byte, 1));
-  const int selected = list::SelectedOf(*t);
+  const int selected = list::SelectedOf(t);
   const uint16_t codePage = Starter().dbcs.codePage;
   // From the item after the selected one round to the selected one itself, which comes last.
   int i = selected + 1;
-  for (int n = 0; n <= t->count; ++n, ++i) {
-    if (i >= t->count) i = 0;
-    const char* title = t->Entry(i).title ? t->Entry(i).title : "";
+  for (int n = 0; n <= t.count; ++n, ++i) {
+    if (i >= t.count) i = 0;
+    const char* title = t.Entry(i).title ? t.Entry(i).title : "";
     if (!*title) continue;
     const std::string_view rest(title);
     // A double-byte first character keeps both bytes and so never equals a single-byte one.
     const size_t len = std::max<size_t>(1, kernel::CharLength(rest, codePage));
     if (UpperChar(rest.substr(0, len)) == wanted) {
-      EnsureVisible(window, i);
-      SelectRow(window, i, true);
-      ShowFocusFrame(window);
+      EnsureVisible(window, t, i);
+      SelectRow(window, t, i, true);
+      ShowFocusFrame(window, t);
       return true;
     }
   }

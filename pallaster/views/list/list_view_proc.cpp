@@ -10,42 +10,39 @@ namespace {
 
 bool IsMouseMessage(vantry::Msg msg) { return msg >= vantry::VM_MOUSEMOVE && msg <= vantry::VM_BUTTON3DBLCLK; }
 
-vantry::MResult Enable(vantry::Hwnd window, bool enable) {
-  const ItemTable* t = TableOfClient(window);
-  if (t && t->verticalScrollBar) {
+vantry::MResult Enable(vantry::Hwnd window, const ItemTable& t, bool enable) {
+  if (t.verticalScrollBar) {
     // The bar comes back only when the list does not fit.
     if (!enable)
-      vantry::EnableWindow(t->verticalScrollBar, false);
-    else if (list::ShownRows(*t) < t->count)
-      vantry::EnableWindow(t->verticalScrollBar, true);
+      vantry::EnableWindow(t.verticalScrollBar, false);
+    else if (list::ShownRows(t) < t.count)
+      vantry::EnableWindow(t.verticalScrollBar, true);
   }
   vantry::InvalidateRect(window, nullptr, false);
   return 0;
 }
 
-vantry::MResult VerticalScroll(vantry::Hwnd window, vantry::MParam mp2) {
-  const ItemTable* t = TableOfClient(window);
-  if (!t) return 0;
-  const int top = t->topRow;
-  const int rows = t->rowsVisible;
+vantry::MResult VerticalScroll(vantry::Hwnd window, ItemTable& t, vantry::MParam mp2) {
+  const int top = t.topRow;
+  const int rows = t.rowsVisible;
   const int16_t barPos = static_cast<int16_t>(vantry::ParamLo(mp2));
-  const int slider = FromBar(barPos, ScaledLast(t->verticalScrollBar, BarLastRow(*t)));
+  const int slider = FromBar(barPos, ScaledLast(t.verticalScrollBar, BarLastRow(t)));
   switch (vantry::ParamHi(mp2)) {
-    case vantry::SB_LINEUP: ScrollToRow(window, top - 1, true); break;
-    case vantry::SB_LINEDOWN: ScrollToRow(window, top + 1, true); break;
-    case vantry::SB_PAGEUP: ScrollToRow(window, rows < 2 ? top - 1 : top - rows + 1, true); break;
-    case vantry::SB_PAGEDOWN: ScrollToRow(window, rows < 2 ? top + 1 : top + rows - 1, true); break;
-    case vantry::SB_SLIDERTRACK: ScrollToRow(window, slider, false); break;
+    case vantry::SB_LINEUP: ScrollToRow(window, t, top - 1, true); break;
+    case vantry::SB_LINEDOWN: ScrollToRow(window, t, top + 1, true); break;
+    case vantry::SB_PAGEUP: ScrollToRow(window, t, rows < 2 ? top - 1 : top - rows + 1, true); break;
+    case vantry::SB_PAGEDOWN: ScrollToRow(window, t, rows < 2 ? top + 1 : top + rows - 1, true); break;
+    case vantry::SB_SLIDERTRACK: ScrollToRow(window, t, slider, false); break;
     case vantry::SB_SLIDERPOSITION:
-      vantry::SetScrollPos(t->verticalScrollBar, barPos);
-      ScrollToRow(window, slider, true);
+      vantry::SetScrollPos(t.verticalScrollBar, barPos);
+      ScrollToRow(window, t, slider, true);
       break;
     default: break;
   }
   return 0;
 }
 
-vantry::MResult Character(vantry::Hwnd window, vantry::MParam mp1, vantry::MParam mp2) {
+vantry::MResult Character(vantry::Hwnd window, ItemTable& t, vantry::MParam mp1, vantry::MParam mp2) {
   const uint16_t flags = vantry::ParamLo(mp1);
   const uint16_t ch = vantry::ParamLo(mp2);
   const uint16_t vk = vantry::ParamHi(mp2);
@@ -54,22 +51,24 @@ vantry::MResult Character(vantry::Hwnd window, vantry::MParam mp1, vantry::MPara
     return vantry::DefWindowProc(window, vantry::VM_CHAR, mp1, mp2);
   const bool isChar = flags & vantry::KC_CHAR;
   bool handled = false;
+  // Enter opens the selected item, whose prompts' and boxes' loops may close the window.
+  const TableHandle held(window);
   if ((flags & vantry::KC_VIRTUALKEY) &&
       (!isChar || vk == vantry::VK_SPACE || vk == vantry::VK_ENTER || vk == vantry::VK_NEWLINE))
-    handled = HandleListKey(window, vk, flags);
+    handled = HandleListKey(window, t, vk, flags);
   // Only a plain character searches: Alt and Ctrl with a letter are the menus' mnemonics and the
   // frame's accelerators, which the default procedure passes on.
-  if (!handled && isChar && !(flags & (vantry::KC_ALT | vantry::KC_CTRL))) handled = FindByFirstLetter(window, ch);
+  if (!handled && isChar && !(flags & (vantry::KC_ALT | vantry::KC_CTRL)))
+    if (ItemTable* now = held.Table()) handled = FindByFirstLetter(window, *now, ch);
   return handled ? 1 : vantry::DefWindowProc(window, vantry::VM_CHAR, mp1, mp2);
 }
 
 }  // namespace
 
-vantry::MResult ListViewProc(ItemTable* table, vantry::Hwnd window, vantry::Msg msg, vantry::MParam mp1,
+vantry::MResult ListViewProc(ItemTable& t, vantry::Hwnd window, vantry::Msg msg, vantry::MParam mp1,
                              vantry::MParam mp2) {
-  if (!table) return vantry::DefWindowProc(window, msg, mp1, mp2);
   if (IsMouseMessage(msg)) {
-    HandleListMouse(window, msg, vantry::ParamPoint(mp1));
+    HandleListMouse(window, t, msg, vantry::ParamPoint(mp1));
     if (msg == vantry::VM_MOUSEMOVE) return 0;
     if (msg == vantry::VM_BUTTON3DOWN) {
       vantry::SetActiveWindow(window);
@@ -79,32 +78,32 @@ vantry::MResult ListViewProc(ItemTable* table, vantry::Hwnd window, vantry::Msg 
   }
   switch (msg) {
     case vantry::VM_ENABLE:
-      return Enable(window, mp1 != 0);
+      return Enable(window, t, mp1 != 0);
     case vantry::VM_SIZE:
-      ResizeList(window, static_cast<int16_t>(vantry::ParamHi(mp2)));
+      ResizeList(window, t, static_cast<int16_t>(vantry::ParamHi(mp2)));
       return 0;
     case vantry::VM_SETFOCUS:
       if (mp2)
-        ShowFocusFrame(window);
+        ShowFocusFrame(window, t);
       else
-        ListFocusLost(window);
+        ListFocusLost(window, t);
       return vantry::DefWindowProc(window, msg, mp1, mp2);
     case vantry::VM_PAINT:
-      PaintList(window);
+      PaintList(window, t);
       return 1;
     case vantry::VM_TIMER:
-      return ScrollTimerTick(window, static_cast<uint32_t>(mp1));
+      return ScrollTimerTick(window, t, static_cast<uint32_t>(mp1));
     case vantry::VM_VSCROLL:
-      return VerticalScroll(window, mp2);
+      return VerticalScroll(window, t, mp2);
     case vantry::VM_CHAR:
-      return Character(window, mp1, mp2);
+      return Character(window, t, mp1, mp2);
     case kMsgListDragOver:
-      return DropTarget(window, vantry::ParamPoint(mp1), vantry::ParamHi(mp2), vantry::ParamLo(mp2), false, nullptr,
+      return DropTarget(window, t, vantry::ParamPoint(mp1), vantry::ParamHi(mp2), vantry::ParamLo(mp2), false, nullptr,
                         nullptr)
                  ? 1
                  : 0;
     case kMsgListDrop:
-      return static_cast<vantry::MResult>(DropItem(window, mp2));
+      return static_cast<vantry::MResult>(DropItem(window, t, mp2));
     default:
       return vantry::DefWindowProc(window, msg, mp1, mp2);
   }

@@ -31,29 +31,28 @@ gpi::Rect TrackingRect(vantry::Hwnd window) {
 }
 
 // Marks the dragged item's place (a move leaves a gap) or restores it.
-void MarkDraggedItem(vantry::Hwnd window, bool mark) {
-  const ItemTable* t = TableOfClient(window);
-  if (!t || !list::ValidIndex(*t, t->pressed)) return;
-  const RowBox row = RowRect(window, t->pressed, false);
+void MarkDraggedItem(vantry::Hwnd window, const ItemTable& t, bool mark) {
+  if (!list::ValidIndex(t, t.pressed)) return;
+  const RowBox row = RowRect(window, t, t.pressed, false);
   if (!row.visible) return;
   const StarterContext& sc = Starter();
-  if (t->viewMode == kViewName) {
+  if (t.viewMode == kViewName) {
     list::WindowSpace ps(window);
     const gpi::Rect icon{sc.charWidth, row.rect.yBottom, sc.charWidth + sc.iconWidth, row.rect.yTop};
     list::FillBackground(*ps, icon);
     if (!mark)
-      if (gpi::IconPtr shape = EntryIcon(t->Entry(t->pressed))) gpi::DrawIcon(*ps, {sc.charWidth, row.rect.yBottom}, *shape);
+      if (gpi::IconPtr shape = EntryIcon(t.Entry(t.pressed))) gpi::DrawIcon(*ps, {sc.charWidth, row.rect.yBottom}, *shape);
   } else if (mark) {
     list::WindowSpace ps(window);
     const gpi::Rect inner{row.rect.xLeft + sc.borderWidth, row.rect.yBottom + sc.borderHeight,
                           row.rect.xRight - sc.borderWidth, row.rect.yTop - sc.borderHeight};
     list::FillBackground(*ps, inner);
     gpi::InvertRect(*ps, inner);
-  } else if (t->pressed == list::SelectedOf(*t)) {
-    DrawHighlight(window, t->pressed, true);
+  } else if (t.pressed == list::SelectedOf(t)) {
+    DrawHighlight(window, t, t.pressed, true);
   } else {
     list::WindowSpace ps(window);
-    DrawRow(window, *ps, row.rect, t->Entry(t->pressed));
+    DrawRow(t, *ps, row.rect, t.Entry(t.pressed));
   }
 }
 
@@ -67,32 +66,31 @@ void ButtonOneDown(vantry::Hwnd window, ItemTable& t, int row) {
   gDrag.tracking = true;
   vantry::SetCapture(window);
   gDrag.inside = true;
-  if (row != -1) SelectRow(window, row, true);
+  if (row != -1) SelectRow(window, t, row, true);
 }
 
-void ButtonOneUp(vantry::Hwnd window, gpi::Point p) {
+void ButtonOneUp(vantry::Hwnd window, ItemTable& t, gpi::Point p) {
   gDrag.tracking = false;
-  ItemTable* t = TableOfClient(window);
-  if (!t || (t->flags & kTableDragging)) return;
-  if (t->flags & kTableClickPending) {
-    const int row = FloorDiv(ClientRect(window).yTop - p.y, RowHeightOf(*t)) + t->topRow;
-    t->flags &= static_cast<uint16_t>(~kTableClickPending);
-    if (row < t->count) OpenItem(window, t, -1, {});
+  if (t.flags & kTableDragging) return;
+  if (t.flags & kTableClickPending) {
+    const int row = FloorDiv(ClientRect(window).yTop - p.y, RowHeightOf(t)) + t.topRow;
+    t.flags &= static_cast<uint16_t>(~kTableClickPending);
+    // The open runs loops in which the window may go: the table is not used after it.
+    if (row < t.count) OpenItem(window, &t, -1, {});
   }
   vantry::StopTimer(Starter().anchor, window, kScrollTimer);
   if (vantry::QueryCapture() == window) vantry::SetCapture(0);
   ArrowPointer();
 }
 
-void ButtonTwoDown(vantry::Hwnd window, gpi::Point p, int row) {
+void ButtonTwoDown(vantry::Hwnd window, ItemTable& t, gpi::Point p, int row) {
   vantry::SetFocus(window);
-  ItemTable* t = TableOfClient(window);
-  if (!t || !ClientRect(window).Contains(p) || row == -1) return;
+  if (!ClientRect(window).Contains(p) || row == -1) return;
   const StarterContext& sc = Starter();
-  t->pressed = row;
-  t->flags |= kTableDragging;
+  t.pressed = row;
+  t.flags |= kTableDragging;
   gDrag.dragShown = false;
-  gDrag.dragKind = t->Entry(row).type == 5 ? kDragGroup : kDragProgram;
+  gDrag.dragKind = t.Entry(row).type == 5 ? kDragGroup : kDragProgram;
   vantry::SetCapture(window);
   gpi::Rect r;
   r.xLeft = p.x - sc.doubleClickX / 2;
@@ -102,16 +100,15 @@ void ButtonTwoDown(vantry::Hwnd window, gpi::Point p, int row) {
   gDrag.dragThreshold = vantry::MapRect(window, vantry::kDesktop, r);
 }
 
-void ButtonTwoUp(vantry::Hwnd window, gpi::Point p) {
+void ButtonTwoUp(vantry::Hwnd window, ItemTable& t, gpi::Point p) {
   ArrowPointer();
-  ItemTable* t = TableOfClient(window);
-  if (!t || !(t->flags & kTableDragging)) return;
+  if (!(t.flags & kTableDragging)) return;
   if (vantry::QueryCapture() == window) vantry::SetCapture(0);
-  t->flags &= static_cast<uint16_t>(~kTableDragging);
+  t.flags &= static_cast<uint16_t>(~kTableDragging);
   if (gDrag.dragShown) {
     if (gDrag.moveFlag == 1) {
       vantry::ShowCursor(window, false);
-      MarkDraggedItem(window, false);
+      MarkDraggedItem(window, t, false);
       vantry::ShowCursor(window, true);
     }
     gDrag.dragShown = false;
@@ -119,15 +116,19 @@ void ButtonTwoUp(vantry::Hwnd window, gpi::Point p) {
   const gpi::Point at = vantry::MapPoint(window, vantry::kDesktop, p);
   const vantry::Hwnd under = vantry::WindowFromPoint(vantry::kDesktop, at);
   const vantry::MParam where = vantry::PointParam(at);
+  // The drop runs boxes' loops, in which this window may go.
+  const TableHandle held(window);
   if (under && vantry::SendMsg(under, kMsgListDragOver, where, DragParam())) vantry::SendMsg(under, kMsgListDrop, where, DragParam());
   // The target's insertion mark goes with the drag.
   if (under && vantry::IsWindow(under)) vantry::SendMsg(under, kMsgListDragOver, where, DragParam(kDragLeave));
   gDrag.lastTarget = 0;
-  ShowFocusFrame(window);
-  UpdateScrollBar(window);
+  if (ItemTable* now = held.Table()) {
+    ShowFocusFrame(window, *now);
+    UpdateScrollBar(window, *now);
+  }
 }
 
-void DragMove(vantry::Hwnd window, gpi::Point p) {
+void DragMove(vantry::Hwnd window, const ItemTable& t, gpi::Point p) {
   const gpi::Point at = vantry::MapPoint(window, vantry::kDesktop, p);
   if (!gDrag.dragShown && ClientRect(window).Contains(p) && gDrag.dragThreshold.Contains(at)) {
     ArrowPointer();
@@ -137,7 +138,7 @@ void DragMove(vantry::Hwnd window, gpi::Point p) {
     gDrag.dragShown = true;
     gDrag.moveFlag = (vantry::QueryPhysKeyState(vantry::VK_CTRL) & 0x8000) ? 0 : 1;
     gDrag.lastTarget = 0;
-    if (gDrag.moveFlag == 1) MarkDraggedItem(window, true);
+    if (gDrag.moveFlag == 1) MarkDraggedItem(window, t, true);
   }
   const vantry::Hwnd under = vantry::WindowFromPoint(vantry::kDesktop, at);
   const vantry::MParam where = vantry::PointParam(at);
@@ -145,8 +146,7 @@ void DragMove(vantry::Hwnd window, gpi::Point p) {
     vantry::SendMsg(gDrag.lastTarget, kMsgListDragOver, where, DragParam(kDragLeave));
   if (under && vantry::SendMsg(under, kMsgListDragOver, where, DragParam())) {
     gDrag.lastTarget = under;
-    const ItemTable* t = TableOfClient(window);
-    gpi::IconPtr shape = t && list::ValidIndex(*t, t->pressed) ? EntryIcon(t->Entry(t->pressed)) : nullptr;
+    gpi::IconPtr shape = list::ValidIndex(t, t.pressed) ? EntryIcon(t.Entry(t.pressed)) : nullptr;
     vantry::SetPointer(shape ? shape : Starter().arrowPointer);
   } else {
     gDrag.lastTarget = 0;
@@ -154,10 +154,8 @@ void DragMove(vantry::Hwnd window, gpi::Point p) {
   }
 }
 
-void TrackMove(vantry::Hwnd window, gpi::Point p, int row) {
-  const ItemTable* t = TableOfClient(window);
-  if (!t) return;
-  if (row == -1) row = t->count - 1;
+void TrackMove(vantry::Hwnd window, ItemTable& t, gpi::Point p, int row) {
+  if (row == -1) row = t.count - 1;
   const bool inside = TrackingRect(window).Contains(p);
   if (inside != gDrag.inside) {
     if (!inside)
@@ -167,7 +165,7 @@ void TrackMove(vantry::Hwnd window, gpi::Point p, int row) {
       vantry::StopTimer(Starter().anchor, window, kScrollTimer);
     gDrag.inside = inside;
   }
-  SelectRow(window, row, true);
+  SelectRow(window, t, row, true);
   ArrowPointer();
 }
 
@@ -175,31 +173,29 @@ void TrackMove(vantry::Hwnd window, gpi::Point p, int row) {
 
 ListDragState& ListDrag() { return gDrag; }
 
-void HandleListMouse(vantry::Hwnd window, vantry::Msg msg, gpi::Point p) {
-  ItemTable* t = TableOfClient(window);
-  if (!t) return;
-  const int row = HitTestRow(window, p, false);
+void HandleListMouse(vantry::Hwnd window, ItemTable& t, vantry::Msg msg, gpi::Point p) {
+  const int row = HitTestRow(window, t, p, false);
   switch (msg) {
     case vantry::VM_BUTTON1DOWN:
-      ButtonOneDown(window, *t, row);
+      ButtonOneDown(window, t, row);
       break;
     case vantry::VM_BUTTON1DBLCLK:
-      if (!(t->flags & kTableDragging)) t->flags |= kTableClickPending;
+      if (!(t.flags & kTableDragging)) t.flags |= kTableClickPending;
       break;
     case vantry::VM_BUTTON1UP:
-      ButtonOneUp(window, p);
+      ButtonOneUp(window, t, p);
       break;
     case vantry::VM_BUTTON2DOWN:
-      ButtonTwoDown(window, p, row);
+      ButtonTwoDown(window, t, p, row);
       break;
     case vantry::VM_BUTTON2UP:
-      ButtonTwoUp(window, p);
+      ButtonTwoUp(window, t, p);
       break;
     case vantry::VM_MOUSEMOVE:
-      if (t->flags & kTableDragging)
-        DragMove(window, p);
+      if (t.flags & kTableDragging)
+        DragMove(window, t, p);
       else if (gDrag.tracking)
-        TrackMove(window, p, row);
+        TrackMove(window, t, p, row);
       else
         ArrowPointer();
       break;
@@ -208,33 +204,29 @@ void HandleListMouse(vantry::Hwnd window, vantry::Msg msg, gpi::Point p) {
   }
 }
 
-vantry::MResult ScrollTimerTick(vantry::Hwnd window, uint32_t timer) {
+vantry::MResult ScrollTimerTick(vantry::Hwnd window, ItemTable& t, uint32_t timer) {
   if (timer != kScrollTimer || !gDrag.tracking) return 0;
-  const ItemTable* t = TableOfClient(window);
-  if (!t) return 0;
   const gpi::Point p = vantry::MapPoint(vantry::kDesktop, window, vantry::QueryMsgPos(Starter().anchor));
-  int row = HitTestRow(window, p, false);
-  if (row == -1) row = t->count - 1;
-  int top = t->topRow;
-  if (row < t->topRow)
+  int row = HitTestRow(window, t, p, false);
+  if (row == -1) row = t.count - 1;
+  int top = t.topRow;
+  if (row < t.topRow)
     top = row;
-  else if (row >= t->topRow + t->rowsVisible)
-    top = row - t->rowsVisible + 1;
-  SelectRow(window, row, true);
-  ScrollToRow(window, top, true);
-  ShowFocusFrame(window);
+  else if (row >= t.topRow + t.rowsVisible)
+    top = row - t.rowsVisible + 1;
+  SelectRow(window, t, row, true);
+  ScrollToRow(window, t, top, true);
+  ShowFocusFrame(window, t);
   return 1;
 }
 
-void ListFocusLost(vantry::Hwnd window) {
+void ListFocusLost(vantry::Hwnd window, ItemTable& t) {
   vantry::DestroyCursor(window);
   gDrag.tracking = false;
   // A scroll timer left running would tick for nothing until the next tracking.
   vantry::StopTimer(Starter().anchor, window, kScrollTimer);
   if (vantry::QueryCapture() == window) vantry::SetCapture(0);
-  ItemTable* t = TableOfClient(window);
-  if (!t) return;
-  t->flags &= static_cast<uint16_t>(~(kTableDragging | kTableFocusFrame));
+  t.flags &= static_cast<uint16_t>(~(kTableDragging | kTableFocusFrame));
   if (gDrag.dragShown) {
     vantry::InvalidateRect(window, nullptr, false);
     gDrag.dragShown = false;

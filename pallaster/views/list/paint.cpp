@@ -28,12 +28,10 @@ const char* TitleOf(const ItemEntry& e) { return e.title ? e.title : ""; }
 
 }  // namespace
 
-void DrawRow(vantry::Hwnd window, gpi::Ps& ps, gpi::Rect row, const ItemEntry& entry) {
-  const ItemTable* t = TableOfClient(window);
-  if (!t) return;
+void DrawRow(const ItemTable& t, gpi::Ps& ps, gpi::Rect row, const ItemEntry& entry) {
   const StarterContext& sc = Starter();
   list::FillBackground(ps, row);
-  if (t->viewMode == kViewName) {
+  if (t.viewMode == kViewName) {
     if (gpi::IconPtr icon = EntryIcon(entry)) gpi::DrawIcon(ps, {row.xLeft + sc.charWidth, row.yBottom}, *icon);
     row.xLeft += TitleOffset();
   }
@@ -41,26 +39,24 @@ void DrawRow(vantry::Hwnd window, gpi::Ps& ps, gpi::Rect row, const ItemEntry& e
                 vantry::SysColorValue(vantry::SysColor::Window), kTitleFlags);
 }
 
-void DrawRows(vantry::Hwnd window, gpi::Ps& ps, int first, int n) {
-  const ItemTable* t = TableOfClient(window);
-  if (!t || n <= 0) return;
-  const int last = std::min(first + n - 1, t->count - 1);
+void DrawRows(vantry::Hwnd window, const ItemTable& t, gpi::Ps& ps, int first, int n) {
+  if (n <= 0) return;
+  const int last = std::min(first + n - 1, t.count - 1);
   int i = std::max(first, 0);
   for (; i <= last; ++i) {
-    const RowBox row = RowRect(window, i, false);
+    const RowBox row = RowRect(window, t, i, false);
     if (!row.visible) return;
-    DrawRow(window, ps, row.rect, t->Entry(i));
+    DrawRow(t, ps, row.rect, t.Entry(i));
   }
   // The end of the list is in view: the row after it may show old pixels.
-  if (i == t->count && t->partialRow == 1)
-    if (const RowBox after = RowRect(window, i, false); after.visible) list::FillBackground(ps, after.rect);
+  if (i == t.count && t.partialRow == 1)
+    if (const RowBox after = RowRect(window, t, i, false); after.visible) list::FillBackground(ps, after.rect);
 }
 
-void DrawHighlight(vantry::Hwnd window, int i, bool highlighted) {
-  const ItemTable* t = TableOfClient(window);
-  if (!t || !ValidIndex(*t, i)) return;
+void DrawHighlight(vantry::Hwnd window, const ItemTable& t, int i, bool highlighted) {
+  if (!ValidIndex(t, i)) return;
   if (!highlighted) vantry::DestroyCursor(window);
-  const RowBox text = RowRect(window, i, true);
+  const RowBox text = RowRect(window, t, i, true);
   if (!text.visible) return;
   const StarterContext& sc = Starter();
   list::WindowSpace ps(window);
@@ -69,13 +65,12 @@ void DrawHighlight(vantry::Hwnd window, int i, bool highlighted) {
   const gpi::ColorValue bg = highlighted ? gpi::RgbValue(sc.highlightBackground)
                                          : vantry::SysColorValue(vantry::SysColor::Window);
   gpi::FillRect(*ps, text.rect, bg);
-  gpi::DrawText(*ps, TitleOf(t->Entry(i)), text.rect, fg, bg, kTitleFlags);
+  gpi::DrawText(*ps, TitleOf(t.Entry(i)), text.rect, fg, bg, kTitleFlags);
 }
 
-void ShowFocusFrame(vantry::Hwnd window) {
-  ItemTable* t = TableOfClient(window);
-  if (!t || vantry::QueryFocus() != window) return;
-  const RowBox text = RowRect(window, SelectedOf(*t), true);
+void ShowFocusFrame(vantry::Hwnd window, ItemTable& t) {
+  if (vantry::QueryFocus() != window) return;
+  const RowBox text = RowRect(window, t, SelectedOf(t), true);
   if (text.visible) {
     const gpi::Rect client = ClientRect(window);
     vantry::CreateCursor(window, text.rect, vantry::CursorShape::HalftoneFrame, &client);
@@ -84,43 +79,40 @@ void ShowFocusFrame(vantry::Hwnd window) {
       vantry::ShowCursor(window, true);
       if (!vantry::QueryCursor(nullptr, &level)) break;
     }
-    t->flags |= kTableFocusFrame;
-  } else if (t->flags & kTableFocusFrame) {
+    t.flags |= kTableFocusFrame;
+  } else if (t.flags & kTableFocusFrame) {
     vantry::ShowCursor(window, false);
-    t->flags &= static_cast<uint16_t>(~kTableFocusFrame);
+    t.flags &= static_cast<uint16_t>(~kTableFocusFrame);
   }
 }
 
-bool SelectRow(vantry::Hwnd window, int i, bool select) {
-  ItemTable* t = TableOfClient(window);
-  if (!t || (i != -1 && !ValidIndex(*t, i))) return false;
-  if (select && SelectedOf(*t) != -1) {
-    if (t->selected == i) return true;
-    DrawHighlight(window, t->selected, false);
-    t->selected = -1;
+bool SelectRow(vantry::Hwnd window, ItemTable& t, int i, bool select) {
+  if (i != -1 && !ValidIndex(t, i)) return false;
+  if (select && SelectedOf(t) != -1) {
+    if (t.selected == i) return true;
+    DrawHighlight(window, t, t.selected, false);
+    t.selected = -1;
   }
-  if (!select && i == -1) i = SelectedOf(*t);
+  if (!select && i == -1) i = SelectedOf(t);
   if (i != -1) {
-    DrawHighlight(window, i, select);
-    t->selected = select ? i : -1;
-    ShowFocusFrame(window);
+    DrawHighlight(window, t, i, select);
+    t.selected = select ? i : -1;
+    ShowFocusFrame(window, t);
   }
-  t->current = t->selected;
+  t.current = t.selected;
   return true;
 }
 
-void PaintList(vantry::Hwnd window) {
-  ItemTable* t = TableOfClient(window);
-  if (!t) return;
+void PaintList(vantry::Hwnd window, ItemTable& t) {
   vantry::DestroyCursor(window);
   gpi::Rect update;
   gpi::Ps ps = vantry::BeginPaint(window, &update);
   ps.colorMode = gpi::ColorMode::Rgb;
   list::FillBackground(ps, ClientRect(window));
-  DrawRows(window, ps, t->topRow, ShownRows(*t));
+  DrawRows(window, t, ps, t.topRow, ShownRows(t));
   vantry::EndPaint(ps);
-  DrawHighlight(window, SelectedOf(*t), true);
-  ShowFocusFrame(window);
+  DrawHighlight(window, t, SelectedOf(t), true);
+  ShowFocusFrame(window, t);
 }
 
 }  // namespace pallaster

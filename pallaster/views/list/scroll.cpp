@@ -19,44 +19,41 @@ int BarLastRow(const ItemTable& t) {
   return excess > 0 ? excess : t.topRow;
 }
 
-void UpdateScrollBar(vantry::Hwnd window) {
-  const ItemTable* t = TableOfClient(window);
-  if (!t || !t->verticalScrollBar) return;
-  const vantry::Hwnd bar = t->verticalScrollBar;
+void UpdateScrollBar(vantry::Hwnd window, const ItemTable& t) {
+  if (!t.verticalScrollBar) return;
+  const vantry::Hwnd bar = t.verticalScrollBar;
   const bool clientEnabled = !(vantry::QueryWindowStyle(window) & vantry::WS_DISABLED);
-  const int excess = t->count - t->rowsVisible;
+  const int excess = t.count - t.rowsVisible;
   bool enable = false;
   // Scrolled beyond the end (the window grew), the bar can still bring the list back.
-  if (excess > 0 || t->topRow > 0) {
-    SetScaledBar(bar, t->topRow, BarLastRow(*t));
+  if (excess > 0 || t.topRow > 0) {
+    SetScaledBar(bar, t.topRow, BarLastRow(t));
     enable = clientEnabled;
   }
-  SetScaledThumb(bar, t->rowsVisible, t->count);
+  SetScaledThumb(bar, t.rowsVisible, t.count);
   vantry::EnableWindow(bar, enable);
 }
 
-bool ScrollToRow(vantry::Hwnd window, int n, bool updateScrollBar) {
-  ItemTable* t = TableOfClient(window);
-  if (!t) return false;
-  const int S = ShownRows(*t);
-  const int maxTop = t->count - t->rowsVisible;
+bool ScrollToRow(vantry::Hwnd window, ItemTable& t, int n, bool updateScrollBar) {
+  const int S = ShownRows(t);
+  const int maxTop = t.count - t.rowsVisible;
   // A top row already beyond the end may stay; going further down brings it back.
-  if (n > std::max<int>(t->topRow, maxTop)) n = maxTop;
+  if (n > std::max<int>(t.topRow, maxTop)) n = maxTop;
   if (n < 0) n = 0;
-  const int selected = SelectedOf(*t);
-  if ((t->flags & kTableFocusFrame) && (selected < n || selected > n + S - 1)) {
+  const int selected = SelectedOf(t);
+  if ((t.flags & kTableFocusFrame) && (selected < n || selected > n + S - 1)) {
     vantry::ShowCursor(window, false);
-    t->flags &= static_cast<uint16_t>(~kTableFocusFrame);
+    t.flags &= static_cast<uint16_t>(~kTableFocusFrame);
   }
-  if (n == t->topRow) return false;
+  if (n == t.topRow) return false;
   // The frame is an inversion of the pels under it: it goes while rows move and are drawn, and
   // comes back over the selected title wherever that is now.
   if (vantry::QueryCursor() == window) vantry::DestroyCursor(window);
-  t->flags &= static_cast<uint16_t>(~kTableFocusFrame);
+  t.flags &= static_cast<uint16_t>(~kTableFocusFrame);
 
-  const int d = n - t->topRow;
-  t->topRow = n;
-  const int32_t rowh = RowHeightOf(*t);
+  const int d = n - t.topRow;
+  t.topRow = n;
+  const int32_t rowh = RowHeightOf(t);
   const gpi::Rect client = ClientRect(window);
   bool drawn = true;
   if (std::abs(d) < S - 1) {
@@ -72,52 +69,47 @@ bool ScrollToRow(vantry::Hwnd window, int n, bool updateScrollBar) {
       list::WindowSpace ps(window);
       const int m = std::min(std::abs(d), S);
       if (d > 0)
-        DrawRows(window, *ps, std::max(n, n + S - m - 1), m + 1);  // the new rows and the one that was partial
+        DrawRows(window, t, *ps, std::max(n, n + S - m - 1), m + 1);  // the new rows and the one that was partial
       else
-        DrawRows(window, *ps, n, m);
+        DrawRows(window, t, *ps, n, m);
     }
   } else {
     list::WindowSpace ps(window);
-    DrawRows(window, *ps, n, S);
+    DrawRows(window, t, *ps, n, S);
   }
-  if (drawn) DrawHighlight(window, SelectedOf(*TableOfClient(window)), true);
+  if (drawn) DrawHighlight(window, t, SelectedOf(t), true);
 
-  if (updateScrollBar) UpdateScrollBar(window);
-  ShowFocusFrame(window);
+  if (updateScrollBar) UpdateScrollBar(window, t);
+  ShowFocusFrame(window, t);
   return true;
 }
 
-void ResizeList(vantry::Hwnd window, int32_t height) {
-  ItemTable* t = TableOfClient(window);
-  if (!t) return;
-  const int32_t rowh = RowHeightOf(*t);
-  t->rowsVisible = std::max<int32_t>(0, height) / rowh;
-  t->partialRow = t->rowsVisible * rowh < height ? 1 : 0;
-  if (t->count - t->topRow < t->rowsVisible) ScrollToRow(window, t->count - t->rowsVisible - t->partialRow, false);
-  UpdateScrollBar(window);
+void ResizeList(vantry::Hwnd window, ItemTable& t, int32_t height) {
+  const int32_t rowh = RowHeightOf(t);
+  t.rowsVisible = std::max<int32_t>(0, height) / rowh;
+  t.partialRow = t.rowsVisible * rowh < height ? 1 : 0;
+  if (t.count - t.topRow < t.rowsVisible) ScrollToRow(window, t, t.count - t.rowsVisible - t.partialRow, false);
+  UpdateScrollBar(window, t);
 }
 
-bool SetRowHeight(vantry::Hwnd window, int32_t height) {
-  ItemTable* t = TableOfClient(window);
-  if (!t) return false;
-  if (height == t->rowHeight) return true;
+bool SetRowHeight(vantry::Hwnd window, ItemTable& t, int32_t height) {
+  if (height == t.rowHeight) return true;
   if (height <= 0) return false;
-  t->rowHeight = static_cast<uint16_t>(height);
+  t.rowHeight = static_cast<uint16_t>(height);
   vantry::Swp pos;
   vantry::QueryWindowPos(window, pos);
   // The same size again sends no size message, so the rows are counted here.
   vantry::SetWindowPos(window, 0, 0, 0, pos.cx, pos.cy, vantry::SWP_SIZE);
-  ResizeList(window, pos.cy);
+  ResizeList(window, t, pos.cy);
   vantry::InvalidateRect(window, nullptr, false);
   return true;
 }
 
-void EnsureVisible(vantry::Hwnd window, int i) {
-  const ItemTable* t = TableOfClient(window);
-  if (!t || !list::ValidIndex(*t, i)) return;
-  if (i >= t->topRow && i < t->topRow + t->rowsVisible) return;
-  const int w = t->rowsVisible;
-  if (w > 0) ScrollToRow(window, i - w / 2 + (w % 2 == 0 ? 1 : 0), true);  // the middle, or the upper middle
+void EnsureVisible(vantry::Hwnd window, ItemTable& t, int i) {
+  if (!list::ValidIndex(t, i)) return;
+  if (i >= t.topRow && i < t.topRow + t.rowsVisible) return;
+  const int w = t.rowsVisible;
+  if (w > 0) ScrollToRow(window, t, i - w / 2 + (w % 2 == 0 ? 1 : 0), true);  // the middle, or the upper middle
 }
 
 }  // namespace pallaster
