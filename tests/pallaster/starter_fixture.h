@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "host/host.h"
 #include "model/itemtable.h"
@@ -37,6 +39,18 @@ class TempDir {
  private:
   fs::path path_;
 };
+
+// Handles messages until a condition holds, up to five seconds: inside a box's or a dialog's loop
+// too, where the program list's notices (from its watcher thread) then arrive.
+template <typename F>
+bool HandledUntil(F condition) {
+  for (int i = 0; i < 500; ++i) {
+    vantry::RunUntilIdle(pallaster::Starter().anchor);
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
 
 // The engine runs; start-up is the test's to call (after it has prepared the profile).
 class StarterTest : public ::testing::Test {

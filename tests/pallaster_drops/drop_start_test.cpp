@@ -77,7 +77,7 @@ TEST_P(DropWhileTheGroupChanges, EveryNameGoesToTheProgramDroppedOnOrToNone) {
   launch_test::Boxes().onShow = [&](const pallaster::ShownMessage&) {
     if (launch_test::Boxes().shown.size() != 1) return;
     WithService([&](programs::ProgramListService& s) { ASSERT_TRUE(s.RemoveProgram(removed)); });
-    ASSERT_TRUE(launch_test::EventuallyHandled([&] {
+    ASSERT_TRUE(pallaster_test::HandledUntil([&] {
       const pallaster::ItemTable* t = pallaster::TableOfClient(client_);
       return t && t->count == 2;
     })) << "the box's loop rebuilds the window's items";

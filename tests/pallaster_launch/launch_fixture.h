@@ -61,18 +61,6 @@ bool Eventually(F condition) {
   return false;
 }
 
-// Handles messages until a condition holds, up to five seconds: inside a box's or a dialog's loop
-// too, where the program list's notices then arrive.
-template <typename F>
-bool EventuallyHandled(F condition) {
-  for (int i = 0; i < 500; ++i) {
-    vantry::RunUntilIdle(pallaster::Starter().anchor);
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 class LaunchTest : public pallaster_test::StarterTest {
  protected:
   void SetUp() override;

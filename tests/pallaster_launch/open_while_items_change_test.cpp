@@ -41,7 +41,7 @@ TEST_F(OpenWhileItemsChange, AGroupStartsEachOfItsProgramsWhenOneGoesDuringAProm
   launch_test::DialogAnswer answer = launch_test::Typed("notes.txt");
   answer.meanwhile = [&] {
     WithService([&](programs::ProgramListService& s) { ASSERT_TRUE(s.RemoveProgram(first)); });
-    ASSERT_TRUE(launch_test::EventuallyHandled([&] { return CountOf(WindowOf("Tools")) == 2; }))
+    ASSERT_TRUE(pallaster_test::HandledUntil([&] { return CountOf(WindowOf("Tools")) == 2; }))
         << "the prompt's loop rebuilds the group's items";
   };
   AnswerNextDialog(std::move(answer));
@@ -72,7 +72,7 @@ TEST_F(OpenWhileItemsChange, StartUpOpensTheMarkedGroupsWhenTheListChangesDuring
   launch_test::Boxes().onShow = [&](const pallaster::ShownMessage& box) {
     if (box.id != 221) return;
     WithService([&](programs::ProgramListService& s) { ASSERT_TRUE(s.SetFlags(hidden, programs::kFlagOpenAtStartup)); });
-    ASSERT_TRUE(launch_test::EventuallyHandled([&] { return GroupList() && GroupList()->count == 3; }))
+    ASSERT_TRUE(pallaster_test::HandledUntil([&] { return GroupList() && GroupList()->count == 3; }))
         << "the box's loop rebuilds the group list";
   };
   ASSERT_TRUE(StartWithDrives());

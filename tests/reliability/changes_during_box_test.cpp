@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "reliability_fixture.h"
+#include "views/list/list_view.h"
 
 namespace {
 
@@ -123,6 +124,62 @@ TEST_P(ChangesDuringBox, TheCommandGoesOnWithTheWindowAsItIsAfterTheBox) {
   Command(WorkClient(), pallaster::kViewName);
   reliability_test::Settle();
   EXPECT_TRUE(Boxes().empty());
+}
+
+// A program dragged out of a list view into another group, to a place there that cannot be stored
+// for want of memory (217). While that box is up another process removes a program before the
+// dragged one in its old group, whose items are rebuilt. When the dragged program then leaves its
+// old group, the selection there stays on the item it is on.
+class MoveDuringBox : public reliability_test::FaultTest {
+ protected:
+  void TearDown() override {
+    gWhileBoxRuns = nullptr;
+    FaultTest::TearDown();
+  }
+};
+
+TEST_F(MoveDuringBox, TheOldGroupKeepsItsSelectionWhenItChangesDuringTheMovesBox) {
+  WithService([](programs::ProgramListService& s) {
+    const uint32_t g = s.CreateGroup("Source", programs::kFlagOpenAtStartup);
+    ASSERT_TRUE(g);
+    for (const char* t : {"X", "Moved", "Kept", "Last"}) ASSERT_TRUE(s.AddProgram(Program(t), g));
+  });
+  ASSERT_TRUE(StartWith());
+  pallaster::SetMessageBoxShower(&BoxThatRunsTheQueue);
+  const uint32_t group = Service().FindGroup("Source");
+  const int g = pallaster::FindItemByHandle(*GroupList(), group);
+  ASSERT_GE(g, 0);
+  const vantry::Hwnd source = vantry::FrameControl(GroupList()->Entry(g).window, vantry::FID_CLIENT);
+  pallaster::ItemTable* from = pallaster::TableOfClient(source);
+  ASSERT_TRUE(from);
+  ASSERT_EQ(from->count, 4);
+  // "Moved" is selected and pressed for the drag, which ends before the first program of "Work".
+  vantry::SetFocus(source);
+  from->selected = from->current = from->pressed = 1;
+  pallaster::ListDrag().lastIndex = 0;
+
+  gWhileBoxRuns = [&] {
+    ElsewhereChange(profilePath_, [&](programs::ProgramListService& s) {
+      ASSERT_TRUE(s.RemoveProgram(s.FindProgram(group, "X")));
+    });
+    ASSERT_TRUE(reliability_test::Eventually([&] {
+      const pallaster::ItemTable* t = pallaster::TableOfClient(source);
+      return t && t->count == 3;
+    })) << "the box's loop rebuilds the old group's items";
+  };
+  // Only the move's own copy of the order record, which it takes under the program list's lock.
+  vantry::SetHeapFault(
+      [](const vantry::Heap& h, size_t) { return &h == Starter().titleHeap.get() && Starter().profile->Locked(); });
+  EXPECT_EQ(pallaster::DropItem(WorkClient(), *Work(), vantry::MakeParam(pallaster::kDragProgram, 1)), 1);
+  vantry::SetHeapFault(nullptr);
+  ASSERT_EQ(BoxIds(), std::vector<uint16_t>{217});
+  EXPECT_FALSE(gWhileBoxRuns) << "the change came while the box was up";
+  const std::string selected = from->Entry(from->selected).title;
+
+  ASSERT_TRUE(reliability_test::Eventually([&] { return from->count == 2; }));
+  ASSERT_TRUE(reliability_test::Eventually([&] { return Work()->count == 3; }));
+  ASSERT_GE(from->selected, 0);
+  EXPECT_EQ(std::string(from->Entry(from->selected).title), selected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ChangesDuringBox, testing::ValuesIn(kCases),

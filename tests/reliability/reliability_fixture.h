@@ -39,12 +39,7 @@ inline std::string FileBytes(const std::string& path) {
 // Waits up to five seconds, handling messages, for a condition.
 template <typename F>
 bool Eventually(F condition) {
-  for (int i = 0; i < 500; ++i) {
-    vantry::RunUntilIdle(pallaster::Starter().anchor);
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return pallaster_test::HandledUntil(condition);
 }
 
 // Handles messages for a fifth of a second, so that notices already under way arrive.
