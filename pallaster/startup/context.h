@@ -52,6 +52,12 @@ struct StarterContext {
   // Where groups, programs and settings live.
   profile::ProfileStore* profile = nullptr;
   programs::ProgramListService* programList = nullptr;
+  // What start-up opened for them, closed by the exit sequence (the list before the store it
+  // uses), and the lock on the file beside the profile that keeps a second Pallaster off it (-1:
+  // none held).
+  std::unique_ptr<profile::ProfileStore> openedProfile;
+  std::unique_ptr<programs::ProgramListService> openedProgramList;
+  int instanceLock = -1;
   // The item windows' tables (model/itemtable.cpp): a client's 4-byte window data holds a reference
   // number, and this map the table's address for it (addresses are wider than 4 bytes here).
   std::unordered_map<uint32_t, ItemTable*> itemTables;
