@@ -26,9 +26,6 @@
 
 namespace {
 
-// The window that hears of the host window's close; set on the main thread, read on the input thread.
-std::atomic<vantry::Hwnd> gCloseTarget{0};
-
 int Fail(const std::string& message, int status) {
   std::fprintf(stderr, "pallaster: %s\n", message.c_str());
   return status;
@@ -67,6 +64,9 @@ int main(int argc, char** argv) try {
       return Fail(opt.script + ":" + std::to_string(se.line) + ": " + se.message, 2);
   }
 
+  // The window that hears of the host window's close; set on the main thread, read on the input
+  // thread. Declared before the host, so it outlives it.
+  std::atomic<vantry::Hwnd> closeTarget{0};
   host::HostOptions ho;
   ho.headless = opt.headless || !host::X11HostAvailable();
   ho.screen = opt.screen;
@@ -75,8 +75,8 @@ int main(int argc, char** argv) try {
   ho.scale = opt.scale;
   // Closing the host window closes the whole screen: Pallaster asks as Shutdown does, then ends.
   // Until start-up is through there is nothing to ask with, and a close waits for the next one.
-  ho.onCloseRequested = [] {
-    if (const vantry::Hwnd client = gCloseTarget.load()) vantry::PostMsg(client, pallaster::PM_CLOSESCREEN);
+  ho.onCloseRequested = [&closeTarget] {
+    if (const vantry::Hwnd client = closeTarget.load()) vantry::PostMsg(client, pallaster::PM_CLOSESCREEN);
   };
   // Without its display the desktop is gone, and so is the session.
   ho.onDisplayLost = [] {
@@ -115,9 +115,9 @@ int main(int argc, char** argv) try {
   // Items find their own icons (tests leave them at their types' default icons).
   pallaster::SetIconFinder(&pallaster::FindProgramIcon);
   if (pallaster::StartUp(settings)) {
-    gCloseTarget = pallaster::Starter().groupListClient;
+    closeTarget = pallaster::Starter().groupListClient;
     pallaster::MessageLoop();
-    gCloseTarget = 0;
+    closeTarget = 0;
   }
   pallaster::ExitSequence();
   vantry::StopEngine();

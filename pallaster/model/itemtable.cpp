@@ -5,17 +5,12 @@
 #include <new>
 #include <unordered_map>
 
+#include "startup/context.h"
 #include "vantry/frame.h"
 
 namespace pallaster {
 
 namespace {
-
-// The client's window data is 4 bytes: it holds a reference number, and this map holds the
-// table's current address for it (addresses are wider than 4 bytes here).
-std::unordered_map<uint32_t, ItemTable*> gTables;
-uint32_t gNextTableRef = 1;
-uint32_t gNextGeneration = 1;
 
 std::mutex gIconMu;
 std::unordered_map<uint32_t, gpi::IconPtr> gIcons;
@@ -29,19 +24,20 @@ ItemTable* CreateItemTable(vantry::Hwnd client, vantry::Heap& heap) {
   auto* table = new (block) ItemTable{};
   table->size = ItemTableSize(0);
   table->heap = &heap;
-  table->generation = gNextGeneration++;
-  const uint32_t ref = gNextTableRef++;
+  table->generation = Starter().nextGeneration++;
+  const uint32_t ref = Starter().nextTableRef++;
   vantry::SetWindowULong(client, 0, ref);
-  gTables[ref] = table;
+  Starter().itemTables[ref] = table;
   return table;
 }
 
 void DestroyItemTable(vantry::Hwnd client) {
-  const auto it = gTables.find(vantry::QueryWindowULong(client, 0));
+  auto& tables = Starter().itemTables;
+  const auto it = tables.find(vantry::QueryWindowULong(client, 0));
   vantry::SetWindowULong(client, 0, 0);
-  if (it == gTables.end()) return;
+  if (it == tables.end()) return;
   ItemTable* table = it->second;
-  gTables.erase(it);
+  tables.erase(it);
   if (table->entries) table->heap->Free(table->entries);
   table->heap->Free(table);
 }
@@ -59,7 +55,7 @@ bool ResizeEntries(ItemTable& table, uint32_t capacity) {
   table.entries = static_cast<ItemEntry*>(block);
   table.count = 0;
   table.size = ItemTableSize(0);
-  table.generation = gNextGeneration++;
+  table.generation = Starter().nextGeneration++;
   return true;
 }
 
@@ -73,14 +69,15 @@ void FinishEntries(ItemTable& table, int32_t count) {
   }
   table.count = count;
   table.size = ItemTableSize(static_cast<uint32_t>(count));
-  table.generation = gNextGeneration++;
+  table.generation = Starter().nextGeneration++;
 }
 
 ItemTable* TableOfClient(vantry::Hwnd client) {
   if (!client || !vantry::IsWindow(client)) return nullptr;
   const uint32_t ref = vantry::QueryWindowULong(client, 0);
-  auto it = gTables.find(ref);
-  return it == gTables.end() ? nullptr : it->second;
+  const auto& tables = Starter().itemTables;
+  auto it = tables.find(ref);
+  return it == tables.end() ? nullptr : it->second;
 }
 
 ItemTable* TableOfFrame(vantry::Hwnd frame) { return TableOfClient(vantry::FrameControl(frame, vantry::FID_CLIENT)); }

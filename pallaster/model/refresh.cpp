@@ -20,7 +20,7 @@ namespace pallaster {
 
 namespace {
 
-char gPendingGroupName[programs::kMaxTitle + 1] = {};
+static_assert(sizeof(StarterContext::pendingGroupName) == programs::kMaxTitle + 1);
 
 uint32_t NoIcon(const ItemEntry&, std::span<uint8_t>) { return 0; }
 IconFinder gIconFinder = &NoIcon;
@@ -34,7 +34,7 @@ int32_t MeasureTitle(gpi::Ps& ps, const char* title) { return gpi::TextWidth(ps,
 
 }  // namespace
 
-char* PendingGroupName() { return gPendingGroupName; }
+char* PendingGroupName() { return Starter().pendingGroupName; }
 void SetIconFinder(IconFinder finder) { gIconFinder = finder ? finder : &NoIcon; }
 
 gpi::IconPtr EntryIcon(const ItemEntry& entry) {
@@ -173,8 +173,8 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
       }
     }
     // New items, and those without an icon on a retry, are looked up when first drawn (EntryIcon).
-    if (!initialFill && e.type == programs::kTypeGroup && o < 0 && gPendingGroupName[0] != '\0' &&
-        text::compareBytes(e.title, gPendingGroupName) == 0)
+    if (!initialFill && e.type == programs::kTypeGroup && o < 0 && PendingGroupName()[0] != '\0' &&
+        text::compareBytes(e.title, PendingGroupName()) == 0)
       pending = filled - 1;
   }
   vantry::ReleasePS(ps);

@@ -1,9 +1,12 @@
-// StarterContext: the process-wide record that start-up fills and every other part reads.
+// StarterContext: Pallaster's instance in the process, the record that start-up fills and every
+// other part reads. Each start-up begins with a fresh one, so nothing of an earlier run (a test's)
+// is left in it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "gpi/icon.h"
 #include "text/dbcs.h"
@@ -18,6 +21,8 @@ class ProgramListService;
 }
 
 namespace pallaster {
+
+struct ItemTable;
 
 struct StarterContext {
   uint16_t quitAllowed = 0;  // 1: the quit message ends the loop and Close stays in the system menu
@@ -47,6 +52,22 @@ struct StarterContext {
   // Where groups, programs and settings live.
   profile::ProfileStore* profile = nullptr;
   programs::ProgramListService* programList = nullptr;
+  // What start-up opened for them, closed by the exit sequence (the list before the store it
+  // uses), and the lock on the file beside the profile that keeps a second Pallaster off it (-1:
+  // none held).
+  std::unique_ptr<profile::ProfileStore> openedProfile;
+  std::unique_ptr<programs::ProgramListService> openedProgramList;
+  int instanceLock = -1;
+  // The item windows' tables (model/itemtable.cpp): a client's 4-byte window data holds a reference
+  // number, and this map the table's address for it (addresses are wider than 4 bytes here).
+  std::unordered_map<uint32_t, ItemTable*> itemTables;
+  uint32_t nextTableRef = 1;
+  uint32_t nextGeneration = 1;  // of item tables' entries
+  // The title of the group the new-group dialog has just created (61 bytes); the refresh opens its
+  // window.
+  char pendingGroupName[61] = {};
+  // The group list window, started minimized, still has to go to its corner once it shows.
+  bool reminimizePending = true;
 };
 
 StarterContext& Starter();

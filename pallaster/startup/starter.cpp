@@ -35,11 +35,8 @@ namespace pallaster {
 
 namespace {
 
+// Pallaster's one instance in the process.
 StarterContext gStarter;
-
-std::unique_ptr<profile::ProfileStore> gProfile;
-std::unique_ptr<programs::ProgramListService> gProgramList;
-int gInstanceLock = -1;
 
 constexpr size_t kTextSlot = 260;
 
@@ -60,13 +57,13 @@ bool TakeInstanceLock(const std::string& profilePath) {
     ::close(fd);
     return false;
   }
-  gInstanceLock = fd;
+  gStarter.instanceLock = fd;
   return true;
 }
 
 void ReleaseInstanceLock() {
-  if (gInstanceLock >= 0) ::close(gInstanceLock);
-  gInstanceLock = -1;
+  if (gStarter.instanceLock >= 0) ::close(gStarter.instanceLock);
+  gStarter.instanceLock = -1;
 }
 
 int CannotStart() {
@@ -88,7 +85,7 @@ std::string CurrentDriveAndDirectory() {
 
 uint16_t ReadMinimizeOnRun() {
   uint8_t b[2] = {};
-  auto n = gProfile ? gProfile->ReadBinary("VY_ProgramStarter", "MinimizeOnRun", b) : std::nullopt;
+  auto n = gStarter.profile ? gStarter.profile->ReadBinary("VY_ProgramStarter", "MinimizeOnRun", b) : std::nullopt;
   return n && *n == 2 && (b[0] | b[1]) ? 8 : 0;
 }
 
@@ -187,15 +184,15 @@ int StartUpSteps(const StartupSettings& settings) {
   }
   profile::OpenResult opened = profile::ProfileStore::Open(path, settings.profileOptions);
   if (!opened.store) return CannotStart();
-  gProfile = std::move(opened.store);
-  gProgramList = programs::ProgramListService::Open(*gProfile);
-  if (!gProgramList) return CannotStart();
-  sc.profile = gProfile.get();
-  sc.programList = gProgramList.get();
+  sc.openedProfile = std::move(opened.store);
+  sc.openedProgramList = programs::ProgramListService::Open(*sc.openedProfile);
+  if (!sc.openedProgramList) return CannotStart();
+  sc.profile = sc.openedProfile.get();
+  sc.programList = sc.openedProgramList.get();
   AddItemWindowDumpSection();
   // A failed fill leaves the empty first start of before: "Main Group" is made below.
   if (settings.importDesktop && kernel::CurrentSettings().importDesktop)
-    FillNewProfile(*gProgramList, vantry::LoadString(202, programs::kMaxTitle).value_or(""));
+    FillNewProfile(*sc.programList, vantry::LoadString(202, programs::kMaxTitle).value_or(""));
 
   if (!CreateItemWindow(programs::kGroupList, sc.caption.c_str(), nullptr)) return CannotStart();  // 16
 
@@ -259,8 +256,8 @@ void ExitSequence() {
   sc.titleHeap.reset();
   sc.programList = nullptr;
   sc.profile = nullptr;
-  gProgramList.reset();
-  gProfile.reset();
+  sc.openedProgramList.reset();
+  sc.openedProfile.reset();
   ReleaseInstanceLock();
   if (sc.queue) vantry::DestroyMsgQueue(sc.queue);
   sc.queue = 0;

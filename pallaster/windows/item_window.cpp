@@ -27,8 +27,6 @@ namespace {
 
 constexpr std::string_view kStarterApp = "VY_ProgramStarter";
 
-bool gReminimizePending = true;
-
 
 // A title cut to at most n bytes, never inside a character.
 std::string CutTitle(std::string_view title, size_t n) {
@@ -201,14 +199,14 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
   return frame;
 }
 
-void SetReminimizePending(bool pending) { gReminimizePending = pending; }
+void SetReminimizePending(bool pending) { Starter().reminimizePending = pending; }
 
 void ReminimizeGroupList(vantry::Hwnd frame) {
   // A hidden group list window waits: start-up shows it last, and the corner is sought then.
-  if (!gReminimizePending || frame != Starter().groupListFrame ||
+  if (!Starter().reminimizePending || frame != Starter().groupListFrame ||
       !(vantry::QueryWindowStyle(frame) & vantry::WS_MINIMIZED) || !vantry::IsWindowVisible(frame))
     return;
-  gReminimizePending = false;  // before the move, which comes back here
+  Starter().reminimizePending = false;  // before the move, which comes back here
   const gpi::Point p = vantry::MinimizedPositionNear({vantry::QuerySysValue(vantry::SysValue::ScreenWidth), 0});
   vantry::SetWindowPos(frame, 0, p.x, p.y, vantry::QuerySysValue(vantry::SysValue::MinimizedWidth),
                        vantry::QuerySysValue(vantry::SysValue::MinimizedHeight),

@@ -73,10 +73,10 @@ struct DialogTemplate {
   std::vector<DialogItem> items;
 };
 
-// The dialog templates of a program, by resource identifier.
+// The dialog templates of a program, by resource identifier; like every resource, they belong to
+// the running engine and go with it.
 void RegisterDialog(uint16_t id, DialogTemplate dialog);
 const DialogTemplate* FindDialog(uint16_t id);
-void ClearDialogs();  // tests
 
 // Dialog units of the dialog font in pels: x per 4 units, y per 8 units.
 struct DialogUnits {

@@ -1,6 +1,7 @@
 // Resources: the menus, accelerator tables, strings and pointers a program brings with it, kept by
 // identifier. A program registers its own at start-up (they read as data, not code); the window
-// system looks them up when a frame or a dialog asks for one by identifier.
+// system looks them up when a frame or a dialog asks for one by identifier. They belong to the running
+// engine: registered after StartEngine, gone with StopEngine.
 #pragma once
 
 #include <cstdint>
@@ -69,7 +70,5 @@ std::optional<std::string> LoadString(uint16_t id, size_t maxBytes = 0xFFFF);
 // Pointer and icon resources: the bytes of a pointer file (docs/pointer-format.md).
 void RegisterPointer(uint16_t id, std::vector<uint8_t> data);
 const std::vector<uint8_t>* FindPointer(uint16_t id);
-// Forgets every resource (tests).
-void ClearResources();
 
 }  // namespace vantry

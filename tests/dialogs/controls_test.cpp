@@ -275,7 +275,6 @@ TEST_F(DialogTest, AStaticIconShowsThePointerResourceItsTextNames) {
   Idle();
   UpdateWindow(kDesktop);
   EXPECT_EQ(ScreenSurface().At(CenterOf(Item(dlg, 20))), 0xFF0000u);
-  ClearResources();
 }
 
 }  // namespace

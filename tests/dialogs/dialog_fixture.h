@@ -134,7 +134,6 @@ class DialogTest : public ::testing::Test {
   void TearDown() override {
     Terminate(hab_);
     StopEngine();
-    ClearDialogs();
   }
 
   // Runs the steps one at a time, each when the whole system is idle (what the step before injected

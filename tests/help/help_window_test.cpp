@@ -71,7 +71,6 @@ class HelpWindowTest : public EngineTest {
   }
   void TearDown() override {
     help::DestroyHelpInstance(hi_);
-    ClearResources();
     EngineTest::TearDown();
   }
 
@@ -290,7 +289,6 @@ TEST_F(HelpWindowTest, F1InARealDialogShowsThePanelOfTheFocusedControl) {
   Idle();
   EXPECT_EQ(View().panel, 27);
   DestroyWindow(dlg);
-  ClearDialogs();
 }
 
 TEST_F(HelpWindowTest, TheHelpButtonOfARealMessageBoxShowsTheMessagesPanel) {

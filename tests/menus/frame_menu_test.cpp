@@ -43,10 +43,6 @@ class FrameMenuTest : public MenuTest {
     Idle();
     TakeLog();
   }
-  void TearDown() override {
-    MenuTest::TearDown();
-    ClearResources();
-  }
 
   std::vector<Event> ClientGot(std::initializer_list<Msg> msgs) {
     std::vector<Event> out;

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "headless_engine.h"
 #include "resources/help/help_table.h"
 #include "resources/resources.h"
 #include "vantry/resources.h"
@@ -99,7 +100,8 @@ std::vector<Key> Keys(const vantry::AccelTable& table) {
 
 TEST(CommandTable, MenusAndAcceleratorsAreThoseTheWindowsHaveAlwaysHad) {
   using namespace vantry;
-  ClearResources();
+  pallaster_test::HeadlessEngine engine;
+  ASSERT_TRUE(engine.Started());
   ASSERT_TRUE(pallaster::RegisterProgramResources());
   ASSERT_TRUE(FindMenu(1) && FindMenu(2));
   EXPECT_EQ(Dump(*FindMenu(1)), kMenu1);
@@ -139,7 +141,6 @@ TEST(CommandTable, MenusAndAcceleratorsAreThoseTheWindowsHaveAlwaysHad) {
     std::sort(pressed.begin(), pressed.end());
     EXPECT_EQ(std::adjacent_find(pressed.begin(), pressed.end()), pressed.end()) << "a key twice in table " << id;
   }
-  ClearResources();
 }
 
 TEST(CommandTable, EveryMenuItemHasTheHelpPanelItAlwaysHad) {

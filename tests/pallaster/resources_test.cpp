@@ -5,6 +5,7 @@
 #include <set>
 
 #include "gpi/icon.h"
+#include "headless_engine.h"
 #include "resources/resources.h"
 #include "vantry/resources.h"
 
@@ -44,7 +45,8 @@ std::set<uint16_t> Commands(const vantry::MenuTemplate& menu) {
 }
 
 TEST(Menus, EveryAcceleratorNamesACommandOfItsWindowsMenu) {
-  vantry::ClearResources();
+  pallaster_test::HeadlessEngine engine;
+  ASSERT_TRUE(engine.Started());
   ASSERT_TRUE(pallaster::RegisterProgramResources());
   for (uint16_t id : {pallaster::kGroupListResource, pallaster::kGroupWindowResource}) {
     const vantry::MenuTemplate* menu = vantry::FindMenu(id);
@@ -64,7 +66,6 @@ TEST(Menus, EveryAcceleratorNamesACommandOfItsWindowsMenu) {
   for (const auto& p : vantry::FindMenu(2)->items) got2.push_back(p.id);
   EXPECT_EQ(got1, pulls1);
   EXPECT_EQ(got2, pulls2);
-  vantry::ClearResources();
 }
 
 }  // namespace

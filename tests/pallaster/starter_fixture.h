@@ -69,7 +69,6 @@ class StarterTest : public ::testing::Test {
     vantry::StopEngine();
     pallaster::SetIconFinder(nullptr);
     pallaster::SetMessageBoxShower(nullptr);
-    pallaster::PendingGroupName()[0] = '\0';
   }
 
   // Prepares the profile before start-up through a service of its own.

@@ -25,6 +25,8 @@ bool SameChar(uint16_t typed, uint16_t key, bool ctrl) {
   return Fold(typed) == Fold(key);
 }
 
+}  // namespace
+
 void TranslateInput(QMsg& m) {
   if (m.msg != VM_CHAR) return;
   uint16_t flags = ParamLo(m.mp1);
@@ -38,14 +40,10 @@ void TranslateInput(QMsg& m) {
   TranslateAccel(SystemAccelTable(), m, frame);
 }
 
-}  // namespace
-
 bool AltPressedAlone() { return Running() && E().altAlone; }
 void ForgetAltAlone() {
   if (Running()) E().altAlone = false;
 }
-
-InputTranslator gInputTranslator = TranslateInput;
 
 }  // namespace detail
 

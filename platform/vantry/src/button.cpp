@@ -15,10 +15,7 @@ struct ButtonState {
   bool isDefault = false;
 };
 
-WindowStates<ButtonState>& States() {
-  static WindowStates<ButtonState> s;
-  return s;
-}
+WindowStates<ButtonState>& States() { return Part<WindowStates<ButtonState>>(); }
 
 uint32_t Kind(Hwnd hwnd) { return QueryWindowStyle(hwnd) & BS_PRIMARYSTYLES; }
 bool IsRadio(uint32_t kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }

@@ -18,10 +18,7 @@ struct ComboState {
   int32_t listHeight = 0;
 };
 
-WindowStates<ComboState>& States() {
-  static WindowStates<ComboState> s;
-  return s;
-}
+WindowStates<ComboState>& States() { return Part<WindowStates<ComboState>>(); }
 
 // One line of the dialog font with room for the edges.
 int32_t RowHeight() { return DialogFont()->Metrics().maxBaselineExt + 6; }

@@ -10,10 +10,17 @@
 
 namespace vantry::detail {
 
+namespace {
+struct DialogFontCache {
+  std::mutex mu;
+  std::shared_ptr<const gpi::Font> font;
+};
+}  // namespace
+
 std::shared_ptr<const gpi::Font> DialogFont() {
-  static std::mutex mu;
-  static std::shared_ptr<const gpi::Font> font;
-  std::lock_guard lk(mu);
+  DialogFontCache& cache = Part<DialogFontCache>();
+  std::lock_guard lk(cache.mu);
+  std::shared_ptr<const gpi::Font>& font = cache.font;
   if (font) return font;
   gpi::FontAttrs attrs;
   attrs.faceName = "Helv";

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine.h"
 #include "gpi/gpi.h"
 #include "vantry/controls.h"
 #include "vantry/dialog.h"
@@ -16,7 +17,7 @@
 
 namespace vantry::detail {
 
-// State objects of the windows of one class, by handle. A shared pointer keeps the state alive for a
+// State objects of the windows of one class, by handle (one such table per engine, see Part). A shared pointer keeps the state alive for a
 // procedure that is still running when its window is destroyed underneath it.
 template <class T>
 class WindowStates {
@@ -36,18 +37,13 @@ class WindowStates {
     std::lock_guard lk(mu_);
     map_.erase(hwnd);
   }
-  // A new engine starts its handles again: what the old one left is forgotten.
-  void Clear() {
-    std::lock_guard lk(mu_);
-    map_.clear();
-  }
 
  private:
   std::mutex mu_;
   std::unordered_map<Hwnd, std::shared_ptr<T>> map_;
 };
 
-// The font of dialogs and controls (8-point Helv), made once.
+// The font of dialogs and controls (8-point Helv), made once for each engine.
 std::shared_ptr<const gpi::Font> DialogFont();
 // A presentation space for painting a control: BeginPaint with the dialog font selected.
 gpi::Ps BeginControlPaint(Hwnd hwnd, Rect& bounds);

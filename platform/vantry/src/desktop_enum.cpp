@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "desktop_services.h"
+#include "engine.h"
 #include "vantry/desktop.h"
 #include "vantry/frame.h"
 
@@ -17,10 +18,7 @@ struct Enumerations {
   Henum next = 1;
 };
 
-Enumerations& Enums() {
-  static Enumerations e;
-  return e;
-}
+Enumerations& Enums() { return Part<Enumerations>(); }
 
 bool IsFrame(Hwnd hwnd) {
   ClassInfo info;
@@ -28,12 +26,6 @@ bool IsFrame(Hwnd hwnd) {
 }
 
 }  // namespace
-
-void ResetEnumerations() {
-  Enumerations& e = Enums();
-  std::lock_guard lk(e.mu);
-  e.open.clear();
-}
 
 }  // namespace detail
 

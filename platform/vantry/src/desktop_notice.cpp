@@ -16,10 +16,7 @@ struct Alarms {
   std::vector<Rect> flashing;  // screen areas shown inverted until the flash ends
 };
 
-Alarms& TheAlarms() {
-  static Alarms a;
-  return a;
-}
+Alarms& TheAlarms() { return Part<Alarms>(); }
 
 // Whether a window's owner chain leads to the system-modal window (its message boxes, dialogs).
 bool OwnedByLocked(const Window* w, Hwnd modal) {
@@ -31,13 +28,6 @@ bool OwnedByLocked(const Window* w, Hwnd modal) {
 }
 
 }  // namespace
-
-void ResetAlarms() {
-  Alarms& a = TheAlarms();
-  std::lock_guard lk(a.mu);
-  a.log.clear();
-  a.flashing.clear();
-}
 
 void EndAlarmFlash() {
   std::vector<Rect> areas;

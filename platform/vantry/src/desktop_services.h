@@ -1,5 +1,5 @@
-// What each desktop service forgets when the engine stops (window handles start again with the next
-// engine, so nothing that names a window may survive it).
+// What the desktop services share among their sources. Their records are parts of the engine (see
+// Part), so nothing that names a window outlives the engine whose handles it holds.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,5 @@ namespace vantry::detail {
 // services own.
 inline constexpr uint32_t kAlarmFlashTimer = 0x414C;
 void EndAlarmFlash();
-
-void ResetEnumerations();
-void ResetAlarms();
 
 }  // namespace vantry::detail

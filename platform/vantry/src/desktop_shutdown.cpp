@@ -24,10 +24,7 @@ struct Shutdown {
   bool stop = false;
 };
 
-Shutdown& S() {
-  static Shutdown s;
-  return s;
-}
+Shutdown& S() { return Part<Shutdown>(); }
 
 bool AnyAlive(const std::vector<Hmq>& queues) {
   for (const QueueInfo& q : QueuesSnapshot())
@@ -87,9 +84,6 @@ void StopDesktopServices() {
     s.stop = false;
     s.running = false;
   }
-  ResetEnumerations();
-  ResetAlarms();
-  ResetTaskList();
 }
 
 }  // namespace detail

@@ -15,15 +15,16 @@ namespace detail {
 
 namespace {
 
-std::mutex gMu;
-std::map<uint16_t, DialogTemplate> gTemplates;
-std::vector<Hwnd> gOpen;  // oldest first
-HelpHook gHelpHook = nullptr;
+struct Dialogs {
+  std::mutex mu;
+  std::map<uint16_t, DialogTemplate> templates;
+  std::vector<Hwnd> open;  // oldest first
+  HelpHook helpHook = nullptr;
+};
 
-WindowStates<DialogState>& States() {
-  static WindowStates<DialogState> s;
-  return s;
-}
+Dialogs& D() { return Part<Dialogs>(); }
+
+WindowStates<DialogState>& States() { return Part<WindowStates<DialogState>>(); }
 
 }  // namespace
 
@@ -45,8 +46,9 @@ Hwnd CreateDialogWindow(bool messageBox, Hwnd parent, Hwnd owner, std::string_vi
   s->flags = flags;
   s->messageBox = messageBox;
   {
-    std::lock_guard lk(gMu);
-    gOpen.push_back(dlg);
+    Dialogs& d = D();
+    std::lock_guard lk(d.mu);
+    d.open.push_back(dlg);
   }
   SubclassWindow(dlg, DefDlgProc);
   SetWindowPos(dlg, 0, rect.xLeft, rect.yBottom, rect.Width(), rect.Height(), SWP_MOVE | SWP_SIZE);
@@ -164,19 +166,16 @@ void StartDialog(Hwnd dlg, WindowProc dlgProc, MParam createData, bool show) {
 using namespace detail;
 
 void RegisterDialog(uint16_t id, DialogTemplate dialog) {
-  std::lock_guard lk(gMu);
-  gTemplates[id] = std::move(dialog);
+  Dialogs& d = D();
+  std::lock_guard lk(d.mu);
+  d.templates[id] = std::move(dialog);
 }
 
 const DialogTemplate* FindDialog(uint16_t id) {
-  std::lock_guard lk(gMu);
-  auto it = gTemplates.find(id);
-  return it == gTemplates.end() ? nullptr : &it->second;
-}
-
-void ClearDialogs() {
-  std::lock_guard lk(gMu);
-  gTemplates.clear();
+  Dialogs& d = D();
+  std::lock_guard lk(d.mu);
+  auto it = d.templates.find(id);
+  return it == d.templates.end() ? nullptr : &it->second;
 }
 
 DialogUnits QueryDialogUnits() {
@@ -267,23 +266,26 @@ bool IsDialog(Hwnd hwnd) { return States().Get(hwnd) != nullptr && IsWindow(hwnd
 
 std::vector<Hwnd> QueryOpenDialogs() {
   std::vector<Hwnd> out;
-  std::lock_guard lk(gMu);
-  for (Hwnd h : gOpen) {
+  Dialogs& d = D();
+  std::lock_guard lk(d.mu);
+  for (Hwnd h : d.open) {
     if (IsWindow(h)) out.push_back(h);
   }
   return out;
 }
 
 void SetHelpHook(HelpHook hook) {
-  std::lock_guard lk(gMu);
-  gHelpHook = hook;
+  Dialogs& d = D();
+  std::lock_guard lk(d.mu);
+  d.helpHook = hook;
 }
 
 bool RequestHelp(Hwnd window) {
   HelpHook hook;
   {
-    std::lock_guard lk(gMu);
-    hook = gHelpHook;
+    Dialogs& d = D();
+    std::lock_guard lk(d.mu);
+    hook = d.helpHook;
   }
   return hook && hook(window, QueryWindowId(window));
 }
@@ -342,8 +344,9 @@ namespace detail {
 // Forgets a dialog that goes away.
 void DialogDestroyed(Hwnd dlg) {
   States().Erase(dlg);
-  std::lock_guard lk(gMu);
-  std::erase(gOpen, dlg);
+  Dialogs& d = D();
+  std::lock_guard lk(d.mu);
+  std::erase(d.open, dlg);
 }
 
 void RegisterButtonClass();
@@ -354,19 +357,12 @@ void RegisterComboBoxClass();
 void RegisterMsgBoxIconClass();
 
 void RegisterDialogClasses() {
-  ResetDialogs();
   RegisterButtonClass();
   RegisterStaticClass();
   RegisterEntryFieldClass();
   RegisterListBoxClass();
   RegisterComboBoxClass();
   RegisterMsgBoxIconClass();
-}
-
-void ResetDialogs() {
-  States().Clear();
-  std::lock_guard lk(gMu);
-  gOpen.clear();
 }
 
 }  // namespace detail

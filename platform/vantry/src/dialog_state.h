@@ -49,8 +49,7 @@ Rect FrameInsets(Hwnd dlg);
 bool DialogKey(Hwnd dlg, MParam mp1, MParam mp2);
 // The control that gets the focus first: the first tab stop (the checked radio button of its group).
 Hwnd FirstTabStop(Hwnd dlg);
-// Bookkeeping when a dialog window goes, and when a new engine starts.
+// Bookkeeping when a dialog window goes.
 void DialogDestroyed(Hwnd dlg);
-void ResetDialogs();
 
 }  // namespace vantry::detail

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -117,10 +119,28 @@ struct Engine {
   // The last key down was Alt alone: its release toggles menu mode. Set as the queue hands keys
   // out, read without the lock.
   std::atomic<bool> altAlone{false};
+  bool cursorHiddenForPaint = false;  // the text cursor is hidden while its window paints
+  // What the engine's parts keep beside the window records (frames, menus, dialogs and controls,
+  // resources, the task list and the desktop services): one object of each kind, made at first use
+  // by Part() and gone with the engine, so that a new engine starts with none of an old one's state.
+  // Declared last: gone before the window records.
+  std::mutex partsMu;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> parts;
 };
 
 Engine& E();
 bool Running();
+
+// The running engine's object of kind T (see Engine::parts); the engine must be running. Each kind
+// guards its own contents: this takes only the parts' lock, never the engine's.
+template <class T>
+T& Part() {
+  Engine& e = E();
+  std::lock_guard lk(e.partsMu);
+  std::shared_ptr<void>& slot = e.parts[std::type_index(typeid(T))];
+  if (!slot) slot = std::make_shared<T>();
+  return *static_cast<T*>(slot.get());
+}
 
 // Lookups; the lock must be held.
 Window* W(Hwnd hwnd);
@@ -161,8 +181,7 @@ void InitSystemValues(Size screen);
 
 // Turns keyboard input into what it stands for (accelerators) as the queue hands it out; called
 // with the lock not held.
-using InputTranslator = void (*)(QMsg&);
-extern InputTranslator gInputTranslator;
+void TranslateInput(QMsg& m);
 
 // The text cursor around painting: hidden before its window paints, shown again after.
 void HideCursorForPaintLocked(Hwnd hwnd);

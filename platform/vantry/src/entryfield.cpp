@@ -28,10 +28,7 @@ struct FieldState {
   bool selecting = false;  // the mouse is dragging a selection
 };
 
-WindowStates<FieldState>& States() {
-  static WindowStates<FieldState> s;
-  return s;
-}
+WindowStates<FieldState>& States() { return Part<WindowStates<FieldState>>(); }
 
 size_t SelStart(const FieldState& s) { return std::min(s.anchor, s.cursor); }
 size_t SelEnd(const FieldState& s) { return std::max(s.anchor, s.cursor); }

@@ -22,8 +22,12 @@ namespace detail {
 
 namespace {
 
-std::mutex gFramesMu;
-std::unordered_map<Hwnd, FrameData> gFrames;
+struct FrameRecords {
+  std::mutex mu;
+  std::unordered_map<Hwnd, FrameData> byFrame;
+};
+
+FrameRecords& Frames() { return Part<FrameRecords>(); }
 
 int32_t Sys(SysValue v) { return QuerySysValue(v); }
 
@@ -32,9 +36,10 @@ bool Has(Hwnd frame, uint16_t id) { return WindowFromID(frame, id) != 0; }
 }  // namespace
 
 FrameData* FrameDataOf(Hwnd frame) {
-  std::lock_guard lk(gFramesMu);
-  auto it = gFrames.find(frame);
-  return it == gFrames.end() ? nullptr : &it->second;  // nodes stay put until the frame goes
+  FrameRecords& f = Frames();
+  std::lock_guard lk(f.mu);
+  auto it = f.byFrame.find(frame);
+  return it == f.byFrame.end() ? nullptr : &it->second;  // nodes stay put until the frame goes
 }
 
 int32_t FrameBorder(uint32_t fcf) {
@@ -400,13 +405,15 @@ void RegisterFrameClasses() {
 }
 
 void ForgetFrame(Hwnd frame) {
-  std::lock_guard lk(gFramesMu);
-  gFrames.erase(frame);
+  FrameRecords& f = Frames();
+  std::lock_guard lk(f.mu);
+  f.byFrame.erase(frame);
 }
 
 void AddFrame(Hwnd frame, FrameData data) {
-  std::lock_guard lk(gFramesMu);
-  gFrames[frame] = std::move(data);
+  FrameRecords& f = Frames();
+  std::lock_guard lk(f.mu);
+  f.byFrame[frame] = std::move(data);
 }
 
 }  // namespace detail

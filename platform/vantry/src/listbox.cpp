@@ -25,10 +25,7 @@ struct ListState {
 
 constexpr uint16_t kBarId = 1;
 
-WindowStates<ListState>& States() {
-  static WindowStates<ListState> s;
-  return s;
-}
+WindowStates<ListState>& States() { return Part<WindowStates<ListState>>(); }
 
 int32_t RowHeight() {
   gpi::Ps ps;

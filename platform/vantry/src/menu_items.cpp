@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine.h"
 #include "menu_internal.h"
 
 namespace vantry {
@@ -11,30 +12,34 @@ namespace detail {
 
 namespace {
 
-std::mutex gMenusMu;
-std::map<Hwnd, std::unique_ptr<MenuData>>& Menus() {
-  static std::map<Hwnd, std::unique_ptr<MenuData>> menus;
-  return menus;
-}
+struct MenuRecords {
+  std::mutex mu;
+  std::map<Hwnd, std::unique_ptr<MenuData>> byMenu;
+};
+
+MenuRecords& Menus() { return Part<MenuRecords>(); }
 
 }  // namespace
 
 MenuData& CreateMenuData(Hwnd menu) {
-  std::lock_guard lk(gMenusMu);
-  auto& slot = Menus()[menu];
-  slot = std::make_unique<MenuData>();  // a handle of an engine that was stopped may still be here
+  MenuRecords& m = Menus();
+  std::lock_guard lk(m.mu);
+  auto& slot = m.byMenu[menu];
+  slot = std::make_unique<MenuData>();
   return *slot;
 }
 
 void DestroyMenuData(Hwnd menu) {
-  std::lock_guard lk(gMenusMu);
-  Menus().erase(menu);
+  MenuRecords& m = Menus();
+  std::lock_guard lk(m.mu);
+  m.byMenu.erase(menu);
 }
 
 MenuData* FindMenuData(Hwnd menu) {
-  std::lock_guard lk(gMenusMu);
-  auto it = Menus().find(menu);
-  return it == Menus().end() ? nullptr : it->second.get();
+  MenuRecords& m = Menus();
+  std::lock_guard lk(m.mu);
+  auto it = m.byMenu.find(menu);
+  return it == m.byMenu.end() ? nullptr : it->second.get();
 }
 
 bool IsMenuWindow(Hwnd hwnd) { return hwnd && QueryClassName(hwnd) == kMenuClass; }

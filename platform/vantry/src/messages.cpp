@@ -132,9 +132,9 @@ void BlockLocked(std::unique_lock<std::mutex>& lk, Anchor* a) {
 void Deliver(std::unique_lock<std::mutex>& lk, Anchor* a, Queued& q) {
   a->last = q.m;
   if (q.input) a->keys = q.keys;
-  if (q.input && q.m.msg == VM_CHAR && gInputTranslator) {
+  if (q.input && q.m.msg == VM_CHAR) {
     lk.unlock();
-    gInputTranslator(q.m);
+    TranslateInput(q.m);
     lk.lock();
   }
   if (!q.input || !IsButtonDown(q.m.msg)) return;

@@ -5,22 +5,20 @@ namespace vantry {
 namespace detail {
 
 namespace {
-bool gCursorHiddenForPaint = false;
-
 void SyncCursorLevelLocked() {
   E().sysValues[static_cast<size_t>(SysValue::CursorLevel)] = E().cursor ? E().cursor->HideLevel() : 0;
 }
 }  // namespace
 
 void HideCursorForPaintLocked(Hwnd hwnd) {
-  if (!E().cursor || E().cursorWindow != hwnd || gCursorHiddenForPaint) return;
+  if (!E().cursor || E().cursorWindow != hwnd || E().cursorHiddenForPaint) return;
   E().cursor->Hide();
-  gCursorHiddenForPaint = true;
+  E().cursorHiddenForPaint = true;
 }
 
 void ShowCursorAfterPaintLocked() {
-  if (!gCursorHiddenForPaint) return;
-  gCursorHiddenForPaint = false;
+  if (!E().cursorHiddenForPaint) return;
+  E().cursorHiddenForPaint = false;
   if (E().cursor) E().cursor->Show();
 }
 
@@ -28,7 +26,7 @@ void ForgetCursorOfLocked(Hwnd hwnd) {
   if (E().cursorWindow != hwnd) return;
   E().cursor.reset();
   E().cursorWindow = 0;
-  gCursorHiddenForPaint = false;
+  E().cursorHiddenForPaint = false;
   SyncCursorLevelLocked();
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine.h"
 #include "gpi/text.h"
 
 namespace vantry {
@@ -17,10 +18,7 @@ struct Store {
   std::map<uint16_t, std::vector<uint8_t>> pointers;
 };
 
-Store& S() {
-  static Store s;
-  return s;
-}
+Store& S() { return detail::Part<Store>(); }
 
 template <typename T>
 const T* Find(std::map<uint16_t, T>& m, uint16_t id) {
@@ -31,8 +29,7 @@ const T* Find(std::map<uint16_t, T>& m, uint16_t id) {
 
 }  // namespace
 
-// Entries are never erased while the program runs (only by ClearResources), so the references
-// handed out stay valid.
+// Entries are never erased while the engine runs, so the references handed out stay valid.
 void RegisterMenu(uint16_t id, MenuTemplate menu) {
   std::lock_guard lk(S().mu);
   S().menus[id] = std::move(menu);
@@ -62,13 +59,5 @@ void RegisterPointer(uint16_t id, std::vector<uint8_t> data) {
   S().pointers[id] = std::move(data);
 }
 const std::vector<uint8_t>* FindPointer(uint16_t id) { return Find(S().pointers, id); }
-
-void ClearResources() {
-  std::lock_guard lk(S().mu);
-  S().menus.clear();
-  S().accels.clear();
-  S().strings.clear();
-  S().pointers.clear();
-}
 
 }  // namespace vantry

@@ -19,10 +19,7 @@ struct StaticState {
   gpi::IconPtr ownIcon;             // loaded from the pointer resource the text names
 };
 
-WindowStates<StaticState>& States() {
-  static WindowStates<StaticState> s;
-  return s;
-}
+WindowStates<StaticState>& States() { return Part<WindowStates<StaticState>>(); }
 
 // "#n" names pointer resource n.
 gpi::IconPtr IconFromText(std::string_view text) {

@@ -6,28 +6,17 @@
 #include <mutex>
 
 #include "gpi/text.h"
+#include "engine.h"
 #include "tasklist_state.h"
 
 namespace vantry {
 namespace detail {
 
-TaskListState& TaskList() {
-  static TaskListState state;
-  return state;
-}
+TaskListState& TaskList() { return Part<TaskListState>(); }
 
 // Handles are never reused, so an entry whose window is no longer a window is simply stale.
 void PurgeTaskListLocked(TaskListState& s) {
   std::erase_if(s.items, [](const TaskListItem& i) { return !IsWindow(i.entry.hwnd); });
-}
-
-void ResetTaskList() {
-  TaskListState& s = TaskList();
-  std::lock_guard lk(s.mu);
-  s.items.clear();
-  s.step = 0;
-  s.window = 0;
-  s.starter = 0;
 }
 
 namespace {

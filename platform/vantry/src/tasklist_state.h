@@ -19,7 +19,5 @@ struct TaskListState {
 
 TaskListState& TaskList();
 void PurgeTaskListLocked(TaskListState& s);
-// Forgets every entry and the window (the engine stops; window handles start again).
-void ResetTaskList();
 
 }  // namespace vantry::detail
