@@ -251,7 +251,7 @@ void Ok(vantry::Hwnd dlg, ProgramDialog& s) {
   programs::ProgramListService* service = Starter().programList;
   const std::span<const uint8_t> record(b.bytes, kDetailsBufferBytes);
   if (s.addMode) {
-    const uint32_t handle = service ? service->AddProgram(record, Current().group) : 0;
+    const uint32_t handle = service ? service->AddProgram(record, Current().group).ValueOr(programs::kNoHandle) : 0;
     if (!handle) {
       ShowMessage(dlg, 213, MessageBoxStyle::StopWithHelp, b.Text(kFieldTitle));
       WaitPointerOff();

@@ -191,11 +191,11 @@ gpi::IconPtr IconFromExecutable(std::string_view file, std::span<uint8_t> scratc
 uint32_t FindProgramIcon(const ItemEntry& entry, std::span<uint8_t> scratch) {
   programs::ProgramListService* service = Starter().programList;
   if (!service) return 0;
-  const uint32_t size = service->QueryDefinition(entry.handle, {});
+  const uint32_t size = service->QueryDefinition(entry.handle, {}).ValueOr(0);
   if (size < programs::kDetailsRecordSize) return 0;
   std::vector<uint8_t> details(size);
   le::PutU32(details, 0, programs::kDetailsRecordSize);
-  if (service->QueryDefinition(entry.handle, details) == 0) return 0;
+  if (service->QueryDefinition(entry.handle, details).ValueOr(0) == 0) return 0;
   const programs::DetailsRecord record(details);
 
   const std::string iconFile(record.Icon().value_or(""));
