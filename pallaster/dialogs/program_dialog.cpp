@@ -238,8 +238,7 @@ void Ok(vantry::Hwnd dlg, ProgramDialog& s) {
   SetPositionFlags(b, flags);
   const char* exe = b.Text(kFieldExecutable);
   if (exe && *exe) {
-    uint16_t attributes = 0;
-    if (kernel::QueryFileAttributes(exe, attributes) != kernel::Error::None || (attributes & kernel::kAttrDirectory)) {
+    if (const auto attributes = kernel::QueryFileAttributes(exe); !attributes || (*attributes & kernel::kAttrDirectory)) {
       if (ShowMessage(dlg, 244, MessageBoxStyle::ConfirmOrCancel, exe) != kBoxYes) {
         vantry::SetFocus(vantry::DialogItemWindow(dlg, kProgramPathField));
         WaitPointerOff();

@@ -57,8 +57,7 @@ int SaveDirectory(const char* directory, char (&saveArea)[kSaveAreaBytes]) {
   const char* d = SkipBlanks(directory);
   if (d[0] && d[1] == ':' && SelectDriveOf(d, Starter().groupListFrame) == kCancelled) return kCancelled;
   const int drive = kernel::QueryCurrentDrive();
-  std::string current;
-  if (!kernel::Ok(kernel::QueryCurrentDirectory(drive, current))) current.clear();
+  const std::string current = kernel::QueryCurrentDirectory(drive).ValueOr("");
   std::string saved;
   saved += static_cast<char>('A' + (drive >= 1 && drive <= 26 ? drive - 1 : 2));
   saved += ":\\";

@@ -81,13 +81,10 @@ int DetectDosSupport() {
   s.mode = kNoDosSession;
   s.entryHandle = 0;
   if (kernel::QueryGlobalInfo()[kernel::kGlobalInfoDosSupport] != 0) return s.mode;
-  kernel::ModuleHandle module = 0;
-  if (kernel::Ok(kernel::LoadModule("RUDIVO", module))) {
+  if (const auto module = kernel::LoadModule("RUDIVO")) {
     s.mode = kDosPropertiesModule;
-    // The properties dialog's entry is looked up and kept; nothing here calls it.
-    void* propertiesDialog = nullptr;
-    kernel::QueryEntryAddress(module, "VDMPROPERTYDIALOG", propertiesDialog);
-    (void)propertiesDialog;
+    // The properties dialog's entry is looked up; nothing here calls it.
+    (void)kernel::QueryEntryAddress(*module, "VDMPROPERTYDIALOG");
     return s.mode;
   }
   s.device.Close();

@@ -159,21 +159,22 @@ int Probe() { return 42; }
 
 TEST(Modules, RegisteredOrConfigured) {
   kernel::Configure(kernel::Settings{});
-  kernel::ModuleHandle m = 0;
-  EXPECT_EQ(kernel::LoadModule("RUDIVO", m), Error::ModuleNotFound);
+  EXPECT_EQ(kernel::LoadModule("RUDIVO").Failure(), Error::ModuleNotFound);
   kernel::Settings s;
   s.modules = {"rudivo"};
   kernel::Configure(s);
-  ASSERT_EQ(kernel::LoadModule("RUDIVO", m), Error::None);
-  void* entry = nullptr;
-  EXPECT_EQ(kernel::QueryEntryAddress(m, "VDMPROPERTYDIALOG", entry), Error::EntryNotFound);
-  EXPECT_EQ(kernel::FreeModule(m), Error::None);
+  auto rudivo = kernel::LoadModule("RUDIVO");
+  ASSERT_EQ(rudivo.Failure(), Error::None);
+  EXPECT_EQ(kernel::QueryEntryAddress(*rudivo, "VDMPROPERTYDIALOG").Failure(), Error::EntryNotFound);
+  EXPECT_EQ(kernel::FreeModule(*rudivo), Error::None);
 
   kernel::RegisterModule("Probe", {{"PROBE", reinterpret_cast<void*>(&Probe)}});
-  ASSERT_EQ(kernel::LoadModule("PROBE", m), Error::None);
-  ASSERT_EQ(kernel::QueryEntryAddress(m, "PROBE", entry), Error::None);
-  EXPECT_EQ(reinterpret_cast<int (*)()>(entry)(), 42);
-  EXPECT_EQ(kernel::QueryEntryAddress(m + 50, "PROBE", entry), Error::InvalidHandle);
+  auto probe = kernel::LoadModule("PROBE");
+  ASSERT_EQ(probe.Failure(), Error::None);
+  auto entry = kernel::QueryEntryAddress(*probe, "PROBE");
+  ASSERT_EQ(entry.Failure(), Error::None);
+  EXPECT_EQ(reinterpret_cast<int (*)()>(*entry)(), 42);
+  EXPECT_EQ(kernel::QueryEntryAddress(*probe + 50, "PROBE").Failure(), Error::InvalidHandle);
 }
 
 TEST(SystemInformation, DosSupportByteVersionAndShutdown) {

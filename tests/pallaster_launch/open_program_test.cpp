@@ -188,10 +188,10 @@ TEST_F(LaunchTest, AWorkingDirectoryOnADriveThatIsNotReady) {
   EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{238, 238}));
   EXPECT_EQ(RecordedCwd("Retried"), (dir_.Path() / "absent").string());
   // The process's own drive and directory are back.
-  std::string dir;
   EXPECT_EQ(kernel::QueryCurrentDrive(), 3);
-  ASSERT_EQ(kernel::QueryCurrentDirectory(3, dir), kernel::Error::None);
-  EXPECT_EQ("C:\\" + dir, startup);
+  const auto dir = kernel::QueryCurrentDirectory(3);
+  ASSERT_EQ(dir.Failure(), kernel::Error::None);
+  EXPECT_EQ("C:\\" + *dir, startup);
 }
 
 TEST_F(LaunchTest, AMissingWorkingDirectoryAsksWhetherToGoOn) {
@@ -224,9 +224,9 @@ TEST_F(LaunchTest, AMissingWorkingDirectoryAsksWhetherToGoOn) {
   Open(client, "Yes");
   EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{221, 221}));
   EXPECT_NE(RecordedCwd("Yes"), "(not started)");
-  std::string dir;
-  ASSERT_EQ(kernel::QueryCurrentDirectory(3, dir), kernel::Error::None);
-  EXPECT_EQ("C:\\" + dir, Starter().startupDirectory);
+  const auto dir = kernel::QueryCurrentDirectory(3);
+  ASSERT_EQ(dir.Failure(), kernel::Error::None);
+  EXPECT_EQ("C:\\" + *dir, Starter().startupDirectory);
 }
 
 TEST_F(LaunchTest, AGroupRunsItsProgramsOnceWhenItsWindowIsMade) {
