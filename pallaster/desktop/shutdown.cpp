@@ -91,7 +91,9 @@ void EndEveryProgram(uint16_t isShutdown, bool endsPallaster) {
   if (!op.workBlock) return;
   EnableEndingCommands(false);
   const vantry::Hwnd notify = sc.groupListClient;
-  if (kernel::CreateThread([notify] { EndAllPrograms(notify); }, kWorkBlockBytes, op.worker) != kernel::Error::None) {
+  if (const auto worker = kernel::CreateThread([notify] { EndAllPrograms(notify); }, kWorkBlockBytes)) {
+    op.worker = *worker;
+  } else {
     sc.scratchHeap->Free(op.workBlock);
     op.workBlock = nullptr;
     op.worker = 0;

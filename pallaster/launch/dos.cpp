@@ -88,7 +88,9 @@ int DetectDosSupport() {
     return s.mode;
   }
   s.device.Close();
-  if (!kernel::Ok(kernel::Device::Open(kDosDevice, s.device))) return s.mode;
+  auto device = kernel::Device::Open(kDosDevice);
+  if (!device) return s.mode;
+  s.device = std::move(*device);
   vantry::WindowEnumeration windows(vantry::kDesktop);
   while (const vantry::Hwnd w = windows.Next()) {
     const vantry::Hswitch h = vantry::QueryTaskHandle(w, 0);
@@ -115,14 +117,15 @@ void StartDosWatcher() {
     s.device.Control(session::kDosControlCategory, session::kDosControlSetSemaphore, data, {});
     return;
   }
-  kernel::SemHandle sem = 0;
-  if (!kernel::Ok(kernel::CreateSemaphore(kDosSemaphore, sem))) return;
+  const auto created = kernel::CreateSemaphore(kDosSemaphore);
+  if (!created) return;
+  const kernel::SemHandle sem = *created;
   uint8_t data[4];
   for (int i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(sem >> (8 * i));
   s.device.Control(session::kDosControlCategory, session::kDosControlSetSemaphore, data, {});
   s.semaphore = sem;
-  kernel::ThreadId id = 0;
-  kernel::CreateThread(&WatchDosSession, kWatcherStack, id);
+  // As before, a watcher that cannot be started is not reported.
+  (void)kernel::CreateThread(&WatchDosSession, kWatcherStack);
 }
 
 void StartDosSessionEntry() {
@@ -194,8 +197,7 @@ void StartDosProgram(vantry::Hwnd owner, DetailsBuffer& buffer) {
     ShowMessage(owner, refused, MessageBoxStyle::Stop, nullptr);
     return;
   }
-  size_t written = 0;
-  if (!kernel::Ok(s.device.Write(block, written))) {
+  if (!s.device.Write(block)) {
     ShowMessage(owner, 247, MessageBoxStyle::StopWithHelp, nullptr);
     vantry::SetFocus(owner);
     return;

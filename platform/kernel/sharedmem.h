@@ -6,12 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/error_or.h"
 #include "kernel/error.h"
 
 namespace kernel {
 
 // A zero-filled block to which this process has access.
-Error AllocSharedMemory(size_t size, void*& base);
+ErrorOr<void*> AllocSharedMemory(size_t size);
 // Gains access for a process (0: this one); having it already is fine.
 Error GetSharedMemory(void* base, uint32_t pid = 0);
 // Gives access to another process.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "base/error_or.h"
 #include "kernel/error.h"
 
 namespace kernel {
@@ -15,8 +16,8 @@ namespace kernel {
 using SemHandle = uint32_t;
 // Creates the semaphore, or opens it when it already exists (creation is not exclusive). It starts
 // clear. InvalidName when the name does not begin with "\SEM\".
-Error CreateSemaphore(std::string_view name, SemHandle& handle);
-Error OpenSemaphore(std::string_view name, SemHandle& handle);
+ErrorOr<SemHandle> CreateSemaphore(std::string_view name);
+ErrorOr<SemHandle> OpenSemaphore(std::string_view name);
 Error SetSemaphore(SemHandle handle);
 Error ClearSemaphore(SemHandle handle);
 // Waits until the semaphore is clear; a negative time-out waits for ever. Timeout on expiry.
@@ -28,7 +29,7 @@ Error CloseSemaphore(SemHandle handle);
 using ThreadId = uint32_t;
 // Starts a thread running `body`. The stack size is a wish: stacks smaller than the platform's
 // minimum are enlarged, since C++ code needs far more than the few hundred bytes old callers give.
-Error CreateThread(std::function<void()> body, size_t stackSize, ThreadId& id);
+ErrorOr<ThreadId> CreateThread(std::function<void()> body, size_t stackSize);
 // Ends the calling thread; its objects are destroyed on the way and any critical section it holds
 // is left.
 [[noreturn]] void EndThread();

@@ -75,8 +75,8 @@ void StartIconDrag(vantry::Hwnd window, ItemTable& table, gpi::Point pressedAt) 
   info.y = icon::Clamp16(pressedAt.y - e.iconRect.yBottom);
   info.elements.push_back({window, e.handle, e.type == 5 ? kDragKindGroup : kDragKindProgram});
   const std::vector<uint8_t> bytes = EncodeIconDragRecord(info);
-  void* record = nullptr;
-  if (kernel::AllocSharedMemory(bytes.size(), record) != kernel::Error::None || !record) return;
+  void* const record = kernel::AllocSharedMemory(bytes.size()).ValueOr(nullptr);
+  if (!record) return;
   std::memcpy(record, bytes.data(), bytes.size());
   PendingDropPoint() = {info.x, info.y};
 

@@ -36,7 +36,7 @@ std::shared_ptr<Semaphore> Find(SemHandle handle) {
   return it == t.handles.end() ? nullptr : it->second;
 }
 
-Error Open(std::string_view name, bool create, SemHandle& handle) {
+ErrorOr<SemHandle> Open(std::string_view name, bool create) {
   std::string key = detail::UpperAscii(name);
   if (!key.starts_with("\\SEM\\") || key.size() == 5) return Error::InvalidName;
   Table& t = Semaphores();
@@ -50,15 +50,15 @@ Error Open(std::string_view name, bool create, SemHandle& handle) {
     sem = std::make_shared<Semaphore>();
     t.byName[key] = sem;
   }
-  handle = t.next++;
+  const SemHandle handle = t.next++;
   t.handles[handle] = std::move(sem);
-  return Error::None;
+  return handle;
 }
 
 }  // namespace
 
-Error CreateSemaphore(std::string_view name, SemHandle& handle) { return Open(name, true, handle); }
-Error OpenSemaphore(std::string_view name, SemHandle& handle) { return Open(name, false, handle); }
+ErrorOr<SemHandle> CreateSemaphore(std::string_view name) { return Open(name, true); }
+ErrorOr<SemHandle> OpenSemaphore(std::string_view name) { return Open(name, false); }
 
 Error SetSemaphore(SemHandle handle) {
   std::shared_ptr<Semaphore> sem = Find(handle);

@@ -28,7 +28,7 @@ uint32_t Pid(uint32_t pid) { return pid == 0 ? QueryProcessId() : pid; }
 
 }  // namespace
 
-Error AllocSharedMemory(size_t size, void*& base) {
+ErrorOr<void*> AllocSharedMemory(size_t size) {
   if (size == 0) return Error::InvalidParameter;
   Block block;
   try {
@@ -39,9 +39,9 @@ Error AllocSharedMemory(size_t size, void*& base) {
   block.users.insert(QueryProcessId());
   Blocks& b = AllBlocks();
   std::lock_guard lock(b.mutex);
-  base = block.bytes.get();
+  void* base = block.bytes.get();
   b.live.emplace(base, std::move(block));
-  return Error::None;
+  return base;
 }
 
 Error GetSharedMemory(void* base, uint32_t pid) {

@@ -32,7 +32,7 @@ bool ParseBlock(std::span<const uint8_t> block, std::vector<std::string>& comman
 
 class DosDevice : public kernel::DeviceDriver {
  public:
-  Error Write(std::span<const uint8_t> data, size_t& written) override {
+  kernel::ErrorOr<size_t> Write(std::span<const uint8_t> data) override {
     std::vector<std::string> commands;
     if (!ParseBlock(data, commands)) return Error::InvalidParameter;
     std::lock_guard lock(mutex_);
@@ -52,8 +52,7 @@ class DosDevice : public kernel::DeviceDriver {
       running_ = false;
       return e;
     }
-    written = data.size();
-    return Error::None;
+    return data.size();
   }
 
   Error Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t>) override {
