@@ -121,7 +121,7 @@ void ReleaseWorkBlock() {
   ShutdownOperation& op = gOperation;
   if (!op.workBlock) return;
   // The worker posted its message just before it ends; its block goes only after it has.
-  if (op.worker) kernel::WaitThread(op.worker);
+  if (op.worker) (void)kernel::WaitThread(op.worker);
   op.worker = 0;
   if (Starter().scratchHeap) Starter().scratchHeap->Free(op.workBlock);
   op.workBlock = nullptr;

@@ -25,7 +25,7 @@ int SelectDriveOf(const char* s, vantry::Hwnd owner) {
   const char letter = Upper(s[0]);
   const int drive = letter - 'A' + 1;
   const char name[3] = {letter, ':', '\0'};
-  while (!kernel::Ok(kernel::SelectDrive(drive))) {
+  while (!kernel::SelectDrive(drive)) {
     const uint16_t answer = ShowMessage(owner, 238, MessageBoxStyle::RetryDrive, name);
     WaitPointerOn();
     if (answer != kBoxOk) return kCancelled;
@@ -37,7 +37,7 @@ int SelectDriveOf(const char* s, vantry::Hwnd owner) {
 // else tries again.
 int ChangeTo(const char* dir, bool* missing = nullptr) {
   if (missing) *missing = false;
-  while (!kernel::Ok(kernel::ChangeDirectory(dir))) {
+  while (!kernel::ChangeDirectory(dir)) {
     const uint16_t answer = ShowMessage(vantry::QueryActiveWindow(), 221, MessageBoxStyle::Confirm, dir);
     WaitPointerOn();
     if (answer == kBoxNo) return kCancelled;

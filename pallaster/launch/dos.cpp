@@ -55,8 +55,8 @@ void WatchDosSession() {
   DosState& s = State();
   if (!s.semaphore) kernel::EndThread();
   for (;;) {
-    kernel::SetSemaphore(s.semaphore);
-    kernel::WaitSemaphore(s.semaphore);
+    (void)kernel::SetSemaphore(s.semaphore);
+    (void)kernel::WaitSemaphore(s.semaphore);
     Retitle(s, vantry::LoadString(249, vantry::kTaskTitleMax).value_or("DOS"));
   }
 }
@@ -114,7 +114,7 @@ void StartDosWatcher() {
   if (s.semaphore) {
     uint8_t data[4];
     for (int i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(s.semaphore >> (8 * i));
-    s.device.Control(session::kDosControlCategory, session::kDosControlSetSemaphore, data, {});
+    (void)s.device.Control(session::kDosControlCategory, session::kDosControlSetSemaphore, data, {});
     return;
   }
   const auto created = kernel::CreateSemaphore(kDosSemaphore);
@@ -122,7 +122,7 @@ void StartDosWatcher() {
   const kernel::SemHandle sem = *created;
   uint8_t data[4];
   for (int i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(sem >> (8 * i));
-  s.device.Control(session::kDosControlCategory, session::kDosControlSetSemaphore, data, {});
+  (void)s.device.Control(session::kDosControlCategory, session::kDosControlSetSemaphore, data, {});
   s.semaphore = sem;
   // As before, a watcher that cannot be started is not reported.
   (void)kernel::CreateThread(&WatchDosSession, kWatcherStack);

@@ -24,7 +24,7 @@ bool IsSupportedCodePage(uint16_t codePage);
 // The active code page: the settings' choice, else the locale's (LC_ALL, LC_CTYPE, LANG), else 850.
 uint16_t QueryCodePage();
 // InvalidParameter for a code page that is not supported.
-Error SetCodePage(uint16_t codePage);
+ErrorOr<void> SetCodePage(uint16_t codePage);
 
 // Lead-byte ranges as up to two (first, last) pairs ended by a 0, 0 pair; all zero for single-byte
 // code pages and for UTF-8, where no byte below 0x80 is ever part of a longer character.

@@ -17,12 +17,12 @@ class DeviceDriver {
   virtual ~DeviceDriver() = default;
   // Answers the bytes taken.
   virtual ErrorOr<size_t> Write(std::span<const uint8_t> data) = 0;
-  virtual Error Control(uint8_t category, uint8_t function, std::span<uint8_t> data,
+  virtual ErrorOr<void> Control(uint8_t category, uint8_t function, std::span<uint8_t> data,
                         std::span<uint8_t> parameters) = 0;
 };
 
 // Names compare without regard to case; "\DEV\" in front of a name is allowed.
-Error RegisterDevice(std::string_view name, std::shared_ptr<DeviceDriver> driver);
+ErrorOr<void> RegisterDevice(std::string_view name, std::shared_ptr<DeviceDriver> driver);
 void UnregisterDevice(std::string_view name);
 
 // An open device; it keeps its driver alive until closed.
@@ -31,7 +31,7 @@ class Device {
   // FileNotFound when no such device exists.
   static ErrorOr<Device> Open(std::string_view name);
   ErrorOr<size_t> Write(std::span<const uint8_t> data);
-  Error Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t> parameters);
+  ErrorOr<void> Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t> parameters);
   void Close() { driver_.reset(); }
   bool IsOpen() const { return driver_ != nullptr; }
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/error_or.h"
 #include "kernel/codepage.h"
 #include "kernel/device.h"
 #include "kernel/error.h"
-#include "base/error_or.h"
 #include "kernel/settings.h"
 #include "kernel/sharedmem.h"
 #include "kernel/sync.h"
@@ -38,13 +38,13 @@ inline constexpr size_t kMaxPath = 259;
 // The current drive's number.
 int QueryCurrentDrive();
 // Makes a drive current. InvalidDrive when it is not mapped, NotReady when its directory is absent.
-Error SelectDrive(int drive);
+ErrorOr<void> SelectDrive(int drive);
 // A drive's current directory without drive letter and leading backslash ("" at the root,
 // "GAMES\CHESS" below it); drive 0 is the current drive.
 ErrorOr<std::string> QueryCurrentDirectory(int drive);
 // Changes the current directory of the path's drive (a drive path does not change the current
 // drive), or makes a host directory the current directory.
-Error ChangeDirectory(std::string_view path);
+ErrorOr<void> ChangeDirectory(std::string_view path);
 // The host directory that relative paths start from.
 std::filesystem::path CurrentHostDirectory();
 // The host directory of the running program's executable (empty when it cannot be read); the
@@ -113,7 +113,7 @@ ErrorOr<uint16_t> QueryFileAttributes(std::string_view path);
 inline constexpr uint16_t kEaTypeBinary = 0xFFFE;
 ErrorOr<size_t> QueryExtendedAttribute(std::string_view path, std::string_view name, std::span<uint8_t> answer);
 // Stores an attribute's data; empty data removes the attribute.
-Error SetExtendedAttribute(std::string_view path, std::string_view name, std::span<const uint8_t> data);
+ErrorOr<void> SetExtendedAttribute(std::string_view path, std::string_view name, std::span<const uint8_t> data);
 
 // ---- The executable-type query.
 
@@ -163,7 +163,7 @@ uint32_t QueryProcessId();
 void SetErrorPopups(bool on);
 
 // Writes everything the file systems hold in memory to disk.
-Error ShutdownFileSystems();
+ErrorOr<void> ShutdownFileSystems();
 
 // ---- Modules: named collections of entries. The platform registers the modules it offers; a
 // module named in the settings exists too, with no entries.
@@ -173,6 +173,6 @@ void RegisterModule(std::string_view name, std::map<std::string, void*, std::les
 // Names compare without regard to case. ModuleNotFound when no such module exists.
 ErrorOr<ModuleHandle> LoadModule(std::string_view name);
 ErrorOr<void*> QueryEntryAddress(ModuleHandle module, std::string_view entry);
-Error FreeModule(ModuleHandle module);
+ErrorOr<void> FreeModule(ModuleHandle module);
 
 }  // namespace kernel

@@ -18,11 +18,11 @@ using SemHandle = uint32_t;
 // clear. InvalidName when the name does not begin with "\SEM\".
 ErrorOr<SemHandle> CreateSemaphore(std::string_view name);
 ErrorOr<SemHandle> OpenSemaphore(std::string_view name);
-Error SetSemaphore(SemHandle handle);
-Error ClearSemaphore(SemHandle handle);
+ErrorOr<void> SetSemaphore(SemHandle handle);
+ErrorOr<void> ClearSemaphore(SemHandle handle);
 // Waits until the semaphore is clear; a negative time-out waits for ever. Timeout on expiry.
-Error WaitSemaphore(SemHandle handle, int32_t timeoutMs = -1);
-Error CloseSemaphore(SemHandle handle);
+ErrorOr<void> WaitSemaphore(SemHandle handle, int32_t timeoutMs = -1);
+ErrorOr<void> CloseSemaphore(SemHandle handle);
 
 // ---- Threads.
 
@@ -34,7 +34,7 @@ ErrorOr<ThreadId> CreateThread(std::function<void()> body, size_t stackSize);
 // is left.
 [[noreturn]] void EndThread();
 // Waits until a thread started by CreateThread has ended.
-Error WaitThread(ThreadId id);
+ErrorOr<void> WaitThread(ThreadId id);
 
 // The process critical section: while one thread is inside, the others wait at its door. It nests.
 void EnterCriticalSection();

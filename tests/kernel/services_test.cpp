@@ -22,7 +22,7 @@ TEST(Semaphore, SetWaitsUntilAnotherThreadClears) {
   EXPECT_EQ(kernel::WaitSemaphore(b, 20), Error::Timeout);
   std::thread clearer([&] {
     std::this_thread::sleep_for(20ms);
-    kernel::ClearSemaphore(b);
+    EXPECT_EQ(kernel::ClearSemaphore(b), Error::None);
   });
   EXPECT_EQ(kernel::WaitSemaphore(a), Error::None);
   clearer.join();
@@ -96,7 +96,7 @@ TEST(Threads, CriticalSectionKeepsOthersOut) {
     ASSERT_EQ(started.Failure(), Error::None);
     id = *started;
   }
-  for (kernel::ThreadId id : ids) kernel::WaitThread(id);
+  for (kernel::ThreadId id : ids) EXPECT_EQ(kernel::WaitThread(id), Error::None);
   EXPECT_EQ(most, 1);
 }
 
@@ -133,7 +133,7 @@ class Recorder : public kernel::DeviceDriver {
     text.assign(data.begin(), data.end());
     return data.size();
   }
-  Error Control(uint8_t category, uint8_t function, std::span<uint8_t>, std::span<uint8_t>) override {
+  kernel::ErrorOr<void> Control(uint8_t category, uint8_t function, std::span<uint8_t>, std::span<uint8_t>) override {
     lastControl = category << 8 | function;
     return Error::None;
   }

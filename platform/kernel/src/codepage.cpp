@@ -163,7 +163,7 @@ uint16_t QueryCodePage() {
   return state.codePage;
 }
 
-Error SetCodePage(uint16_t codePage) {
+ErrorOr<void> SetCodePage(uint16_t codePage) {
   if (!IsSupportedCodePage(codePage)) return Error::InvalidParameter;
   detail::KernelState& state = detail::State();
   std::lock_guard lock(state.mutex);

@@ -26,7 +26,7 @@ std::string Key(std::string_view name) {
 
 }  // namespace
 
-Error RegisterDevice(std::string_view name, std::shared_ptr<DeviceDriver> driver) {
+ErrorOr<void> RegisterDevice(std::string_view name, std::shared_ptr<DeviceDriver> driver) {
   std::string key = Key(name);
   if (key.empty() || !driver) return Error::InvalidParameter;
   Registry& r = Devices();
@@ -56,7 +56,7 @@ ErrorOr<size_t> Device::Write(std::span<const uint8_t> data) {
   return driver_->Write(data);
 }
 
-Error Device::Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t> parameters) {
+ErrorOr<void> Device::Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t> parameters) {
   return driver_ ? driver_->Control(category, function, data, parameters) : Error::InvalidHandle;
 }
 

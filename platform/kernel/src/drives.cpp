@@ -113,7 +113,7 @@ int QueryCurrentDrive() {
   return state.drives.current;
 }
 
-Error SelectDrive(int drive) {
+ErrorOr<void> SelectDrive(int drive) {
   detail::KernelState& state = detail::State();
   std::lock_guard lock(state.mutex);
   detail::EnsureConfigured(state);
@@ -134,7 +134,7 @@ ErrorOr<std::string> QueryCurrentDirectory(int drive) {
   return JoinDos(state.drives.directories[drive - 1]);
 }
 
-Error ChangeDirectory(std::string_view path) {
+ErrorOr<void> ChangeDirectory(std::string_view path) {
   detail::KernelState& state = detail::State();
   std::lock_guard lock(state.mutex);
   detail::EnsureConfigured(state);

@@ -190,7 +190,7 @@ ErrorOr<size_t> QueryExtendedAttribute(std::string_view path, std::string_view n
   return total;
 }
 
-Error SetExtendedAttribute(std::string_view path, std::string_view name, std::span<const uint8_t> data) {
+ErrorOr<void> SetExtendedAttribute(std::string_view path, std::string_view name, std::span<const uint8_t> data) {
   if (name.empty() || name == "." || name.size() > 255 || name.find('\0') != std::string_view::npos)
     return Error::InvalidName;
   if (data.size() > 0xFFFF - kEaPrefix) return Error::BufferOverflow;

@@ -61,7 +61,7 @@ ErrorOr<void*> QueryEntryAddress(ModuleHandle module, std::string_view entry) {
   return Error::EntryNotFound;
 }
 
-Error FreeModule(ModuleHandle module) {
+ErrorOr<void> FreeModule(ModuleHandle module) {
   Registry& r = Modules();
   std::lock_guard lock(r.mutex);
   return r.loaded.erase(module) ? Error::None : Error::InvalidHandle;

@@ -44,7 +44,7 @@ ErrorOr<void*> AllocSharedMemory(size_t size) {
   return base;
 }
 
-Error GetSharedMemory(void* base, uint32_t pid) {
+ErrorOr<void> GetSharedMemory(void* base, uint32_t pid) {
   Blocks& b = AllBlocks();
   std::lock_guard lock(b.mutex);
   auto it = b.live.find(base);
@@ -53,12 +53,12 @@ Error GetSharedMemory(void* base, uint32_t pid) {
   return Error::None;
 }
 
-Error GiveSharedMemory(void* base, uint32_t pid) {
+ErrorOr<void> GiveSharedMemory(void* base, uint32_t pid) {
   if (pid == 0) return Error::InvalidParameter;
   return GetSharedMemory(base, pid);
 }
 
-Error FreeSharedMemory(void* base, uint32_t pid) {
+ErrorOr<void> FreeSharedMemory(void* base, uint32_t pid) {
   Blocks& b = AllBlocks();
   std::lock_guard lock(b.mutex);
   auto it = b.live.find(base);

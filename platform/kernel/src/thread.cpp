@@ -86,7 +86,7 @@ void EndThread() {
   pthread_exit(nullptr);
 }
 
-Error WaitThread(ThreadId id) {
+ErrorOr<void> WaitThread(ThreadId id) {
   std::shared_ptr<ThreadState> state;
   {
     Threads& all = AllThreads();

@@ -55,7 +55,7 @@ class DosDevice : public kernel::DeviceDriver {
     return data.size();
   }
 
-  Error Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t>) override {
+  kernel::ErrorOr<void> Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t>) override {
     if (category != kDosControlCategory || function != kDosControlSetSemaphore) return Error::InvalidFunction;
     if (data.size() < sizeof(kernel::SemHandle)) return Error::InvalidParameter;
     kernel::SemHandle handle = le::GetU32(data, 0);
@@ -77,7 +77,7 @@ class DosDevice : public kernel::DeviceDriver {
       running_ = false;
       sem = semaphore_;
     }
-    if (sem != 0) kernel::ClearSemaphore(sem);
+    if (sem != 0) (void)kernel::ClearSemaphore(sem);
   }
 
   std::mutex mutex_;
@@ -107,7 +107,7 @@ bool StartDosSession(const DosSessionHooks& hooks) {
     if (s.device) return true;
     s.device = std::make_shared<DosDevice>();
     s.hooks = hooks;
-    if (!kernel::Ok(kernel::RegisterDevice("DOS$", s.device))) {
+    if (!kernel::RegisterDevice("DOS$", s.device)) {
       s.device.reset();
       return false;
     }
