@@ -51,7 +51,7 @@ TEST_F(ProgramNotices, FailedAndUndoneChangesSendNothing) {
   ProgramHandle g = S().CreateGroup("Main", 0).ValueOr(0);
   ASSERT_EQ(notices_.WaitFor(1).size(), 1u);
   notices_.Take();
-  EXPECT_EQ(S().CreateGroup("Main", 0).ValueOr(0), kNoHandle);
+  EXPECT_EQ(S().CreateGroup("Main", 0).Failure(), Error::DuplicateTitle);
   // The body adds a program, then fails: the batch undoes the add.
   EXPECT_FALSE(S().Batch([&]() -> ErrorOr<void> {
     if (auto added = S().AddProgram(Details(Program("A")), g); !added) return added.Failure();

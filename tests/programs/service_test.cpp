@@ -69,7 +69,7 @@ TEST_F(ProgramList, TitleRules) {
 
   EXPECT_EQ(S().CreateGroup("Main", 0).Failure(), Error::DuplicateTitle);
   EXPECT_EQ(S().CreateGroup("", 0).Failure(), Error::InvalidTitle);
-  EXPECT_EQ(S().CreateGroup(std::string(61, 'g'), 0).ValueOr(0), kNoHandle);
+  EXPECT_EQ(S().CreateGroup(std::string(61, 'g'), 0).Failure(), Error::InvalidTitle);
   EXPECT_NE(S().CreateGroup(std::string(60, 'g'), 0).ValueOr(0), kNoHandle);
   EXPECT_NE(S().CreateGroup("main", 0).ValueOr(0), kNoHandle);
 }
@@ -99,7 +99,10 @@ TEST_F(ProgramList, InvalidRecordsAndHandlesAreRefused) {
   EXPECT_FALSE(S().RemoveProgram(g));
   EXPECT_EQ(S().ChangeProgram(g | 0x99, Details(Program("Y"))).Failure(), Error::NotFound);
   EXPECT_FALSE(S().DestroyGroup(77u << 16));
-  EXPECT_EQ(S().QueryDefinition(g | 0x99, {}).ValueOr(0), 0u);
+  EXPECT_EQ(S().QueryDefinition(g | 0x99, {}).Failure(), Error::NotFound);
+  // A definition that cannot be had says why, as every other answer does.
+  EXPECT_EQ(S().Definition(g | 0x99).Failure(), Error::NotFound);
+  EXPECT_EQ(S().Definition(kGroupList).Failure(), Error::NotFound);
 }
 
 TEST_F(ProgramList, DefinitionsThroughTheSizeThenBufferProtocol) {
@@ -177,7 +180,7 @@ TEST_F(ProgramList, ChangeAndRemovePrograms) {
 
   EXPECT_EQ(S().DestroyGroup(g).Failure(), Error::NotEmpty);
   ASSERT_TRUE(S().RemoveProgram(a));
-  EXPECT_FALSE(S().RemoveProgram(a));
+  EXPECT_EQ(S().RemoveProgram(a).Failure(), Error::NotFound);
   EXPECT_EQ(Titles(S(), g), (std::vector<std::string>{"B"}));
   ASSERT_TRUE(S().RemoveProgram(b));
   EXPECT_FALSE(Store().QuerySize(OrderAppName(g), kOrderKey).value_or(0));
@@ -277,9 +280,9 @@ TEST_F(ProgramList, FullDiskAndReadOnlyFileFailWithoutChangingAnything) {
 
   full->store(true);
   EXPECT_EQ(o.service->AddProgram(Details(Program("B")), g).Failure(), Error::StoreFailed);
-  EXPECT_FALSE(o.service->ChangeProgram(a, Details(Program("A2"))));
-  EXPECT_FALSE(o.service->RemoveProgram(a));
-  EXPECT_EQ(o.service->CreateGroup("New", 0).ValueOr(0), kNoHandle);
+  EXPECT_EQ(o.service->ChangeProgram(a, Details(Program("A2"))).Failure(), Error::StoreFailed);
+  EXPECT_EQ(o.service->RemoveProgram(a).Failure(), Error::StoreFailed);
+  EXPECT_EQ(o.service->CreateGroup("New", 0).Failure(), Error::StoreFailed);
   full->store(false);
   EXPECT_EQ(o.service->Snapshot(), before);
   o = {};
@@ -289,7 +292,7 @@ TEST_F(ProgramList, FullDiskAndReadOnlyFileFailWithoutChangingAnything) {
   ASSERT_TRUE(ro.service);
   EXPECT_EQ(Titles(*ro.service, g), (std::vector<std::string>{"A"}));
   EXPECT_EQ(ro.service->AddProgram(Details(Program("B")), g).Failure(), Error::StoreFailed);
-  EXPECT_EQ(ro.service->CreateGroup("New", 0).ValueOr(0), kNoHandle);
+  EXPECT_EQ(ro.service->CreateGroup("New", 0).Failure(), Error::StoreFailed);
   EXPECT_EQ(ro.service->Snapshot(), before);
   ::chmod(path.c_str(), 0644);
 }

@@ -81,16 +81,19 @@ std::vector<std::string> ShellCommand(const std::string& shell, std::string_view
 // directory and then along PATH.
 Error ResolveProgram(std::string_view executable, fs::path& host, std::string& cause) {
   std::string_view name = TrimBlanks(executable);
-  kernel::ErrorOr<std::string> found = std::string(name);
-  if (name.find_first_of("\\/:") == std::string_view::npos) found = kernel::SearchPath(name);
-  kernel::ErrorOr<fs::path> resolved = found.Failure();
-  if (found) resolved = kernel::ResolvePath(*found);
-  if (resolved) {
-    host = std::move(*resolved);
-    return Error::None;
+  const auto found = name.find_first_of("\\/:") == std::string_view::npos ? kernel::SearchPath(name)
+                                                                          : kernel::ErrorOr<std::string>(std::string(name));
+  Error e = found.Failure();
+  if (found) {
+    auto resolved = kernel::ResolvePath(*found);
+    if (resolved) {
+      host = std::move(*resolved);
+      return Error::None;
+    }
+    e = resolved.Failure();
   }
-  cause = CodeCause(resolved.Failure(), name);
-  return resolved.Failure();
+  cause = CodeCause(e, name);
+  return e;
 }
 
 // The same, for a program that another program runs: it must be there and not be a directory.
