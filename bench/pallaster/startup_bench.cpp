@@ -70,7 +70,7 @@ void BM_RefreshAfterOneChange(benchmark::State& state) {
     d.executable = "/usr/bin/renamed";
     std::vector<uint8_t> b(programs::DetailsSize(d));
     programs::WriteDetails(d, b);
-    sc.programList->ChangeProgram(program, b);
+    if (!sc.programList->ChangeProgram(program, b)) state.SkipWithError("the program cannot be changed");
     state.ResumeTiming();
     benchmark::DoNotOptimize(pallaster::ItemRefresh(frame, group, 0, 0));
   }

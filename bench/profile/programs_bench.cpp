@@ -44,25 +44,23 @@ void BM_QueryTitles5000(benchmark::State& state) {
   Fixture f(5000);
   std::vector<uint8_t> buf;
   for (auto _ : state) {
-    uint32_t count = 0;
-    uint32_t size = f.service->QueryTitles(f.group, {}, count);
-    buf.resize(size);
-    benchmark::DoNotOptimize(f.service->QueryTitles(f.group, buf, count));
+    buf.resize(f.service->QueryTitles(f.group, {}).ValueOr({}).bytes);
+    benchmark::DoNotOptimize(f.service->QueryTitles(f.group, buf));
   }
 }
 BENCHMARK(BM_QueryTitles5000)->Unit(benchmark::kMillisecond);
 
 void BM_QueryDefinitions5000(benchmark::State& state) {
   Fixture f(5000);
-  uint32_t count = 0;
-  std::vector<uint8_t> titles(f.service->QueryTitles(f.group, {}, count));
-  f.service->QueryTitles(f.group, titles, count);
-  auto entries = *ReadTitles(titles, count);
+  const auto sized = f.service->QueryTitles(f.group, {}).ValueOr({});
+  std::vector<uint8_t> titles(sized.bytes);
+  (void)f.service->QueryTitles(f.group, titles);
+  auto entries = *ReadTitles(titles, sized.count);
   std::vector<uint8_t> buf;
   for (auto _ : state) {
     for (const auto& e : entries) {
-      buf.resize(f.service->QueryDefinition(e.handle, {}));
-      benchmark::DoNotOptimize(f.service->QueryDefinition(e.handle, buf));
+      buf.resize(f.service->QueryDefinition(e.handle, {}).ValueOr(0));
+      benchmark::DoNotOptimize(f.service->QueryDefinition(e.handle, buf).ValueOr(0));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(entries.size()));
@@ -83,7 +81,7 @@ void BM_Add1000(benchmark::State& state) {
     }
     state.ResumeTiming();
     for (const auto& r : records) {
-      if (f->service->AddProgram(r, f->group) == kNoHandle) std::abort();
+      if (f->service->AddProgram(r, f->group).ValueOr(0) == kNoHandle) std::abort();
     }
     state.PauseTiming();
     f.reset();

@@ -74,17 +74,15 @@ void CheckCuts(std::string_view text, size_t bound) {
 }
 
 void CheckEdit(std::string_view source, std::string_view pattern, size_t most) {
-  std::string result = "unchanged";
-  const kernel::Error e = kernel::EditName(source, pattern, most, result);
-  if (e == kernel::Error::None) {
-    Require(!result.empty() && result.size() <= most, "an edited name is not empty and fits");
+  const auto result = kernel::EditName(source, pattern, most);
+  if (result) {
+    Require(!result->empty() && result->size() <= most, "an edited name is not empty and fits");
   } else {
+    const kernel::Error e = result.Failure();
     Require(e == kernel::Error::InvalidName || e == kernel::Error::BufferOverflow, "a refusal is one the header names");
-    Require(result == "unchanged", "a refused edit leaves the result alone");
   }
-  std::string whole;
-  if (!source.empty() && source.size() <= most && kernel::EditName(source, "*", most, whole) == kernel::Error::None)
-    Require(whole == source, "the pattern * keeps the name");
+  if (!source.empty() && source.size() <= most)
+    if (const auto whole = kernel::EditName(source, "*", most)) Require(*whole == source, "the pattern * keeps the name");
 }
 
 }  // namespace

@@ -52,11 +52,11 @@ bool KnownKind(uint16_t kind) {
 
 bool ExecutableType(std::span<const uint8_t> data) {
   static TempFile file;
-  uint16_t kind = 0xFFFF;
-  const kernel::Error e = kernel::QueryExecutableType(file.Hold(data), kind);
-  Require(e == kernel::Error::None || e == kernel::Error::BadExecutableFormat,
+  const auto answer = kernel::QueryExecutableType(file.Hold(data));
+  Require(answer || answer.Failure() == kernel::Error::BadExecutableFormat,
           "a readable file is a known kind or a bad executable format");
-  if (e != kernel::Error::None) return false;
+  if (!answer) return false;
+  const uint16_t kind = *answer;
   Require(KnownKind(kind), "the kind is one the header names");
   const auto starts = [&](std::string_view s) {
     return data.size() >= s.size() && std::equal(s.begin(), s.end(), data.begin(),

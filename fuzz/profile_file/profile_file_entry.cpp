@@ -69,20 +69,20 @@ bool ProfileFile(std::span<const uint8_t> data) {
   for (const std::string& key : store.Keys("VY_ProgramStarter")) (void)store.QuerySize("VY_ProgramStarter", key);
   auto service = programs::ProgramListService::Open(store);
   if (!service) return true;
-  uint32_t count = 0;
-  std::vector<uint8_t> titles(service->QueryTitles(programs::kGroupList, {}, count));
-  if (!titles.empty() && service->QueryTitles(programs::kGroupList, titles, count) == titles.size()) {
-    const auto groups = programs::ReadTitles(titles, count);
+  const auto sized = service->QueryTitles(programs::kGroupList, {}).ValueOr({});
+  std::vector<uint8_t> titles(sized.bytes);
+  if (!titles.empty() && service->QueryTitles(programs::kGroupList, titles).ValueOr({}).bytes == titles.size()) {
+    const auto groups = programs::ReadTitles(titles, sized.count);
     Require(groups.has_value(), "the service's title records read back");
     for (const programs::TitleEntry& g : *groups) {
-      uint32_t n = 0;
-      std::vector<uint8_t> items(service->QueryTitles(g.handle, {}, n));
-      if (!items.empty() && service->QueryTitles(g.handle, items, n) == items.size()) {
-        const auto programs = programs::ReadTitles(items, n);
+      const auto n = service->QueryTitles(g.handle, {}).ValueOr({});
+      std::vector<uint8_t> items(n.bytes);
+      if (!items.empty() && service->QueryTitles(g.handle, items).ValueOr({}).bytes == items.size()) {
+        const auto programs = programs::ReadTitles(items, n.count);
         Require(programs.has_value(), "the service's title records read back");
         for (const programs::TitleEntry& p : *programs) {
-          std::vector<uint8_t> details(service->QueryDefinition(p.handle, {}));
-          if (!details.empty() && service->QueryDefinition(p.handle, details) == details.size())
+          std::vector<uint8_t> details(service->QueryDefinition(p.handle, {}).ValueOr(0));
+          if (!details.empty() && service->QueryDefinition(p.handle, details).ValueOr(0) == details.size())
             Require(programs::ReadDetails(details).has_value(), "the service's details records read back");
         }
       }

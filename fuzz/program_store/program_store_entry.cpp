@@ -48,8 +48,8 @@ class Fixture {
     store_ = std::move(opened.store);
     service_ = ProgramListService::Open(*store_);
     Require(service_ != nullptr, "the service opens");
-    group_ = service_->CreateGroup("Fuzz", 0);
-    for (const char* t : {"One", "Two", "Three"}) programs_.push_back(service_->AddProgram(Record(Named(t)), group_));
+    group_ = service_->CreateGroup("Fuzz", 0).ValueOr(0);
+    for (const char* t : {"One", "Two", "Three"}) programs_.push_back(service_->AddProgram(Record(Named(t)), group_).ValueOr(0));
     Require(group_ != kNoHandle && std::count(programs_.begin(), programs_.end(), kNoHandle) == 0, "the group is made");
   }
   ~Fixture() {
@@ -73,12 +73,11 @@ class Fixture {
 };
 
 std::vector<ProgramHandle> Listed(ProgramListService& s, ProgramHandle group) {
-  uint32_t count = 0;
-  const uint32_t size = s.QueryTitles(group, {}, count);
-  std::vector<uint8_t> buffer(size);
-  uint32_t again = 0;
-  Require(size > 0 && s.QueryTitles(group, buffer, again) == size && again == count, "the titles can be had");
-  const auto titles = ReadTitles(buffer, count);
+  const auto size = s.QueryTitles(group, {}).ValueOr({});
+  std::vector<uint8_t> buffer(size.bytes);
+  const auto again = s.QueryTitles(group, buffer).ValueOr({});
+  Require(size.bytes > 0 && again.bytes == size.bytes && again.count == size.count, "the titles can be had");
+  const auto titles = ReadTitles(buffer, size.count);
   Require(titles.has_value(), "the service's title records read back");
   std::vector<ProgramHandle> out;
   for (const TitleEntry& t : *titles) out.push_back(t.handle);
@@ -114,42 +113,39 @@ void OrderRecord(Fixture& f, std::span<const uint8_t> data) {
 
 bool Add(Fixture& f, std::span<const uint8_t> data, const std::optional<ProgramDefinition>& def) {
   const Error verdict = ProgramVerdict(def, {"One", "Two", "Three"});
-  const ProgramHandle h = f.Service().AddProgram(data, f.Group());
-  Require((h != kNoHandle) == (verdict == Error::None), "a program is added exactly when its record is sound");
-  if (h == kNoHandle) {
-    Require(f.Service().LastError() == verdict, "a refusal says why");
-    return false;
-  }
-  std::vector<uint8_t> answer(f.Service().QueryDefinition(h, {}));
-  Require(!answer.empty() && f.Service().QueryDefinition(h, answer) == answer.size(), "the definition can be had");
+  const auto added = f.Service().AddProgram(data, f.Group());
+  Require(added.Failure() == verdict, "a program is added exactly when its record is sound, and a refusal says why");
+  if (!added) return false;
+  const ProgramHandle h = *added;
+  std::vector<uint8_t> answer(f.Service().QueryDefinition(h, {}).ValueOr(0));
+  Require(!answer.empty() && f.Service().QueryDefinition(h, answer).ValueOr(0) == answer.size(), "the definition can be had");
   Require(ReadDetails(answer) == def, "the added program is defined as its record said");
   const auto listed = Listed(f.Service(), f.Group());
   Require(listed.size() == 4 && listed.back() == h, "a new program is listed last");
-  Require(f.Service().RemoveProgram(h), "the added program can be removed");
+  Require(f.Service().RemoveProgram(h).Ok(), "the added program can be removed");
   return true;
 }
 
 bool Change(Fixture& f, std::span<const uint8_t> data, const std::optional<ProgramDefinition>& def) {
   const ProgramHandle h = f.Programs().front();
   const Error verdict = ProgramVerdict(def, {"Two", "Three"});
-  const bool changed = f.Service().ChangeProgram(h, data);
-  Require(changed == (verdict == Error::None), "a program is changed exactly when the record is sound");
+  const auto changed = f.Service().ChangeProgram(h, data);
+  Require(changed.Failure() == verdict, "a program is changed exactly when the record is sound, and a refusal says why");
   if (!changed) {
-    Require(f.Service().LastError() == verdict, "a refusal says why");
     Require(f.Service().Definition(h) == Named("One"), "a refused change leaves the program as it was");
     return false;
   }
-  Require(f.Service().Definition(h) == def, "the changed program is defined as the record said");
-  Require(f.Service().ChangeProgram(h, Record(Named("One"))), "the program can be changed back");
+  Require(def && f.Service().Definition(h) == *def, "the changed program is defined as the record said");
+  Require(f.Service().ChangeProgram(h, Record(Named("One"))).Ok(), "the program can be changed back");
   return true;
 }
 
 bool RenameGroup(Fixture& f, std::span<const uint8_t> data, const std::optional<ProgramDefinition>& def) {
   const bool sound = def && def->title && ValidTitle(*def->title);
-  const bool changed = f.Service().ChangeProgram(f.Group(), data);
+  const bool changed = f.Service().ChangeProgram(f.Group(), data).Ok();
   Require(changed == sound, "a group is renamed exactly when the record has a sound title");
   const auto now = f.Service().Definition(f.Group());
-  Require(now.has_value(), "the group is still there");
+  Require(now.Ok(), "the group is still there");
   if (!changed) {
     Require(now->title == "Fuzz" && now->flags == 0, "a refused change leaves the group as it was");
     return false;
@@ -159,7 +155,7 @@ bool RenameGroup(Fixture& f, std::span<const uint8_t> data, const std::optional<
   ProgramDefinition back;
   back.type = kTypeGroup;
   back.title = "Fuzz";
-  Require(f.Service().ChangeProgram(f.Group(), Record(back)), "the group can be renamed back");
+  Require(f.Service().ChangeProgram(f.Group(), Record(back)).Ok(), "the group can be renamed back");
   return true;
 }
 

@@ -57,8 +57,8 @@ class Fixture {
     store_ = std::move(opened.store);
     auto service = programs::ProgramListService::Open(*store_);
     Require(service != nullptr, "the service opens");
-    group_ = service->CreateGroup(kGroup, programs::kFlagOpenAtStartup);
-    for (const char* t : {"One", "Two", "Three"}) Require(service->AddProgram(Program(t), group_) != 0, "a program is added");
+    group_ = service->CreateGroup(kGroup, programs::kFlagOpenAtStartup).ValueOr(0);
+    for (const char* t : {"One", "Two", "Three"}) Require(service->AddProgram(Program(t), group_).ValueOr(0) != 0, "a program is added");
     app_ = programs::OrderAppName(group_);
     auto order = store_->Read(app_, programs::kOrderKey);
     Require(order.has_value(), "the group has an order record");

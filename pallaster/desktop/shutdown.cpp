@@ -91,7 +91,9 @@ void EndEveryProgram(uint16_t isShutdown, bool endsPallaster) {
   if (!op.workBlock) return;
   EnableEndingCommands(false);
   const vantry::Hwnd notify = sc.groupListClient;
-  if (kernel::CreateThread([notify] { EndAllPrograms(notify); }, kWorkBlockBytes, op.worker) != kernel::Error::None) {
+  if (const auto worker = kernel::CreateThread([notify] { EndAllPrograms(notify); }, kWorkBlockBytes)) {
+    op.worker = *worker;
+  } else {
     sc.scratchHeap->Free(op.workBlock);
     op.workBlock = nullptr;
     op.worker = 0;
@@ -119,7 +121,7 @@ void ReleaseWorkBlock() {
   ShutdownOperation& op = gOperation;
   if (!op.workBlock) return;
   // The worker posted its message just before it ends; its block goes only after it has.
-  if (op.worker) kernel::WaitThread(op.worker);
+  if (op.worker) (void)kernel::WaitThread(op.worker);
   op.worker = 0;
   if (Starter().scratchHeap) Starter().scratchHeap->Free(op.workBlock);
   op.workBlock = nullptr;

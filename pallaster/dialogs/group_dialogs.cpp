@@ -71,7 +71,7 @@ void AddGroup(vantry::Hwnd dlg) {
     return;
   }
   WaitPointerOn();
-  const uint32_t handle = service && b ? service->CreateGroup(name, 0) : 0;
+  const uint32_t handle = service && b ? service->CreateGroup(name, 0).ValueOr(programs::kNoHandle) : 0;
   if (!handle) {
     ShowMessage(dlg, 210, MessageBoxStyle::StopWithHelp, name);
     WaitPointerOff();
@@ -103,9 +103,8 @@ void DeleteGroup(vantry::Hwnd dlg) {
     return;
   }
   WaitPointerOn();
-  uint32_t count = 0;
-  service->QueryTitles(group->handle, {}, count);
-  if (count > 0) {
+  const auto titles = service->QueryTitles(group->handle, {});
+  if (titles && titles->count > 0) {
     ShowMessage(dlg, 227, MessageBoxStyle::StopWithHelp, nullptr);
     WaitPointerOff();
     return;

@@ -29,8 +29,7 @@ PathCheck CheckProgramPath(const DbcsInfo& info, std::string_view path) {
     c.shell = true;
     return c;
   }
-  uint16_t kind = 0;
-  if (kernel::QueryExecutableType(text, kind) == kernel::Error::None && (kind & kernel::kExeDll)) c.message = 239;
+  if (const auto kind = kernel::QueryExecutableType(text); kind && (*kind & kernel::kExeDll)) c.message = 239;
   c.executable = std::move(text);
   return c;
 }

@@ -238,8 +238,7 @@ void Ok(vantry::Hwnd dlg, ProgramDialog& s) {
   SetPositionFlags(b, flags);
   const char* exe = b.Text(kFieldExecutable);
   if (exe && *exe) {
-    uint16_t attributes = 0;
-    if (kernel::QueryFileAttributes(exe, attributes) != kernel::Error::None || (attributes & kernel::kAttrDirectory)) {
+    if (const auto attributes = kernel::QueryFileAttributes(exe); !attributes || (*attributes & kernel::kAttrDirectory)) {
       if (ShowMessage(dlg, 244, MessageBoxStyle::ConfirmOrCancel, exe) != kBoxYes) {
         vantry::SetFocus(vantry::DialogItemWindow(dlg, kProgramPathField));
         WaitPointerOff();
@@ -251,7 +250,7 @@ void Ok(vantry::Hwnd dlg, ProgramDialog& s) {
   programs::ProgramListService* service = Starter().programList;
   const std::span<const uint8_t> record(b.bytes, kDetailsBufferBytes);
   if (s.addMode) {
-    const uint32_t handle = service ? service->AddProgram(record, Current().group) : 0;
+    const uint32_t handle = service ? service->AddProgram(record, Current().group).ValueOr(programs::kNoHandle) : 0;
     if (!handle) {
       ShowMessage(dlg, 213, MessageBoxStyle::StopWithHelp, b.Text(kFieldTitle));
       WaitPointerOff();

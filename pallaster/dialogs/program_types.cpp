@@ -24,8 +24,7 @@ uint16_t PathKind(const char* path) { return PathKind(Starter().dbcs, path); }
 
 uint16_t PathKind(const DbcsInfo& info, const char* path) {
   if (!path || !*path) return kernel::kExeNotSpecified;
-  uint16_t kind = 0;
-  if (kernel::QueryExecutableType(path, kind) == kernel::Error::None) return kind;
+  if (const auto kind = kernel::QueryExecutableType(path)) return *kind;
   const char* ext = Extension(info, path);
   if (compareNoCase(info, ext, ".COM") == 0 || compareNoCase(info, ext, ".BAT") == 0) return kernel::kExeDos;
   if (compareNoCase(info, ext, ".CMD") == 0 || std::strcmp(path, "*") == 0) return kernel::kExeWindowCompatible;

@@ -133,7 +133,7 @@ vantry::MResult SYSLOCKEDDLGPROC(vantry::Hwnd dlg, vantry::Msg msg, vantry::MPar
       return 0;
     case vantry::VM_ACTIVATE:
       // Whatever the user does meanwhile, what is in memory keeps reaching the disks.
-      kernel::ShutdownFileSystems();
+      (void)kernel::ShutdownFileSystems();
       break;
     case vantry::VM_COMMAND:
       return 0;

@@ -69,7 +69,7 @@ bool ReadDefinition(DetailsBuffer& buffer, uint32_t handle) {
   // One read answers both the size and the contents: a definition larger than the texts' room
   // does not fit and is refused as a size query would have refused it.
   le::PutU32(buffer.All(), 0, programs::kDetailsRecordSize);
-  const uint32_t size = service->QueryDefinition(handle, std::span<uint8_t>(buffer.bytes, kDetailsTextsEnd));
+  const uint32_t size = service->QueryDefinition(handle, std::span<uint8_t>(buffer.bytes, kDetailsTextsEnd)).ValueOr(0);
   if (size < programs::kDetailsRecordSize || size > kDetailsTextsEnd) return false;
   // Every text the service referred to must lie, terminated, below the slots.
   for (DetailsField f : {kFieldTitle, kFieldExecutable, kFieldParameters, kFieldDirectory, kFieldIcon,

@@ -25,7 +25,7 @@ int SelectDriveOf(const char* s, vantry::Hwnd owner) {
   const char letter = Upper(s[0]);
   const int drive = letter - 'A' + 1;
   const char name[3] = {letter, ':', '\0'};
-  while (!kernel::Ok(kernel::SelectDrive(drive))) {
+  while (!kernel::SelectDrive(drive)) {
     const uint16_t answer = ShowMessage(owner, 238, MessageBoxStyle::RetryDrive, name);
     WaitPointerOn();
     if (answer != kBoxOk) return kCancelled;
@@ -37,7 +37,7 @@ int SelectDriveOf(const char* s, vantry::Hwnd owner) {
 // else tries again.
 int ChangeTo(const char* dir, bool* missing = nullptr) {
   if (missing) *missing = false;
-  while (!kernel::Ok(kernel::ChangeDirectory(dir))) {
+  while (!kernel::ChangeDirectory(dir)) {
     const uint16_t answer = ShowMessage(vantry::QueryActiveWindow(), 221, MessageBoxStyle::Confirm, dir);
     WaitPointerOn();
     if (answer == kBoxNo) return kCancelled;
@@ -57,8 +57,7 @@ int SaveDirectory(const char* directory, char (&saveArea)[kSaveAreaBytes]) {
   const char* d = SkipBlanks(directory);
   if (d[0] && d[1] == ':' && SelectDriveOf(d, Starter().groupListFrame) == kCancelled) return kCancelled;
   const int drive = kernel::QueryCurrentDrive();
-  std::string current;
-  if (!kernel::Ok(kernel::QueryCurrentDirectory(drive, current))) current.clear();
+  const std::string current = kernel::QueryCurrentDirectory(drive).ValueOr("");
   std::string saved;
   saved += static_cast<char>('A' + (drive >= 1 && drive <= 26 ? drive - 1 : 2));
   saved += ":\\";

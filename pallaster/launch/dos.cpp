@@ -55,8 +55,8 @@ void WatchDosSession() {
   DosState& s = State();
   if (!s.semaphore) kernel::EndThread();
   for (;;) {
-    kernel::SetSemaphore(s.semaphore);
-    kernel::WaitSemaphore(s.semaphore);
+    (void)kernel::SetSemaphore(s.semaphore);
+    (void)kernel::WaitSemaphore(s.semaphore);
     Retitle(s, vantry::LoadString(249, vantry::kTaskTitleMax).value_or("DOS"));
   }
 }
@@ -81,17 +81,16 @@ int DetectDosSupport() {
   s.mode = kNoDosSession;
   s.entryHandle = 0;
   if (kernel::QueryGlobalInfo()[kernel::kGlobalInfoDosSupport] != 0) return s.mode;
-  kernel::ModuleHandle module = 0;
-  if (kernel::Ok(kernel::LoadModule("RUDIVO", module))) {
+  if (const auto module = kernel::LoadModule("RUDIVO")) {
     s.mode = kDosPropertiesModule;
-    // The properties dialog's entry is looked up and kept; nothing here calls it.
-    void* propertiesDialog = nullptr;
-    kernel::QueryEntryAddress(module, "VDMPROPERTYDIALOG", propertiesDialog);
-    (void)propertiesDialog;
+    // The properties dialog's entry is looked up; nothing here calls it.
+    (void)kernel::QueryEntryAddress(*module, "VDMPROPERTYDIALOG");
     return s.mode;
   }
   s.device.Close();
-  if (!kernel::Ok(kernel::Device::Open(kDosDevice, s.device))) return s.mode;
+  auto device = kernel::Device::Open(kDosDevice);
+  if (!device) return s.mode;
+  s.device = std::move(*device);
   vantry::WindowEnumeration windows(vantry::kDesktop);
   while (const vantry::Hwnd w = windows.Next()) {
     const vantry::Hswitch h = vantry::QueryTaskHandle(w, 0);
@@ -115,17 +114,18 @@ void StartDosWatcher() {
   if (s.semaphore) {
     uint8_t data[4];
     for (int i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(s.semaphore >> (8 * i));
-    s.device.Control(session::kDosControlCategory, session::kDosControlSetSemaphore, data, {});
+    (void)s.device.Control(session::kDosControlCategory, session::kDosControlSetSemaphore, data, {});
     return;
   }
-  kernel::SemHandle sem = 0;
-  if (!kernel::Ok(kernel::CreateSemaphore(kDosSemaphore, sem))) return;
+  const auto created = kernel::CreateSemaphore(kDosSemaphore);
+  if (!created) return;
+  const kernel::SemHandle sem = *created;
   uint8_t data[4];
   for (int i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(sem >> (8 * i));
-  s.device.Control(session::kDosControlCategory, session::kDosControlSetSemaphore, data, {});
+  (void)s.device.Control(session::kDosControlCategory, session::kDosControlSetSemaphore, data, {});
   s.semaphore = sem;
-  kernel::ThreadId id = 0;
-  kernel::CreateThread(&WatchDosSession, kWatcherStack, id);
+  // As before, a watcher that cannot be started is not reported.
+  (void)kernel::CreateThread(&WatchDosSession, kWatcherStack);
 }
 
 void StartDosSessionEntry() {
@@ -197,8 +197,7 @@ void StartDosProgram(vantry::Hwnd owner, DetailsBuffer& buffer) {
     ShowMessage(owner, refused, MessageBoxStyle::Stop, nullptr);
     return;
   }
-  size_t written = 0;
-  if (!kernel::Ok(s.device.Write(block, written))) {
+  if (!s.device.Write(block)) {
     ShowMessage(owner, 247, MessageBoxStyle::StopWithHelp, nullptr);
     vantry::SetFocus(owner);
     return;

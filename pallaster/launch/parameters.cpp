@@ -39,9 +39,8 @@ std::string EditedExtra(const char* extra, std::string_view pattern) {
   const size_t start = NameStart(extra);
   const std::string dir(extra, start);
   if (dir.size() >= kParametersBytes) return extra;
-  std::string name;
-  if (!kernel::Ok(kernel::EditName(extra + start, pattern, kParametersBytes - dir.size(), name)) || name.empty())
-    return extra;
+  const std::string name = kernel::EditName(extra + start, pattern, kParametersBytes - dir.size()).ValueOr("");
+  if (name.empty()) return extra;
   return dir + name;
 }
 

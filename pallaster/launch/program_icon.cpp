@@ -42,10 +42,9 @@ bool HasExtension(std::string_view file, std::string_view ext) {
 
 // Drawn by the icon-theme library at the size icons are shown, whatever the file's size.
 gpi::IconPtr SvgIcon(std::string_view file) {
-  std::filesystem::path host;
+  const auto host = kernel::ResolvePath(file);
   std::vector<uint32_t> argb;
-  if (!kernel::Ok(kernel::ResolvePath(file, host)) || !xdg::RenderSvgIcon(host.string(), gpi::kIconSize.cx, argb))
-    return nullptr;
+  if (!host || !xdg::RenderSvgIcon(host->string(), gpi::kIconSize.cx, argb)) return nullptr;
   return gpi::IconFromImage(gpi::kIconSize.cx, gpi::kIconSize.cy, argb, {0, 0});
 }
 
@@ -54,8 +53,7 @@ gpi::IconPtr SvgIcon(std::string_view file) {
 gpi::IconPtr XpmIcon(kernel::File& f, uint64_t size) {
   if (size > xdg::kMaxXpmBytes) return nullptr;
   std::vector<uint8_t> data(static_cast<size_t>(size));
-  size_t got = 0;
-  if (!kernel::Ok(f.Read(data, got)) || got != data.size()) return nullptr;
+  if (f.Read(data).ValueOr(0) != data.size()) return nullptr;
   f.Close();
   const std::optional<xdg::XpmImage> image = xdg::DecodeXpm(data, nullptr);
   if (!image) return nullptr;
@@ -68,9 +66,8 @@ gpi::IconPtr XpmIcon(kernel::File& f, uint64_t size) {
 // Pointer-format, PNG and ICO data, read into the scratch area.
 gpi::IconPtr DataIcon(kernel::File& f, uint64_t size, std::span<uint8_t> scratch) {
   if (size >= kMaxIconBytes || size > scratch.size()) return nullptr;
-  size_t got = 0;
   std::span<uint8_t> data = scratch.first(static_cast<size_t>(size));
-  if (!kernel::Ok(f.Read(data, got)) || got != data.size()) return nullptr;
+  if (f.Read(data).ValueOr(0) != data.size()) return nullptr;
   f.Close();
   return gpi::IconFromData(data);
 }
@@ -81,8 +78,7 @@ std::string LocateExecutable(const std::string& executable) {
   const DbcsInfo& dbcs = Starter().dbcs;
   if (executable.empty()) return "";
   if (findChar(dbcs, executable.c_str(), '\\') || findChar(dbcs, executable.c_str(), '/')) return executable;
-  std::string full;
-  return kernel::Ok(kernel::SearchPath(executable, full)) ? full : "";
+  return kernel::SearchPath(executable).ValueOr("");
 }
 
 // The icons made from files, while any item still holds them: programs that name the same file
@@ -124,10 +120,13 @@ IconFileCache& SharedIcons() {
 }  // namespace
 
 gpi::IconPtr IconFromFile(std::string_view file, std::span<uint8_t> scratch) {
-  kernel::File f;
-  if (file.empty() || !kernel::Ok(kernel::File::Open(file, kernel::OpenMode::Read, f))) return nullptr;
-  kernel::File::Identity id;
-  if (!kernel::Ok(f.QueryIdentity(id))) return nullptr;
+  if (file.empty()) return nullptr;
+  auto opened = kernel::File::Open(file, kernel::OpenMode::Read);
+  if (!opened) return nullptr;
+  kernel::File& f = *opened;
+  const auto identity = f.QueryIdentity();
+  if (!identity) return nullptr;
+  const kernel::File::Identity& id = *identity;
   if (gpi::IconPtr shared = SharedIcons().Find(id)) return shared;
   gpi::IconPtr icon = HasExtension(file, ".svg")   ? SvgIcon(file)
                       : HasExtension(file, ".xpm") ? XpmIcon(f, id.size)
@@ -137,9 +136,10 @@ gpi::IconPtr IconFromFile(std::string_view file, std::span<uint8_t> scratch) {
 }
 
 gpi::IconPtr IconFromAttribute(std::string_view file, std::span<uint8_t> scratch) {
-  size_t used = 0;
   std::span<uint8_t> answer = scratch.first(std::min(scratch.size(), kAttributeAnswerBytes));
-  if (!kernel::Ok(kernel::QueryExtendedAttribute(file, kIconAttribute, answer, used))) return nullptr;
+  const auto got = kernel::QueryExtendedAttribute(file, kIconAttribute, answer);
+  if (!got) return nullptr;
+  const size_t used = *got;
   if (used < kAttributeDataAt || le::GetU16(answer, 6) == 0) return nullptr;
   const size_t length = le::GetU16(answer, kAttributeDataAt - 2);
   if (kAttributeDataAt + length > used) return nullptr;
@@ -170,16 +170,14 @@ gpi::IconPtr IconBesideFile(std::string_view file, std::span<uint8_t> scratch) {
 
 gpi::IconPtr IconFromExecutable(std::string_view file, std::span<uint8_t> scratch) {
   if (gpi::IconPtr icon = IconFromAttribute(file, scratch)) return icon;
-  uint16_t kind = 0;
-  if (!kernel::Ok(kernel::QueryExecutableType(file, kind)) || (kind & kernel::kExeDos)) return nullptr;
-  kernel::File f;
-  if (!kernel::Ok(kernel::File::Open(file, kernel::OpenMode::Read, f))) return nullptr;
+  if (const auto kind = kernel::QueryExecutableType(file); !kind || (*kind & kernel::kExeDos)) return nullptr;
+  auto opened = kernel::File::Open(file, kernel::OpenMode::Read);
+  if (!opened) return nullptr;
+  kernel::File& f = *opened;
   const ReadAt read = [&f](uint64_t offset, std::span<uint8_t> into) {
-    uint64_t at = 0;
-    size_t got = 0;
     if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
-    return kernel::Ok(f.Seek(static_cast<int64_t>(offset), kernel::SeekFrom::Begin, at)) && at == offset &&
-           kernel::Ok(f.Read(into, got)) && got == into.size();
+    const auto at = f.Seek(static_cast<int64_t>(offset), kernel::SeekFrom::Begin);
+    return at && *at == offset && f.Read(into).ValueOr(0) == into.size();
   };
   const std::optional<ExeResource> found = FindIconResource(read, scratch);
   if (!found) return nullptr;
@@ -191,11 +189,11 @@ gpi::IconPtr IconFromExecutable(std::string_view file, std::span<uint8_t> scratc
 uint32_t FindProgramIcon(const ItemEntry& entry, std::span<uint8_t> scratch) {
   programs::ProgramListService* service = Starter().programList;
   if (!service) return 0;
-  const uint32_t size = service->QueryDefinition(entry.handle, {});
+  const uint32_t size = service->QueryDefinition(entry.handle, {}).ValueOr(0);
   if (size < programs::kDetailsRecordSize) return 0;
   std::vector<uint8_t> details(size);
   le::PutU32(details, 0, programs::kDetailsRecordSize);
-  if (service->QueryDefinition(entry.handle, details) == 0) return 0;
+  if (service->QueryDefinition(entry.handle, details).ValueOr(0) == 0) return 0;
   const programs::DetailsRecord record(details);
 
   const std::string iconFile(record.Icon().value_or(""));

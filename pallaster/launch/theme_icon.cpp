@@ -26,9 +26,10 @@ std::string ThemeIconFile(const fs::path& hostPath) {
 }
 
 gpi::IconPtr IconFromTheme(std::string_view executable, std::span<uint8_t> scratch) {
-  fs::path host;
-  if (executable.empty() || !kernel::Ok(kernel::ResolvePath(executable, host))) return nullptr;
-  const std::string file = ThemeIconFile(host);
+  if (executable.empty()) return nullptr;
+  const auto host = kernel::ResolvePath(executable);
+  if (!host) return nullptr;
+  const std::string file = ThemeIconFile(*host);
   return file.empty() ? nullptr : IconFromFile(file, scratch);
 }
 

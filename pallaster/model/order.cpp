@@ -82,7 +82,8 @@ int MoveItem(vantry::Hwnd client, ItemTable* table, uint32_t handle, int from, i
       sc.titleHeap->Free(block);
     }
   }
-  sc.programList->Unlock();
+  // The move answers what the write above answered; a commit that fails here is not told apart.
+  (void)sc.programList->Unlock();
   // The box waits for the user, so it comes after the program list is free again. Its loop may
   // close the window.
   if (noRoom) {

@@ -10,10 +10,12 @@ bool RegisterStarter(vantry::Hwnd frame) {
   if (!service) return false;
   // Notices arrive on the service's watcher thread; posting hands them to the window thread.
   const vantry::Hwnd client = vantry::FrameControl(frame, vantry::FID_CLIENT);
-  return service->RegisterStarter(
-      frame,
-      [client](uint32_t, uint32_t code, uint32_t group) { vantry::PostMsg(client, PM_PROGRAMLISTCHANGE, code, group); },
-      [client](uint32_t) { vantry::PostMsg(client, PM_WHOLELISTCHANGED); });
+  return service
+      ->RegisterStarter(
+          frame,
+          [client](uint32_t, uint32_t code, uint32_t group) { vantry::PostMsg(client, PM_PROGRAMLISTCHANGE, code, group); },
+          [client](uint32_t) { vantry::PostMsg(client, PM_WHOLELISTCHANGED); })
+      .Ok();
 }
 
 void UnregisterStarter() {
@@ -24,17 +26,18 @@ TitleQuery QueryTitleList(uint32_t group, vantry::Heap& heap, TitleList& out) {
   out = TitleList{};
   programs::ProgramListService* service = Starter().programList;
   if (!service) return TitleQuery::Failed;
-  uint32_t count = 0;
-  const uint32_t bytes = service->QueryTitles(group, {}, count);
+  const auto sized = service->QueryTitles(group, {});
+  const uint32_t bytes = sized ? sized->bytes : 0;
   if (bytes == 0) return TitleQuery::Empty;
   auto* block = static_cast<uint8_t*>(heap.Allocate(bytes));
   if (!block) return TitleQuery::NoRoom;
   out = {block, bytes, 0, &heap};
-  if (service->QueryTitles(group, {block, bytes}, count) == 0) {
+  const auto filled = service->QueryTitles(group, {block, bytes});
+  if (!filled || filled->bytes == 0) {
     ReleaseTitleList(out);
     return TitleQuery::Failed;
   }
-  out.count = count;
+  out.count = filled->count;
   return TitleQuery::Ok;
 }
 

@@ -18,23 +18,26 @@ programs::ProgramDefinition Shell() {
 }  // namespace
 
 bool FillNewProfile(programs::ProgramListService& list, const std::string& mainGroup) {
-  uint32_t count = 0;
-  list.QueryTitles(programs::kGroupList, {}, count);
-  if (count != 0 || mainGroup.empty()) return true;
+  const auto groups = list.QueryTitles(programs::kGroupList, {});
+  if ((groups && groups->count != 0) || mainGroup.empty()) return true;
   const programs::DesktopPrograms found = programs::FindDesktopPrograms({}, mainGroup);
   if (found.programs.empty()) return true;
-  return list.Batch([&] {
-    const programs::ProgramHandle main = list.CreateGroup(mainGroup, 0);
-    programs::ProgramListService::SyncCounts counts;
-    if (main == programs::kNoHandle || !list.SyncSources(found.programs, counts)) return false;
-    const programs::ProgramDefinition shell = Shell();
-    std::vector<uint8_t> record(programs::DetailsSize(shell));
-    programs::WriteDetails(shell, record);
-    // A desktop that already calls a program "Shell" keeps its own.
-    if (list.FindProgram(main, *shell.title) == programs::kNoHandle && list.AddProgram(record, main) == programs::kNoHandle)
-      return list.LastError() != programs::Error::StoreFailed;
-    return true;
-  });
+  return list
+      .Batch([&]() -> programs::ErrorOr<void> {
+        const auto main = list.CreateGroup(mainGroup, 0);
+        if (!main) return main.Failure();
+        if (auto synced = list.SyncSources(found.programs); !synced) return synced.Failure();
+        const programs::ProgramDefinition shell = Shell();
+        std::vector<uint8_t> record(programs::DetailsSize(shell));
+        programs::WriteDetails(shell, record);
+        // A desktop that already calls a program "Shell" keeps its own; one the list refuses is
+        // left out, and only a store that fails undoes the rest.
+        if (list.FindProgram(*main, *shell.title) != programs::kNoHandle) return {};
+        const auto added = list.AddProgram(record, *main);
+        if (!added && added.Failure() == programs::Error::StoreFailed) return added.Failure();
+        return {};
+      })
+      .Ok();
 }
 
 }  // namespace pallaster

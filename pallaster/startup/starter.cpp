@@ -73,8 +73,7 @@ int CannotStart() {
 
 std::string CurrentDriveAndDirectory() {
   const int drive = kernel::QueryCurrentDrive();
-  std::string dir;
-  if (drive < 1 || drive > 26 || kernel::QueryCurrentDirectory(drive, dir) != kernel::Error::None) dir.clear();
+  const std::string dir = drive < 1 || drive > 26 ? "" : kernel::QueryCurrentDirectory(drive).ValueOr("");
   std::string out;
   out += static_cast<char>('A' + std::max(0, drive - 1));
   out += ":\\";

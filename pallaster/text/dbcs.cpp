@@ -45,14 +45,11 @@ void initDbcs(DbcsInfo& info, uint16_t codePage, uint16_t country) {
   info.country = country;
   if (codePage == 0) codePage = kernel::QueryCodePage();
   if (codePage == 0) {
-    kernel::CountryInfo ci;
-    codePage = kernel::QueryCountryInfo(country, ci) == kernel::Error::None && ci.codePage != 0 ? ci.codePage
-                                                                                               : kernel::kCodePage850;
+    const auto ci = kernel::QueryCountryInfo(country);
+    codePage = ci && ci->codePage != 0 ? ci->codePage : kernel::kCodePage850;
   }
   info.codePage = codePage;
-  std::array<uint8_t, 6> ranges{};
-  if (kernel::QueryDbcsRanges(codePage, ranges) == kernel::Error::None)
-    std::memcpy(info.ranges, ranges.data(), sizeof info.ranges);
+  if (const auto ranges = kernel::QueryDbcsRanges(codePage)) std::memcpy(info.ranges, ranges->data(), sizeof info.ranges);
   info.isDbcs = le::GetU16(info.ranges, 0);
 }
 

@@ -1,6 +1,7 @@
 // The platform's error codes, carried by every platform library's results (base/error_or.h). The
-// numbers follow the long-established DOS-style codes so that logs and messages read familiarly;
-// 0 is success. They belong to the kernel services, whose namespace they keep.
+// kernel's numbers follow the long-established DOS-style codes so that logs and messages read
+// familiarly; the program list's reasons sit in a block of their own above them; 0 is success.
+// They belong to the kernel services, whose namespace they keep.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,16 @@ enum class Error : uint16_t {
   BadExecutableFormat = 193,
   NameTooLong = 206,
   Timeout = 640,
+
+  // The program list's reasons (programs/programs.h; programs::ErrorText words them).
+  NotFound = 0x1101,        // no item with that handle (or not of the kind the operation needs)
+  InvalidTitle = 0x1102,    // missing, empty or longer than 60 bytes
+  DuplicateTitle = 0x1103,  // another group, or another program of the same group, has that title
+  InvalidRecord = 0x1104,   // record shorter than 64 bytes, bad offset, text too long, or bad type
+  NotEmpty = 0x1105,        // destroy group: the group still has programs
+  NoRoom = 0x1106,          // no free group or program number left
+  BufferTooSmall = 0x1107,  // the buffer cannot hold the answer; ask for the size first
+  StoreFailed = 0x1108,     // the database could not be read or written (read-only, full, busy, time-out)
 };
 
 constexpr bool Ok(Error e) { return e == Error::None; }

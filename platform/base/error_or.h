@@ -40,6 +40,11 @@ class [[nodiscard]] ErrorOr {
   const T& operator*() const { return Value(); }
   T* operator->() { return &Value(); }
   const T* operator->() const { return &Value(); }
+  // The value, or fallback for a failure: for callers to whom every failure means the same.
+  T ValueOr(T fallback) const { return Ok() ? std::get<T>(v_) : std::move(fallback); }
+
+  // Equal: the same value, or the same failure.
+  friend bool operator==(const ErrorOr&, const ErrorOr&) = default;
 
  private:
   std::variant<T, Error> v_;
@@ -54,6 +59,8 @@ class [[nodiscard]] ErrorOr<void> {
   bool Ok() const { return e_ == Error::None; }
   explicit operator bool() const { return Ok(); }
   Error Failure() const { return e_; }
+
+  friend bool operator==(const ErrorOr&, const ErrorOr&) = default;
 
  private:
   Error e_ = Error::None;

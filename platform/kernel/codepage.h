@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/error_or.h"
 #include "kernel/error.h"
 
 namespace kernel {
@@ -23,12 +24,13 @@ bool IsSupportedCodePage(uint16_t codePage);
 // The active code page: the settings' choice, else the locale's (LC_ALL, LC_CTYPE, LANG), else 850.
 uint16_t QueryCodePage();
 // InvalidParameter for a code page that is not supported.
-Error SetCodePage(uint16_t codePage);
+ErrorOr<void> SetCodePage(uint16_t codePage);
 
 // Lead-byte ranges as up to two (first, last) pairs ended by a 0, 0 pair; all zero for single-byte
 // code pages and for UTF-8, where no byte below 0x80 is ever part of a longer character.
 // Code page 0 is the active one.
-Error QueryDbcsRanges(uint16_t codePage, std::array<uint8_t, 6>& ranges);
+using DbcsRanges = std::array<uint8_t, 6>;
+ErrorOr<DbcsRanges> QueryDbcsRanges(uint16_t codePage);
 
 // Length in bytes of the character that begins `text` (0 for empty text). A lead byte at the end,
 // or a broken UTF-8 sequence, counts as one byte. Code page 0 is the active one.
@@ -63,6 +65,6 @@ struct CountryInfo {
 };
 
 // Country 0 is the system's (from the locale). InvalidParameter for a country not known here.
-Error QueryCountryInfo(uint16_t country, CountryInfo& info);
+ErrorOr<CountryInfo> QueryCountryInfo(uint16_t country);
 
 }  // namespace kernel

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/error_or.h"
 #include "kernel/codepage.h"
 #include "kernel/device.h"
 #include "kernel/error.h"
@@ -37,20 +38,20 @@ inline constexpr size_t kMaxPath = 259;
 // The current drive's number.
 int QueryCurrentDrive();
 // Makes a drive current. InvalidDrive when it is not mapped, NotReady when its directory is absent.
-Error SelectDrive(int drive);
+ErrorOr<void> SelectDrive(int drive);
 // A drive's current directory without drive letter and leading backslash ("" at the root,
 // "GAMES\CHESS" below it); drive 0 is the current drive.
-Error QueryCurrentDirectory(int drive, std::string& directory);
+ErrorOr<std::string> QueryCurrentDirectory(int drive);
 // Changes the current directory of the path's drive (a drive path does not change the current
 // drive), or makes a host directory the current directory.
-Error ChangeDirectory(std::string_view path);
+ErrorOr<void> ChangeDirectory(std::string_view path);
 // The host directory that relative paths start from.
 std::filesystem::path CurrentHostDirectory();
 // The host directory of the running program's executable (empty when it cannot be read); the
 // files installed with the program are found from it.
 std::filesystem::path ExecutableFolder();
 // The host path a path names (see above). The last component need not exist.
-Error ResolvePath(std::string_view path, std::filesystem::path& hostPath);
+ErrorOr<std::filesystem::path> ResolvePath(std::string_view path);
 // The drive path ("C:\DIR\FILE") for a host path inside a mapped drive; false when none holds it.
 bool DrivePathFor(const std::filesystem::path& hostPath, std::string& drivePath);
 
@@ -71,19 +72,21 @@ class File {
 
   // Read opens existing files only and shares them with readers. Only ordinary files open:
   // directories, pipes and devices give AccessDenied.
-  static Error Open(std::string_view path, OpenMode mode, File& file);
-  // Reads up to buffer.size() bytes; `got` is less only at the end of the file.
-  Error Read(std::span<uint8_t> buffer, size_t& got);
-  Error Write(std::span<const uint8_t> data, size_t& written);
-  Error Seek(int64_t offset, SeekFrom from, uint64_t& position);
-  Error QuerySize(uint64_t& size);
+  static ErrorOr<File> Open(std::string_view path, OpenMode mode);
+  // Reads up to buffer.size() bytes and answers how many; fewer only at the end of the file.
+  ErrorOr<size_t> Read(std::span<uint8_t> buffer);
+  // Writes all of data (answering its size) or fails.
+  ErrorOr<size_t> Write(std::span<const uint8_t> data);
+  // Answers the new position.
+  ErrorOr<uint64_t> Seek(int64_t offset, SeekFrom from);
+  ErrorOr<uint64_t> QuerySize();
   // What tells one version of one file from any other: device, inode, size and change times.
   struct Identity {
     uint64_t device = 0, inode = 0, size = 0;
     int64_t modifiedNs = 0, changedNs = 0;
     bool operator==(const Identity&) const = default;
   };
-  Error QueryIdentity(Identity& identity);
+  ErrorOr<Identity> QueryIdentity();
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -98,20 +101,19 @@ inline constexpr uint16_t kAttrHidden = 0x02;
 inline constexpr uint16_t kAttrDirectory = 0x10;
 inline constexpr uint16_t kAttrArchive = 0x20;
 
-// FileNotFound (or PathNotFound) when nothing exists at the path.
-Error QueryFileAttributes(std::string_view path, uint16_t& attributes);
+// The kAttr... bits. FileNotFound (or PathNotFound) when nothing exists at the path.
+ErrorOr<uint16_t> QueryFileAttributes(std::string_view path);
 
 // The answer of an extended-attribute query is one attribute list:
 //   +0 u32 list length, +4 u8 flags (0), +5 u8 name length (without terminator),
 //   +6 u16 value length (0 when the file has no such attribute), +8 the name and its terminator,
 //   then the value: u16 type (kEaTypeBinary), u16 data length, the data.
 // An attribute named ".N" (or "N") is the Linux user attribute "user.N" (".ICON" is "user.ICON"),
-// holding the data alone.
+// holding the data alone. Answers the bytes of `answer` used; BufferOverflow when it is too small.
 inline constexpr uint16_t kEaTypeBinary = 0xFFFE;
-Error QueryExtendedAttribute(std::string_view path, std::string_view name, std::span<uint8_t> answer,
-                             size_t& used);
+ErrorOr<size_t> QueryExtendedAttribute(std::string_view path, std::string_view name, std::span<uint8_t> answer);
 // Stores an attribute's data; empty data removes the attribute.
-Error SetExtendedAttribute(std::string_view path, std::string_view name, std::span<const uint8_t> data);
+ErrorOr<void> SetExtendedAttribute(std::string_view path, std::string_view name, std::span<const uint8_t> data);
 
 // ---- The executable-type query.
 
@@ -127,21 +129,21 @@ inline constexpr uint16_t kExeDos = 0x20;    // bit
 // GUI-toolkit library are 3, other ELF programs and "#!" scripts 2, ELF shared libraries 0x10;
 // MZ files without a newer header 0x20; segmented (NE) files by their header's application
 // type, bound flag and library flag. Fails when the file cannot be read or is none of these.
-Error QueryExecutableType(std::string_view path, uint16_t& kind);
+ErrorOr<uint16_t> QueryExecutableType(std::string_view path);
 
 // ---- Path search and wildcard name editing.
 
 // Finds a file by name in the current directory, then in the directories of the environment
 // variable PATH. A name with a drive or a separator is only checked where it points. The answer
 // is a drive path when the file lies on a drive, else a host path; at most kMaxPath bytes.
-Error SearchPath(std::string_view name, std::string& fullName);
+ErrorOr<std::string> SearchPath(std::string_view name);
 
 // Edits a file name with a pattern (docs/drives.md has the rules and examples): "?" copies the
 // source character at its place, "*" copies the rest of the source's name or extension, "."
 // separates name and extension, other characters stand for themselves. The result may have at most
 // maxLength bytes. InvalidName for an empty pattern or one holding a separator, BufferOverflow
-// for a result that is too long; on failure `result` is unchanged.
-Error EditName(std::string_view source, std::string_view pattern, size_t maxLength, std::string& result);
+// for a result that is too long.
+ErrorOr<std::string> EditName(std::string_view source, std::string_view pattern, size_t maxLength);
 
 // ---- System information.
 
@@ -161,7 +163,7 @@ uint32_t QueryProcessId();
 void SetErrorPopups(bool on);
 
 // Writes everything the file systems hold in memory to disk.
-Error ShutdownFileSystems();
+ErrorOr<void> ShutdownFileSystems();
 
 // ---- Modules: named collections of entries. The platform registers the modules it offers; a
 // module named in the settings exists too, with no entries.
@@ -169,8 +171,8 @@ Error ShutdownFileSystems();
 using ModuleHandle = uint32_t;
 void RegisterModule(std::string_view name, std::map<std::string, void*, std::less<>> entries);
 // Names compare without regard to case. ModuleNotFound when no such module exists.
-Error LoadModule(std::string_view name, ModuleHandle& module);
-Error QueryEntryAddress(ModuleHandle module, std::string_view entry, void*& address);
-Error FreeModule(ModuleHandle module);
+ErrorOr<ModuleHandle> LoadModule(std::string_view name);
+ErrorOr<void*> QueryEntryAddress(ModuleHandle module, std::string_view entry);
+ErrorOr<void> FreeModule(ModuleHandle module);
 
 }  // namespace kernel

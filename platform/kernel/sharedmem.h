@@ -6,18 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/error_or.h"
 #include "kernel/error.h"
 
 namespace kernel {
 
 // A zero-filled block to which this process has access.
-Error AllocSharedMemory(size_t size, void*& base);
+ErrorOr<void*> AllocSharedMemory(size_t size);
 // Gains access for a process (0: this one); having it already is fine.
-Error GetSharedMemory(void* base, uint32_t pid = 0);
+ErrorOr<void> GetSharedMemory(void* base, uint32_t pid = 0);
 // Gives access to another process.
-Error GiveSharedMemory(void* base, uint32_t pid);
+ErrorOr<void> GiveSharedMemory(void* base, uint32_t pid);
 // Releases a process's access (0: this one); the block goes when no process has access.
-Error FreeSharedMemory(void* base, uint32_t pid = 0);
+ErrorOr<void> FreeSharedMemory(void* base, uint32_t pid = 0);
 // How many processes have access to a block; 0 when it is not a live block.
 size_t SharedMemoryUsers(const void* base);
 

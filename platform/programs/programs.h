@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error_or.h"
 #include "base/program_types.h"
 #include "profile/profile.h"
 
@@ -156,17 +157,13 @@ std::vector<ProgramHandle> ReadOrderHandles(std::span<const uint8_t> record);
 
 // ---- The service ----------------------------------------------------------------------------
 
-enum class Error {
-  None,
-  NotFound,        // no item with that handle (or not of the kind the operation needs)
-  InvalidTitle,    // missing, empty or longer than 60 bytes
-  DuplicateTitle,  // another group, or another program of the same group, has that title
-  InvalidRecord,   // record shorter than 64 bytes, bad offset, text too long, or bad type
-  NotEmpty,        // destroy group: the group still has programs
-  NoRoom,          // no free group or program number left
-  BufferTooSmall,  // the buffer cannot hold the answer; ask for the size first
-  StoreFailed,     // the database could not be read or written (read-only, full, busy, time-out)
-};
+// The program list answers with the platform's results (base/error_or.h): a value or the code
+// saying why there is none. Its own reasons are NotFound, InvalidTitle, DuplicateTitle,
+// InvalidRecord, NotEmpty, NoRoom, BufferTooSmall and StoreFailed (base/error.h).
+using kernel::Error;
+template <class T>
+using ErrorOr = kernel::ErrorOr<T>;
+// The program list's reasons in words, for messages.
 std::string_view ErrorText(Error e);
 
 // Called on the service's watcher thread; must be safe to call from there.
@@ -183,9 +180,10 @@ struct GroupContent {
 
 class ChangeWatcher;
 
-// One thread at a time uses a service object (its LastError is per object); the store's
-// connection underneath is shared safely with other users of the same ProfileStore. Notices are
-// delivered on the service's own watcher thread.
+// One thread at a time uses a service object; the store's connection underneath is shared safely
+// with other users of the same ProfileStore. Notices are delivered on the service's own watcher
+// thread. Every operation answers its own result, which carries the reason of a failure: nothing
+// is left on the object for a later caller to read.
 class ProgramListService {
  public:
   // Adds the service's tables to the store's database when they are missing. The store must
@@ -198,64 +196,71 @@ class ProgramListService {
   // Sends every later change of the program list, whoever makes it (this process or another on
   // the same database), to the receivers with this window. A second call replaces the first.
   // Notices arrive on the service's watcher thread, in the order the changes were committed.
-  // False when the watcher cannot be started.
-  bool RegisterStarter(uint32_t window, ChangeReceiver onChange, WholeListReceiver onWholeList);
+  // StoreFailed when the watcher cannot be started.
+  ErrorOr<void> RegisterStarter(uint32_t window, ChangeReceiver onChange, WholeListReceiver onWholeList);
   void UnregisterStarter();
 
+  // The size of a title query's answer: its bytes and the number of items.
+  struct TitleCount {
+    uint32_t bytes = 0;
+    uint32_t count = 0;
+  };
   // The items of a group (the groups, for kGroupList) in listed order, as ProgramTitle records
-  // followed by their titles. Answers the bytes needed for all of them and sets count, also when
+  // followed by their titles. Answers the bytes needed for all of them and their count, also when
   // buffer is empty (the size query). With a buffer: fills it when it is large enough, otherwise
-  // answers 0 (BufferTooSmall). 0 also for an empty or unknown group. Hidden items are included;
-  // showing them is the caller's choice.
-  uint32_t QueryTitles(ProgramHandle group, std::span<uint8_t> buffer, uint32_t& count);
+  // fails with BufferTooSmall. An empty or unknown group answers 0 items. Hidden items are
+  // included; showing them is the caller's choice.
+  ErrorOr<TitleCount> QueryTitles(ProgramHandle group, std::span<uint8_t> buffer);
 
   // A program's or group's ProgramDetails record with its texts. Empty buffer: the size needed.
-  // With a buffer: the size used, or 0 when it is too small. 0 when no item has that handle. A
+  // With a buffer: the size used, or BufferTooSmall. NotFound when no item has that handle. A
   // group's record has type 5, its flags and its title, and no other texts.
-  uint32_t QueryDefinition(ProgramHandle handle, std::span<uint8_t> buffer);
+  ErrorOr<uint32_t> QueryDefinition(ProgramHandle handle, std::span<uint8_t> buffer);
 
   // Adds a program from a ProgramDetails record (offsets from the start of details) at the end of
-  // a group's order. Answers the new handle, 0 on failure. The title must be valid and unique in
-  // the group; the type may be any but 5; texts are at most 259 bytes.
-  ProgramHandle AddProgram(std::span<const uint8_t> details, ProgramHandle group);
+  // a group's order. Answers the new handle. The title must be valid and unique in the group; the
+  // type may be any but 5; texts are at most 259 bytes.
+  ErrorOr<ProgramHandle> AddProgram(std::span<const uint8_t> details, ProgramHandle group);
 
   // For a program: replaces its definition (same rules as AddProgram; the flags are taken whole).
   // For a group: renames it to the record's title and takes only bits 0x80 and 0x40 of the
-  // record's flags. Non-zero on success.
-  bool ChangeProgram(ProgramHandle handle, std::span<const uint8_t> details);
+  // record's flags.
+  ErrorOr<void> ChangeProgram(ProgramHandle handle, std::span<const uint8_t> details);
 
-  bool RemoveProgram(ProgramHandle handle);
+  ErrorOr<void> RemoveProgram(ProgramHandle handle);
 
   // Creates a group at the end of the list of groups. visibility is its flags byte: 0 for an
-  // ordinary group; tools may pass kFlagHidden and kFlagProtected. 0 on failure (invalid or
-  // duplicate title, no number left, store failure).
-  ProgramHandle CreateGroup(std::string_view title, uint8_t visibility);
+  // ordinary group; tools may pass kFlagHidden and kFlagProtected. Fails for an invalid or
+  // duplicate title, with no number left, or when the store fails.
+  ErrorOr<ProgramHandle> CreateGroup(std::string_view title, uint8_t visibility);
 
   // Destroys an empty group and its order record. Refuses a group that still has programs.
-  bool DestroyGroup(ProgramHandle handle);
+  ErrorOr<void> DestroyGroup(ProgramHandle handle);
 
   // Exclusive use of the program list (the whole profile database) until Unlock; other processes
-  // that want to write wait up to the store's busy time-out and then fail. Reads go on. False when
-  // the lock could not be had in time. Unlock commits and is false when nothing was locked.
-  bool Lock();
-  bool Unlock();
+  // that want to write wait up to the store's busy time-out and then fail. Reads go on.
+  // StoreFailed when the lock could not be had in time. Unlock commits and fails when nothing was
+  // locked.
+  ErrorOr<void> Lock();
+  ErrorOr<void> Unlock();
 
   // ---- Beyond what Pallaster asks; for tools -------------------------------------------------
   // Sets the whole flags byte of a group or program (protected, hidden, start-up bits).
-  bool SetFlags(ProgramHandle handle, uint8_t flags);
-  // A group by its exact title; kNoHandle when there is none.
+  ErrorOr<void> SetFlags(ProgramHandle handle, uint8_t flags);
+  // A group by its exact title; kNoHandle when there is none (or the store cannot be read).
   ProgramHandle FindGroup(std::string_view title);
   // A program of a group by its exact title; kNoHandle when there is none.
   ProgramHandle FindProgram(ProgramHandle group, std::string_view title);
-  std::optional<ProgramDefinition> Definition(ProgramHandle handle);
-  // All groups with their programs, in listed order. None when the store cannot be read.
-  std::optional<std::vector<GroupContent>> Snapshot();
+  // NotFound when no item has that handle, StoreFailed when the store cannot be read.
+  ErrorOr<ProgramDefinition> Definition(ProgramHandle handle);
+  // All groups with their programs, in listed order.
+  ErrorOr<std::vector<GroupContent>> Snapshot();
   // Replaces the whole list with the given one in one transaction and sends the whole-list
   // notice. Every title and record is checked first; on any failure nothing changes.
-  bool ReplaceAll(const std::vector<GroupContent>& groups);
+  ErrorOr<void> ReplaceAll(const std::vector<GroupContent>& groups);
   // Runs body in one transaction (nested inside a lock or another batch); it commits when body
-  // answers true and everything body did is undone otherwise.
-  bool Batch(const std::function<bool()>& body);
+  // succeeds, and everything body did is undone when it fails, with body's error as the answer.
+  ErrorOr<void> Batch(const std::function<ErrorOr<void>()>& body);
 
   // ---- Programs made from files outside the list (the desktop's applications) ---------------
   // A program as its file describes it: the file's id and the action within it (empty for the
@@ -275,17 +280,13 @@ class ProgramListService {
   // directory and icon (its flags, environment and position stay); a program whose file is gone
   // is removed. A program its user changed (ChangeProgram on what the files give) or removed
   // stays as the user left it, and groups are never destroyed. Linear in the number of programs.
-  bool SyncSources(const std::vector<Sourced>& found, SyncCounts& counts);
+  ErrorOr<SyncCounts> SyncSources(const std::vector<Sourced>& found);
   // The file a program came from, when it still comes from it: {source, action}.
   std::optional<std::pair<std::string, std::string>> SourceOf(ProgramHandle handle);
 
-  // Why the last failed operation on this object failed.
-  Error LastError() const { return lastError_; }
-
  private:
   explicit ProgramListService(profile::ProfileStore& store);
-  bool Fail(Error e);
-  ProgramHandle AddDefinition(const ProgramDefinition& def, ProgramHandle group, bool writeOrder);
+  ErrorOr<ProgramHandle> AddDefinition(const ProgramDefinition& def, ProgramHandle group, bool writeOrder);
   bool WriteOrder(ProgramHandle group, const std::vector<ProgramHandle>& order);
   std::vector<ProgramHandle> ListedOrder(ProgramHandle group);
   std::vector<ProgramHandle> ListedOrder(ProgramHandle group, std::vector<ProgramHandle> members);
@@ -295,7 +296,6 @@ class ProgramListService {
   bool ForgetSource(ProgramHandle handle);
 
   profile::ProfileStore& store_;
-  Error lastError_ = Error::None;
   std::unique_ptr<ChangeWatcher> watcher_;
   // The answer of the last size query of QueryTitles, for the fill that follows it: callers ask
   // twice, and the query with its order record is most of a refresh. Any change of ours drops it.

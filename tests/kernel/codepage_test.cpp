@@ -7,14 +7,10 @@ namespace {
 using kernel::Error;
 
 TEST(CodePage, LeadByteRanges) {
-  std::array<uint8_t, 6> ranges{};
-  ASSERT_EQ(kernel::QueryDbcsRanges(932, ranges), Error::None);
-  EXPECT_EQ(ranges, (std::array<uint8_t, 6>{0x81, 0x9F, 0xE0, 0xFC, 0, 0}));
-  for (uint16_t cp : {437, 850, 1208}) {
-    ASSERT_EQ(kernel::QueryDbcsRanges(cp, ranges), Error::None);
-    EXPECT_EQ(ranges, (std::array<uint8_t, 6>{})) << cp;
-  }
-  EXPECT_EQ(kernel::QueryDbcsRanges(1252, ranges), Error::InvalidParameter);
+  using Ranges = kernel::ErrorOr<kernel::DbcsRanges>;
+  EXPECT_EQ(kernel::QueryDbcsRanges(932), Ranges(kernel::DbcsRanges{0x81, 0x9F, 0xE0, 0xFC, 0, 0}));
+  for (uint16_t cp : {437, 850, 1208}) EXPECT_EQ(kernel::QueryDbcsRanges(cp), Ranges(kernel::DbcsRanges{})) << cp;
+  EXPECT_EQ(kernel::QueryDbcsRanges(1252).Failure(), Error::InvalidParameter);
   EXPECT_EQ(kernel::SetCodePage(1252), Error::InvalidParameter);
 }
 
@@ -122,14 +118,15 @@ TEST(CountryInfo, FromTheLocaleOrByNumber) {
   unsetenv("LC_CTYPE");
   setenv("LANG", "de_DE.UTF-8", 1);
   kernel::Configure(kernel::Settings{});
-  kernel::CountryInfo info;
-  ASSERT_EQ(kernel::QueryCountryInfo(0, info), Error::None);
-  EXPECT_EQ(info.country, 49);
-  EXPECT_EQ(info.decimalSeparator, ',');
-  EXPECT_EQ(info.codePage, 1208);
-  ASSERT_EQ(kernel::QueryCountryInfo(81, info), Error::None);
-  EXPECT_EQ(info.dateFormat, 2);
-  EXPECT_EQ(kernel::QueryCountryInfo(999, info), Error::InvalidParameter);
+  const auto system = kernel::QueryCountryInfo(0);
+  ASSERT_EQ(system.Failure(), Error::None);
+  EXPECT_EQ(system->country, 49);
+  EXPECT_EQ(system->decimalSeparator, ',');
+  EXPECT_EQ(system->codePage, 1208);
+  const auto japan = kernel::QueryCountryInfo(81);
+  ASSERT_EQ(japan.Failure(), Error::None);
+  EXPECT_EQ(japan->dateFormat, 2);
+  EXPECT_EQ(kernel::QueryCountryInfo(999).Failure(), Error::InvalidParameter);
 }
 
 }  // namespace

@@ -34,17 +34,14 @@ TEST_F(Drives, SelectingDrivesChecksTheMapAndTheDirectory) {
 TEST_F(Drives, EachDriveKeepsItsOwnCurrentDirectory) {
   ASSERT_EQ(kernel::ChangeDirectory("C:\\GAMES/chess"), Error::None);
   ASSERT_EQ(kernel::ChangeDirectory("E:work"), Error::None);
-  std::string c, e, current;
-  ASSERT_EQ(kernel::QueryCurrentDirectory(3, c), Error::None);
-  ASSERT_EQ(kernel::QueryCurrentDirectory(5, e), Error::None);
-  EXPECT_EQ(c, "Games\\Chess");  // the on-disk spelling
-  EXPECT_EQ(e, "Work");
+  using Directory = kernel::ErrorOr<std::string>;
+  EXPECT_EQ(kernel::QueryCurrentDirectory(3), Directory("Games\\Chess"));  // the on-disk spelling
+  EXPECT_EQ(kernel::QueryCurrentDirectory(5), Directory("Work"));
   EXPECT_EQ(kernel::QueryCurrentDrive(), 3);  // a directory change on E: leaves the drive alone
   ASSERT_EQ(kernel::SelectDrive(5), Error::None);
-  ASSERT_EQ(kernel::QueryCurrentDirectory(0, current), Error::None);
-  EXPECT_EQ(current, "Work");
+  EXPECT_EQ(kernel::QueryCurrentDirectory(0), Directory("Work"));
   EXPECT_EQ(kernel::CurrentHostDirectory(), tmp / "e/Work");
-  EXPECT_EQ(kernel::QueryCurrentDirectory(6, current), Error::InvalidDrive);
+  EXPECT_EQ(kernel::QueryCurrentDirectory(6).Failure(), Error::InvalidDrive);
 }
 
 TEST_F(Drives, PathsResolveOnDrivesAndOnTheHost) {
@@ -67,22 +64,19 @@ TEST_F(Drives, PathsResolveOnDrivesAndOnTheHost) {
       {"", Error::PathNotFound, {}},
   };
   for (const Case& c : cases) {
-    std::filesystem::path host;
-    EXPECT_EQ(kernel::ResolvePath(c.path, host), c.error) << c.path;
-    if (c.error == Error::None) {
-      EXPECT_EQ(host, c.host) << c.path;
+    const auto host = kernel::ResolvePath(c.path);
+    EXPECT_EQ(host.Failure(), c.error) << c.path;
+    if (host) {
+      EXPECT_EQ(*host, c.host) << c.path;
     }
   }
   std::string tooLong = "C:\\" + std::string(300, 'a');
-  std::filesystem::path host;
-  EXPECT_EQ(kernel::ResolvePath(tooLong, host), Error::NameTooLong);
+  EXPECT_EQ(kernel::ResolvePath(tooLong).Failure(), Error::NameTooLong);
 }
 
 TEST_F(Drives, HostDirectoriesCanBeCurrentUntilADriveIsSelected) {
   ASSERT_EQ(kernel::ChangeDirectory((tmp / "e").string()), Error::None);
-  std::filesystem::path host;
-  ASSERT_EQ(kernel::ResolvePath("Work", host), Error::None);
-  EXPECT_EQ(host, tmp / "e/Work");
+  EXPECT_EQ(kernel::ResolvePath("Work"), kernel::ErrorOr<std::filesystem::path>(tmp / "e/Work"));
   ASSERT_EQ(kernel::SelectDrive(3), Error::None);
   EXPECT_EQ(kernel::CurrentHostDirectory(), tmp / "c");
   EXPECT_EQ(kernel::ChangeDirectory("C:\\nowhere"), Error::PathNotFound);

@@ -54,9 +54,7 @@ TEST(ExecutableType, KindsFromFileContent) {
   };
   for (const Case& c : cases) {
     tmp.Write(c.name, c.content);
-    uint16_t kind = 0xFFFF;
-    EXPECT_EQ(kernel::QueryExecutableType(std::string("C:\\") + c.name, kind), Error::None) << c.name;
-    EXPECT_EQ(kind, c.kind) << c.name;
+    EXPECT_EQ(kernel::QueryExecutableType(std::string("C:\\") + c.name), kernel::ErrorOr<uint16_t>(c.kind)) << c.name;
   }
   // Damaged files fail cleanly or count by what can be read.
   std::string elf = "\x7F" "ELF\x02\x01\x01" + std::string(57, '\0');
@@ -70,20 +68,18 @@ TEST(ExecutableType, KindsFromFileContent) {
   farNewHeader[62] = 0x10;                        // the new header would lie past the end: a DOS program
   const std::pair<const char*, std::string> damaged[] = {
       {"short.elf", "\x7F" "ELF\x02"}, {"far.elf", elf}, {"object.o", relocatable}, {"empty", ""}, {"m", "M"}};
-  uint16_t kind = 0;
   for (const auto& [name, content] : damaged) {
     tmp.Write(name, content);
-    EXPECT_EQ(kernel::QueryExecutableType(std::string("C:\\") + name, kind), Error::BadExecutableFormat) << name;
+    EXPECT_EQ(kernel::QueryExecutableType(std::string("C:\\") + name).Failure(), Error::BadExecutableFormat) << name;
   }
   tmp.Write("far.exe", farNewHeader);
-  ASSERT_EQ(kernel::QueryExecutableType("C:\\far.exe", kind), Error::None);
-  EXPECT_EQ(kind, 0x20);
+  EXPECT_EQ(kernel::QueryExecutableType("C:\\far.exe"), kernel::ErrorOr<uint16_t>(0x20));
   ASSERT_EQ(mkfifo((tmp / "pipe").c_str(), 0600), 0);
-  EXPECT_EQ(kernel::QueryExecutableType("C:\\pipe", kind), Error::AccessDenied);  // and does not hang
+  EXPECT_EQ(kernel::QueryExecutableType("C:\\pipe").Failure(), Error::AccessDenied);  // and does not hang
   tmp.Write("notes.txt", "just words");
-  EXPECT_EQ(kernel::QueryExecutableType("C:\\notes.txt", kind), Error::BadExecutableFormat);
-  EXPECT_EQ(kernel::QueryExecutableType("C:\\missing.exe", kind), Error::FileNotFound);
-  EXPECT_NE(kernel::QueryExecutableType(tmp.path().string(), kind), Error::None);
+  EXPECT_EQ(kernel::QueryExecutableType("C:\\notes.txt").Failure(), Error::BadExecutableFormat);
+  EXPECT_EQ(kernel::QueryExecutableType("C:\\missing.exe").Failure(), Error::FileNotFound);
+  EXPECT_NE(kernel::QueryExecutableType(tmp.path().string()).Failure(), Error::None);
 }
 
 TEST(ExecutableType, ThisMachinesProgramsAndLibraries) {
@@ -99,9 +95,7 @@ TEST(ExecutableType, ThisMachinesProgramsAndLibraries) {
   };
   for (const Case& c : cases) {
     if (!std::filesystem::exists(c.path)) continue;
-    uint16_t kind = 0xFFFF;
-    EXPECT_EQ(kernel::QueryExecutableType(c.path, kind), Error::None) << c.path;
-    EXPECT_EQ(kind, c.kind) << c.path;
+    EXPECT_EQ(kernel::QueryExecutableType(c.path), kernel::ErrorOr<uint16_t>(c.kind)) << c.path;
   }
 }
 

@@ -23,53 +23,45 @@ class Files : public ::testing::Test {
 
 TEST_F(Files, OpenReadSeekAndSize) {
   tmp.Write("Data/file.bin", "0123456789");
-  kernel::File f;
-  ASSERT_EQ(kernel::File::Open("C:\\DATA\\FILE.BIN", kernel::OpenMode::Read, f), Error::None);
-  uint64_t size = 0, at = 0;
-  ASSERT_EQ(f.QuerySize(size), Error::None);
-  EXPECT_EQ(size, 10u);
-  ASSERT_EQ(f.Seek(-4, kernel::SeekFrom::End, at), Error::None);
-  EXPECT_EQ(at, 6u);
+  auto opened = kernel::File::Open("C:\\DATA\\FILE.BIN", kernel::OpenMode::Read);
+  ASSERT_EQ(opened.Failure(), Error::None);
+  kernel::File& f = *opened;
+  EXPECT_EQ(f.QuerySize(), kernel::ErrorOr<uint64_t>(10u));
+  EXPECT_EQ(f.Seek(-4, kernel::SeekFrom::End), kernel::ErrorOr<uint64_t>(6u));
   std::vector<uint8_t> buf(8);
-  size_t got = 0;
-  ASSERT_EQ(f.Read(buf, got), Error::None);
-  EXPECT_EQ(got, 4u);  // short only at the end of the file
+  EXPECT_EQ(f.Read(buf), kernel::ErrorOr<size_t>(4u));  // short only at the end of the file
   EXPECT_EQ(std::string(buf.begin(), buf.begin() + 4), "6789");
   f.Close();
-  EXPECT_EQ(f.Read(buf, got), Error::InvalidHandle);
+  EXPECT_EQ(f.Read(buf).Failure(), Error::InvalidHandle);
 }
 
 TEST_F(Files, OpeningFailsClearly) {
-  kernel::File f;
-  EXPECT_EQ(kernel::File::Open("C:\\missing.txt", kernel::OpenMode::Read, f), Error::FileNotFound);
+  EXPECT_EQ(kernel::File::Open("C:\\missing.txt", kernel::OpenMode::Read).Failure(), Error::FileNotFound);
   std::filesystem::create_directory(tmp / "dir");
-  EXPECT_EQ(kernel::File::Open("C:\\dir", kernel::OpenMode::Read, f), Error::AccessDenied);
-  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(kernel::File::Open("C:\\dir", kernel::OpenMode::Read).Failure(), Error::AccessDenied);
 }
 
 TEST_F(Files, WrittenDataReadsBack) {
-  kernel::File f;
-  ASSERT_EQ(kernel::File::Open("C:\\new.txt", kernel::OpenMode::CreateReadWrite, f), Error::None);
+  auto opened = kernel::File::Open("C:\\new.txt", kernel::OpenMode::CreateReadWrite);
+  ASSERT_EQ(opened.Failure(), Error::None);
+  kernel::File& f = *opened;
   const std::string text = "hello";
-  size_t written = 0;
-  ASSERT_EQ(f.Write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, written), Error::None);
-  EXPECT_EQ(written, 5u);
+  EXPECT_EQ(f.Write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}), kernel::ErrorOr<size_t>(5u));
   kernel::File moved = std::move(f);
   EXPECT_FALSE(f.IsOpen());
-  uint64_t size = 0;
-  ASSERT_EQ(moved.QuerySize(size), Error::None);
-  EXPECT_EQ(size, 5u);
+  EXPECT_EQ(moved.QuerySize(), kernel::ErrorOr<uint64_t>(5u));
 }
 
 TEST_F(Files, AttributesMarkDirectories) {
   tmp.Write("plain.txt", "x");
   std::filesystem::create_directory(tmp / "sub");
-  uint16_t attrs = 0;
-  ASSERT_EQ(kernel::QueryFileAttributes("C:\\plain.txt", attrs), Error::None);
-  EXPECT_EQ(attrs & kernel::kAttrDirectory, 0);
-  ASSERT_EQ(kernel::QueryFileAttributes("C:\\SUB", attrs), Error::None);
-  EXPECT_NE(attrs & kernel::kAttrDirectory, 0);
-  EXPECT_EQ(kernel::QueryFileAttributes("C:\\none", attrs), Error::FileNotFound);
+  const auto plain = kernel::QueryFileAttributes("C:\\plain.txt");
+  ASSERT_EQ(plain.Failure(), Error::None);
+  EXPECT_EQ(*plain & kernel::kAttrDirectory, 0);
+  const auto sub = kernel::QueryFileAttributes("C:\\SUB");
+  ASSERT_EQ(sub.Failure(), Error::None);
+  EXPECT_NE(*sub & kernel::kAttrDirectory, 0);
+  EXPECT_EQ(kernel::QueryFileAttributes("C:\\none").Failure(), Error::FileNotFound);
 }
 
 bool UserAttributesWork(const std::filesystem::path& p) {
@@ -87,8 +79,9 @@ TEST_F(Files, IconAttributeAnswersTheAttributeListLayout) {
   ASSERT_EQ(getxattr(prog.c_str(), "user.ICON", raw, sizeof raw), 5);  // the Linux attribute holds the data alone
 
   std::vector<uint8_t> answer(65535);
-  size_t used = 0;
-  ASSERT_EQ(kernel::QueryExtendedAttribute("C:\\prog", ".ICON", answer, used), Error::None);
+  auto got = kernel::QueryExtendedAttribute("C:\\prog", ".ICON", answer);
+  ASSERT_EQ(got.Failure(), Error::None);
+  size_t used = *got;
   ASSERT_EQ(used, 18u + icon.size());
   EXPECT_EQ(answer[0] | answer[1] << 8, static_cast<int>(used));  // list length
   EXPECT_EQ(answer[5], 5);                                          // name length
@@ -98,13 +91,12 @@ TEST_F(Files, IconAttributeAnswersTheAttributeListLayout) {
   EXPECT_EQ(std::vector<uint8_t>(answer.begin() + 18, answer.begin() + 18 + icon.size()), icon);
 
   std::vector<uint8_t> small(10);
-  EXPECT_EQ(kernel::QueryExtendedAttribute("C:\\prog", ".ICON", small, used), Error::BufferOverflow);
+  EXPECT_EQ(kernel::QueryExtendedAttribute("C:\\prog", ".ICON", small).Failure(), Error::BufferOverflow);
 
   ASSERT_EQ(kernel::SetExtendedAttribute("C:\\prog", ".ICON", {}), Error::None);
-  ASSERT_EQ(kernel::QueryExtendedAttribute("C:\\prog", ".ICON", answer, used), Error::None);
+  EXPECT_EQ(kernel::QueryExtendedAttribute("C:\\prog", ".ICON", answer), kernel::ErrorOr<size_t>(14u));
   EXPECT_EQ(answer[6] | answer[7] << 8, 0);  // absent: the query succeeds with no value
-  EXPECT_EQ(used, 14u);
-  EXPECT_EQ(kernel::QueryExtendedAttribute("C:\\gone", ".ICON", answer, used), Error::FileNotFound);
+  EXPECT_EQ(kernel::QueryExtendedAttribute("C:\\gone", ".ICON", answer).Failure(), Error::FileNotFound);
 }
 
 }  // namespace

@@ -34,23 +34,21 @@ TEST(EditName, PatternTable) {
       {"FILE.TXT", ".", Error::InvalidName, nullptr},     // an empty result
   };
   for (const Case& c : cases) {
-    std::string out = "unchanged";
-    EXPECT_EQ(kernel::EditName(c.source, c.pattern, 259, out), c.error) << c.source << " " << c.pattern;
-    EXPECT_EQ(out, c.result ? c.result : "unchanged") << c.source << " " << c.pattern;
+    const auto out = kernel::EditName(c.source, c.pattern, 259);
+    EXPECT_EQ(out.Failure(), c.error) << c.source << " " << c.pattern;
+    if (c.result) {
+      EXPECT_EQ(out.ValueOr("none"), c.result) << c.source << " " << c.pattern;
+    }
   }
-  std::string out = "unchanged";
-  EXPECT_EQ(kernel::EditName("LONGNAME.TXT", "*", 5, out), Error::BufferOverflow);
-  EXPECT_EQ(out, "unchanged");
+  EXPECT_EQ(kernel::EditName("LONGNAME.TXT", "*", 5).Failure(), Error::BufferOverflow);
 }
 
 TEST(EditName, QuestionMarksCopyWholeDoubleByteCharacters) {
   kernel::Settings s;
   s.codePage = kernel::kCodePage932;
   kernel::Configure(s);
-  std::string out;
   // "\x83\x41" is one character; "?" takes it whole, and the next "?" the "B".
-  ASSERT_EQ(kernel::EditName("\x83\x41" "B.TXT", "??.DOC", 259, out), Error::None);
-  EXPECT_EQ(out, "\x83\x41" "B.DOC");
+  EXPECT_EQ(kernel::EditName("\x83\x41" "B.TXT", "??.DOC", 259), kernel::ErrorOr<std::string>("\x83\x41" "B.DOC"));
 }
 
 TEST(SearchPath, CurrentDirectoryFirstThenPath) {
@@ -65,18 +63,14 @@ TEST(SearchPath, CurrentDirectoryFirstThenPath) {
   tmp.Write("c/Tools/tool", "c");
   setenv("PATH", ((tmp / "bin1").string() + ":" + (tmp / "bin2").string()).c_str(), 1);
 
-  std::string found;
-  ASSERT_EQ(kernel::SearchPath("tool", found), Error::None);
-  EXPECT_EQ(found, (tmp / "bin1/tool").string());
-  ASSERT_EQ(kernel::SearchPath("other", found), Error::None);
-  EXPECT_EQ(found, (tmp / "bin2/other").string());
+  using Found = kernel::ErrorOr<std::string>;
+  EXPECT_EQ(kernel::SearchPath("tool"), Found((tmp / "bin1/tool").string()));
+  EXPECT_EQ(kernel::SearchPath("other"), Found((tmp / "bin2/other").string()));
   ASSERT_EQ(kernel::ChangeDirectory("C:\\TOOLS"), Error::None);
-  ASSERT_EQ(kernel::SearchPath("TOOL", found), Error::None);
-  EXPECT_EQ(found, "C:\\Tools\\tool");  // the current directory comes first, in drive terms
-  EXPECT_EQ(kernel::SearchPath("missing", found), Error::FileNotFound);
-  EXPECT_EQ(kernel::SearchPath("C:\\none\\tool", found), Error::FileNotFound);
-  ASSERT_EQ(kernel::SearchPath((tmp / "bin2/tool").string(), found), Error::None);
-  EXPECT_EQ(found, (tmp / "bin2/tool").string());
+  EXPECT_EQ(kernel::SearchPath("TOOL"), Found("C:\\Tools\\tool"));  // the current directory comes first, in drive terms
+  EXPECT_EQ(kernel::SearchPath("missing").Failure(), Error::FileNotFound);
+  EXPECT_EQ(kernel::SearchPath("C:\\none\\tool").Failure(), Error::FileNotFound);
+  EXPECT_EQ(kernel::SearchPath((tmp / "bin2/tool").string()), Found((tmp / "bin2/tool").string()));
 }
 
 }  // namespace

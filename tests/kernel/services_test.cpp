@@ -12,26 +12,28 @@ using kernel::Error;
 using namespace std::chrono_literals;
 
 TEST(Semaphore, SetWaitsUntilAnotherThreadClears) {
-  kernel::SemHandle a = 0, b = 0;
-  ASSERT_EQ(kernel::CreateSemaphore("\\SEM\\DOS$", a), Error::None);
-  ASSERT_EQ(kernel::CreateSemaphore("\\sem\\dos$", b), Error::None);  // not exclusive, same semaphore
+  const auto createdA = kernel::CreateSemaphore("\\SEM\\DOS$");
+  const auto createdB = kernel::CreateSemaphore("\\sem\\dos$");  // not exclusive, same semaphore
+  ASSERT_EQ(createdA.Failure(), Error::None);
+  ASSERT_EQ(createdB.Failure(), Error::None);
+  const kernel::SemHandle a = *createdA, b = *createdB;
   EXPECT_EQ(kernel::WaitSemaphore(a, 0), Error::None);                // starts clear
   ASSERT_EQ(kernel::SetSemaphore(a), Error::None);
   EXPECT_EQ(kernel::WaitSemaphore(b, 20), Error::Timeout);
   std::thread clearer([&] {
     std::this_thread::sleep_for(20ms);
-    kernel::ClearSemaphore(b);
+    EXPECT_EQ(kernel::ClearSemaphore(b), Error::None);
   });
   EXPECT_EQ(kernel::WaitSemaphore(a), Error::None);
   clearer.join();
   EXPECT_EQ(kernel::CloseSemaphore(a), Error::None);
   EXPECT_EQ(kernel::CloseSemaphore(a), Error::InvalidHandle);
-  kernel::SemHandle c = 0;
-  EXPECT_EQ(kernel::OpenSemaphore("\\SEM\\DOS$", c), Error::None);  // b keeps it alive
+  const auto c = kernel::OpenSemaphore("\\SEM\\DOS$");  // b keeps it alive
+  ASSERT_EQ(c.Failure(), Error::None);
   EXPECT_EQ(kernel::CloseSemaphore(b), Error::None);
-  EXPECT_EQ(kernel::CloseSemaphore(c), Error::None);
-  EXPECT_EQ(kernel::OpenSemaphore("\\SEM\\DOS$", c), Error::FileNotFound);
-  EXPECT_EQ(kernel::CreateSemaphore("DOS$", c), Error::InvalidName);
+  EXPECT_EQ(kernel::CloseSemaphore(*c), Error::None);
+  EXPECT_EQ(kernel::OpenSemaphore("\\SEM\\DOS$").Failure(), Error::FileNotFound);
+  EXPECT_EQ(kernel::CreateSemaphore("DOS$").Failure(), Error::InvalidName);
   EXPECT_EQ(kernel::SetSemaphore(12345), Error::InvalidHandle);
 }
 
@@ -42,16 +44,16 @@ struct Flag {
 
 TEST(Threads, EndingAThreadUnwindsItAndLeavesTheCriticalSection) {
   std::atomic<bool> destroyed = false, afterEnd = false;
-  kernel::ThreadId id = 0;
-  ASSERT_EQ(kernel::CreateThread(
-                [&] {
-                  Flag f{&destroyed};
-                  kernel::EnterCriticalSection();
-                  kernel::EndThread();
-                  afterEnd = true;
-                },
-                998, id),
-            Error::None);
+  const auto started = kernel::CreateThread(
+      [&] {
+        Flag f{&destroyed};
+        kernel::EnterCriticalSection();
+        kernel::EndThread();
+        afterEnd = true;
+      },
+      998);
+  ASSERT_EQ(started.Failure(), Error::None);
+  const kernel::ThreadId id = *started;
   ASSERT_EQ(kernel::WaitThread(id), Error::None);
   EXPECT_TRUE(destroyed);
   EXPECT_FALSE(afterEnd);
@@ -81,25 +83,27 @@ TEST(Threads, CriticalSectionKeepsOthersOut) {
   std::atomic<int> inside = 0, most = 0;
   std::vector<kernel::ThreadId> ids(4);
   for (kernel::ThreadId& id : ids) {
-    ASSERT_EQ(kernel::CreateThread(
-                  [&] {
-                    for (int i = 0; i < 50; ++i) {
-                      kernel::EnterCriticalSection();
-                      most = std::max(most.load(), ++inside);
-                      --inside;
-                      kernel::ExitCriticalSection();
-                    }
-                  },
-                  4096, id),
-              Error::None);
+    const auto started = kernel::CreateThread(
+        [&] {
+          for (int i = 0; i < 50; ++i) {
+            kernel::EnterCriticalSection();
+            most = std::max(most.load(), ++inside);
+            --inside;
+            kernel::ExitCriticalSection();
+          }
+        },
+        4096);
+    ASSERT_EQ(started.Failure(), Error::None);
+    id = *started;
   }
-  for (kernel::ThreadId id : ids) kernel::WaitThread(id);
+  for (kernel::ThreadId id : ids) EXPECT_EQ(kernel::WaitThread(id), Error::None);
   EXPECT_EQ(most, 1);
 }
 
 TEST(SharedMemory, GivingAndFetchingBookkeeping) {
-  void* block = nullptr;
-  ASSERT_EQ(kernel::AllocSharedMemory(64, block), Error::None);
+  auto allocated = kernel::AllocSharedMemory(64);
+  ASSERT_EQ(allocated.Failure(), Error::None);
+  void* block = *allocated;
   EXPECT_EQ(static_cast<uint8_t*>(block)[63], 0);
   EXPECT_EQ(kernel::SharedMemoryUsers(block), 1u);
   // Another process fetches access and is given the block at a drop; the source then lets go.
@@ -115,7 +119,9 @@ TEST(SharedMemory, GivingAndFetchingBookkeeping) {
   EXPECT_EQ(kernel::GetSharedMemory(block), Error::InvalidParameter);
 
   // Within one process, giving to oneself adds nothing: one release ends the block.
-  ASSERT_EQ(kernel::AllocSharedMemory(16, block), Error::None);
+  allocated = kernel::AllocSharedMemory(16);
+  ASSERT_EQ(allocated.Failure(), Error::None);
+  block = *allocated;
   ASSERT_EQ(kernel::GiveSharedMemory(block, kernel::QueryProcessId()), Error::None);
   ASSERT_EQ(kernel::FreeSharedMemory(block), Error::None);
   EXPECT_EQ(kernel::SharedMemoryUsers(block), 0u);
@@ -123,12 +129,11 @@ TEST(SharedMemory, GivingAndFetchingBookkeeping) {
 
 class Recorder : public kernel::DeviceDriver {
  public:
-  Error Write(std::span<const uint8_t> data, size_t& written) override {
+  kernel::ErrorOr<size_t> Write(std::span<const uint8_t> data) override {
     text.assign(data.begin(), data.end());
-    written = data.size();
-    return Error::None;
+    return data.size();
   }
-  Error Control(uint8_t category, uint8_t function, std::span<uint8_t>, std::span<uint8_t>) override {
+  kernel::ErrorOr<void> Control(uint8_t category, uint8_t function, std::span<uint8_t>, std::span<uint8_t>) override {
     lastControl = category << 8 | function;
     return Error::None;
   }
@@ -139,41 +144,41 @@ class Recorder : public kernel::DeviceDriver {
 TEST(Devices, OpenWriteAndControl) {
   auto driver = std::make_shared<Recorder>();
   ASSERT_EQ(kernel::RegisterDevice("TEST$", driver), Error::None);
-  kernel::Device d;
-  ASSERT_EQ(kernel::Device::Open("\\DEV\\test$", d), Error::None);
+  auto opened = kernel::Device::Open("\\DEV\\test$");
+  ASSERT_EQ(opened.Failure(), Error::None);
+  kernel::Device& d = *opened;
   const uint8_t bytes[] = {'h', 'i'};
-  size_t written = 0;
-  ASSERT_EQ(d.Write(bytes, written), Error::None);
+  EXPECT_EQ(d.Write(bytes), kernel::ErrorOr<size_t>(2u));
   EXPECT_EQ(driver->text, "hi");
   EXPECT_EQ(d.Control(0xD5, 0xAA, {}, {}), Error::None);
   EXPECT_EQ(driver->lastControl, 0xD5AA);
   kernel::UnregisterDevice("TEST$");
-  kernel::Device gone;
-  EXPECT_EQ(kernel::Device::Open("TEST$", gone), Error::FileNotFound);
-  EXPECT_EQ(d.Write(bytes, written), Error::None);  // an open device keeps its driver
+  EXPECT_EQ(kernel::Device::Open("TEST$").Failure(), Error::FileNotFound);
+  EXPECT_EQ(d.Write(bytes).Failure(), Error::None);  // an open device keeps its driver
   d.Close();
-  EXPECT_EQ(d.Write(bytes, written), Error::InvalidHandle);
+  EXPECT_EQ(d.Write(bytes).Failure(), Error::InvalidHandle);
 }
 
 int Probe() { return 42; }
 
 TEST(Modules, RegisteredOrConfigured) {
   kernel::Configure(kernel::Settings{});
-  kernel::ModuleHandle m = 0;
-  EXPECT_EQ(kernel::LoadModule("RUDIVO", m), Error::ModuleNotFound);
+  EXPECT_EQ(kernel::LoadModule("RUDIVO").Failure(), Error::ModuleNotFound);
   kernel::Settings s;
   s.modules = {"rudivo"};
   kernel::Configure(s);
-  ASSERT_EQ(kernel::LoadModule("RUDIVO", m), Error::None);
-  void* entry = nullptr;
-  EXPECT_EQ(kernel::QueryEntryAddress(m, "VDMPROPERTYDIALOG", entry), Error::EntryNotFound);
-  EXPECT_EQ(kernel::FreeModule(m), Error::None);
+  auto rudivo = kernel::LoadModule("RUDIVO");
+  ASSERT_EQ(rudivo.Failure(), Error::None);
+  EXPECT_EQ(kernel::QueryEntryAddress(*rudivo, "VDMPROPERTYDIALOG").Failure(), Error::EntryNotFound);
+  EXPECT_EQ(kernel::FreeModule(*rudivo), Error::None);
 
   kernel::RegisterModule("Probe", {{"PROBE", reinterpret_cast<void*>(&Probe)}});
-  ASSERT_EQ(kernel::LoadModule("PROBE", m), Error::None);
-  ASSERT_EQ(kernel::QueryEntryAddress(m, "PROBE", entry), Error::None);
-  EXPECT_EQ(reinterpret_cast<int (*)()>(entry)(), 42);
-  EXPECT_EQ(kernel::QueryEntryAddress(m + 50, "PROBE", entry), Error::InvalidHandle);
+  auto probe = kernel::LoadModule("PROBE");
+  ASSERT_EQ(probe.Failure(), Error::None);
+  auto entry = kernel::QueryEntryAddress(*probe, "PROBE");
+  ASSERT_EQ(entry.Failure(), Error::None);
+  EXPECT_EQ(reinterpret_cast<int (*)()>(*entry)(), 42);
+  EXPECT_EQ(kernel::QueryEntryAddress(*probe + 50, "PROBE").Failure(), Error::InvalidHandle);
 }
 
 TEST(SystemInformation, DosSupportByteVersionAndShutdown) {

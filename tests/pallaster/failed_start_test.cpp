@@ -20,7 +20,7 @@ void WriteProfile(const TempDir& dir, const std::string& title, const std::strin
   ASSERT_TRUE(opened.store) << opened.message;
   auto service = programs::ProgramListService::Open(*opened.store);
   ASSERT_TRUE(service);
-  const uint32_t group = service->CreateGroup("Tools", 0);
+  const uint32_t group = service->CreateGroup("Tools", 0).ValueOr(0);
   ASSERT_TRUE(group);
   programs::ProgramDefinition g;
   g.type = programs::kTypeGroup;

@@ -33,7 +33,7 @@ class Refresh : public StarterTest {
     gSearches.clear();
     pallaster::SetIconFinder(&CountingFinder);
     WithService([](programs::ProgramListService& s) {
-      const auto g = s.CreateGroup("Work", programs::kFlagOpenAtStartup);
+      const auto g = s.CreateGroup("Work", programs::kFlagOpenAtStartup).ValueOr(0);
       ASSERT_TRUE(g);
       for (const char* t : {"Editor", "Clock", "bare shell"}) ASSERT_TRUE(s.AddProgram(Program(t), g));
       ASSERT_TRUE(s.CreateGroup("Empty", programs::kFlagOpenAtStartup));
@@ -274,10 +274,10 @@ TEST_F(Refresh, TheRowWidthIsTheWidestTitleWithIconAndMargins) {
 }
 
 TEST_F(Refresh, TheSizeOfALargeTableIsNotCutTo16Bits) {
-  ASSERT_TRUE(Service().Batch([&] {
+  ASSERT_TRUE(Service().Batch([&]() -> programs::ErrorOr<void> {
     for (int i = 0; i < 1300; ++i)
-      if (!Service().AddProgram(Program("Program " + std::to_string(i)), group_)) return false;
-    return true;
+      if (auto added = Service().AddProgram(Program("Program " + std::to_string(i)), group_); !added) return added.Failure();
+    return {};
   }));
   ItemRefresh(frame_, group_, 0, 0);
   EXPECT_EQ(Work()->count, 1303);

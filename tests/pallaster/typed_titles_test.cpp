@@ -33,7 +33,10 @@ std::optional<std::vector<programs::GroupContent>> StoredList(const std::filesys
   auto opened = profile::ProfileStore::Open(db.string());
   if (!opened.store) return std::nullopt;
   auto service = programs::ProgramListService::Open(*opened.store);
-  return service ? service->Snapshot() : std::nullopt;
+  if (!service) return std::nullopt;
+  auto snapshot = service->Snapshot();
+  if (!snapshot) return std::nullopt;
+  return *snapshot;
 }
 
 struct Title {

@@ -42,7 +42,7 @@ void MakeProfile(const TempDir& dir, const std::vector<GroupSpec>& groups, uint1
   const uint8_t v[2] = {static_cast<uint8_t>(view & 0xFF), static_cast<uint8_t>(view >> 8)};
   ASSERT_TRUE(opened.store->WriteBinary("Pallaster", "CurrentView", v));
   for (const GroupSpec& g : groups) {
-    const uint32_t h = service->CreateGroup(g.title, 0);
+    const uint32_t h = service->CreateGroup(g.title, 0).ValueOr(0);
     ASSERT_TRUE(h) << g.title;
     if (g.startup) {
       ASSERT_TRUE(service->SetFlags(h, programs::kFlagOpenAtStartup));
@@ -150,9 +150,10 @@ std::vector<std::string> StoredGroups(const TempDir& dir) {
   if (!opened.store) return {};
   auto service = programs::ProgramListService::Open(*opened.store);
   if (!service) return {};
-  uint32_t count = 0;
-  std::vector<uint8_t> buffer(service->QueryTitles(programs::kGroupList, {}, count));
-  if (buffer.empty() || !service->QueryTitles(programs::kGroupList, buffer, count)) return {};
+  const auto sized = service->QueryTitles(programs::kGroupList, {}).ValueOr({});
+  const uint32_t count = sized.count;
+  std::vector<uint8_t> buffer(sized.bytes);
+  if (buffer.empty() || !service->QueryTitles(programs::kGroupList, buffer)) return {};
   std::vector<std::string> titles;
   if (auto entries = programs::ReadTitles(buffer, count)) {
     for (const auto& e : *entries) titles.emplace_back(e.title);

@@ -34,7 +34,7 @@ class Commands : public StarterTest {
     gBoxes.clear();
     gAnswer = pallaster::kBoxYes;
     WithService([](programs::ProgramListService& s) {
-      const auto g = s.CreateGroup("Work", programs::kFlagOpenAtStartup);
+      const auto g = s.CreateGroup("Work", programs::kFlagOpenAtStartup).ValueOr(0);
       ASSERT_TRUE(g);
       for (const char* t : {"Editor", "Clock"}) ASSERT_TRUE(s.AddProgram(Program(t), g));
       ASSERT_TRUE(s.CreateGroup("Games", 0));

@@ -226,7 +226,7 @@ TEST_F(Windows, NoticesForClosedGroupsAndWholeListNoticesAtGroupWindowsChangeNot
 
 TEST_F(Windows, MoveItemRewritesTheGroupsOrderOnlyWhereTheProgramMoves) {
   WithService([](programs::ProgramListService& s) {
-    const auto g = s.CreateGroup("Work", programs::kFlagOpenAtStartup);
+    const auto g = s.CreateGroup("Work", programs::kFlagOpenAtStartup).ValueOr(0);
     for (const char* t : {"One", "Two", "Three"}) ASSERT_TRUE(s.AddProgram(Program(t), g));
   });
   ASSERT_TRUE(Start());

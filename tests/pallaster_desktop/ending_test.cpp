@@ -22,7 +22,7 @@ class Ending : public DesktopTest {
   void SetUp() override {
     DesktopTest::SetUp();
     WithService([&](programs::ProgramListService& s) {
-      const uint32_t g = s.CreateGroup("Tools", programs::kFlagOpenAtStartup);
+      const uint32_t g = s.CreateGroup("Tools", programs::kFlagOpenAtStartup).ValueOr(0);
       for (const char* title : {"Sleeper 1", "Sleeper 2"}) {
         programs::ProgramDefinition def = RecorderProgram(title, "");
         def.environment = def.environment.value_or("") + "\nRECORDER_SLEEP_MS=60000";

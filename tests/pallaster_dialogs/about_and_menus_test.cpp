@@ -16,7 +16,7 @@ class DialogMenus : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     WithService([](programs::ProgramListService& s) {
-      const auto tools = s.CreateGroup("Tools", 0);
+      const auto tools = s.CreateGroup("Tools", 0).ValueOr(0);
       ASSERT_TRUE(tools);
       ASSERT_TRUE(s.AddProgram(Program("Editor"), tools));
       // Delete Group opens only while another group is left.

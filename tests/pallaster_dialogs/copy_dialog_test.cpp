@@ -17,7 +17,7 @@ class CopyDialog : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     WithService([](programs::ProgramListService& s) {
-      const auto tools = s.CreateGroup("Tools", 0);
+      const auto tools = s.CreateGroup("Tools", 0).ValueOr(0);
       ASSERT_TRUE(tools);
       programs::ProgramDefinition def;
       def.title = "Editor";
@@ -28,7 +28,7 @@ class CopyDialog : public DialogTest {
       programs::WriteDetails(def, b);
       ASSERT_TRUE(s.AddProgram(b, tools));
       ASSERT_TRUE(s.CreateGroup("Archive", 0));
-      const auto locked = s.CreateGroup("Locked", 0);
+      const auto locked = s.CreateGroup("Locked", 0).ValueOr(0);
       ASSERT_TRUE(s.SetFlags(locked, programs::kFlagProtected));
       ASSERT_TRUE(s.CreateGroup("Base", 0));
     });
@@ -55,9 +55,7 @@ TEST_F(CopyDialog, TheListIsSortedWithoutProtectedGroupsAndStartsOnTheSourcesGro
   Then(Press(vantry::DID_CANCEL));
   Command(client_, 105);
   EXPECT_TRUE(leftOpen.empty());
-  uint32_t count = 0;
-  Service().QueryTitles(Service().FindGroup("Archive"), {}, count);
-  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(Service().QueryTitles(Service().FindGroup("Archive"), {}).ValueOr({}).count, 0u);
 }
 
 TEST_F(CopyDialog, CopiesIntoTheChosenGroupUnderTheOldOrANewTitle) {

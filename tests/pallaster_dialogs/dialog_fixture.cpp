@@ -154,7 +154,7 @@ void DialogTest::Select(vantry::Hwnd client, const std::string& title) {
 uint32_t DialogTest::AddProgram(uint32_t group, const programs::ProgramDefinition& def) {
   std::vector<uint8_t> b(programs::DetailsSize(def));
   programs::WriteDetails(def, b);
-  return Service().AddProgram(b, group);
+  return Service().AddProgram(b, group).ValueOr(0);
 }
 
 std::string DialogTest::WriteFile(const std::string& name, const std::string& content) {

@@ -24,7 +24,7 @@ class GroupDialogs : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     WithService([](programs::ProgramListService& s) {
-      const auto tools = s.CreateGroup("Tools", 0);
+      const auto tools = s.CreateGroup("Tools", 0).ValueOr(0);
       ASSERT_TRUE(tools);
       ASSERT_TRUE(s.AddProgram(Program("Editor"), tools));
       ASSERT_TRUE(s.CreateGroup("Empty", 0));
@@ -321,15 +321,13 @@ using namespace dialogs_test;
 // While the dialog is open another change removes a group listed before the one it shows; the
 // refreshed group list window keeps the selection on that group, and the rename goes to it.
 TEST_F(GroupDialogs, PropertiesActOnTheGroupTheyShowWhenTheListChangesMeanwhile) {
-  const uint32_t later = Service().CreateGroup("Later", 0);
+  const uint32_t later = Service().CreateGroup("Later", 0).ValueOr(0);
   ASSERT_TRUE(later);
   ASSERT_GE(WaitForItem(list_, "Later"), 0);
   const uint32_t empty = Service().FindGroup("Empty");
   auto removeTools = [this](vantry::Hwnd) {
     const uint32_t tools = Service().FindGroup("Tools");
-    uint32_t count = 0;
-    Service().QueryTitles(tools, {}, count);
-    if (count) {
+    if (Service().QueryTitles(tools, {}).ValueOr({}).count) {
       ASSERT_TRUE(Service().RemoveProgram(Service().FindProgram(tools, "Editor")));
     }
     ASSERT_TRUE(Service().DestroyGroup(tools));

@@ -49,8 +49,9 @@ class ProgramDialog : public DialogTest {
 
   std::optional<programs::ProgramDefinition> Stored(const std::string& title) {
     const uint32_t h = Service().FindProgram(tools_, title);
-    if (!h) return std::nullopt;
-    return Service().Definition(h);
+    auto def = Service().Definition(h);
+    if (!def) return std::nullopt;
+    return *def;
   }
 
   // Adds a program through the dialog: title, path, then OK.
@@ -400,10 +401,9 @@ TEST_F(ProgramDialog, AProgramChangedHereIsLeftAloneByTheDesktopSync) {
     s.definition.parameters = parameters;
     return s;
   };
-  programs::ProgramListService::SyncCounts counts;
-  ASSERT_TRUE(Service().SyncSources({fromFile("edit.desktop", "Editor", "--a %"), fromFile("view.desktop", "Viewer", "-1")},
-                                    counts));
-  EXPECT_EQ(counts.added, 2u);
+  auto counts = Service().SyncSources({fromFile("edit.desktop", "Editor", "--a %"), fromFile("view.desktop", "Viewer", "-1")});
+  ASSERT_TRUE(counts);
+  EXPECT_EQ(counts->added, 2u);
   Idle();
   Select(client_, "Editor");
   Then(Type(pallaster::kProgramParametersField, "--mine %"));
@@ -412,10 +412,10 @@ TEST_F(ProgramDialog, AProgramChangedHereIsLeftAloneByTheDesktopSync) {
   EXPECT_TRUE(boxes.empty());
   ASSERT_EQ(Stored("Editor")->parameters.value_or("?"), "--mine %");
 
-  ASSERT_TRUE(Service().SyncSources({fromFile("edit.desktop", "Editor", "--b %"), fromFile("view.desktop", "Viewer", "-2")},
-                                    counts));
-  EXPECT_EQ(counts.users, 1u);
-  EXPECT_EQ(counts.updated, 1u);
+  counts = Service().SyncSources({fromFile("edit.desktop", "Editor", "--b %"), fromFile("view.desktop", "Viewer", "-2")});
+  ASSERT_TRUE(counts);
+  EXPECT_EQ(counts->users, 1u);
+  EXPECT_EQ(counts->updated, 1u);
   EXPECT_EQ(Stored("Editor")->parameters.value_or("?"), "--mine %");
   EXPECT_EQ(Stored("Viewer")->parameters.value_or("?"), "-2");
 }

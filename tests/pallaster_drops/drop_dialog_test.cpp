@@ -22,7 +22,7 @@ class DropDialog : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     WithService([](programs::ProgramListService& s) {
-      const uint32_t tools = s.CreateGroup("Tools", 0);
+      const uint32_t tools = s.CreateGroup("Tools", 0).ValueOr(0);
       ASSERT_TRUE(s.CreateGroup("Games", 0));
       ASSERT_TRUE(s.AddProgram(Program("Alpha"), tools));
       ASSERT_TRUE(s.AddProgram(Program("Beta"), tools));
@@ -85,7 +85,7 @@ class DropDialog : public DialogTest {
 
   std::vector<std::string> Titles(const std::string& group) {
     std::vector<std::string> out;
-    for (const programs::GroupContent& g : Service().Snapshot().value_or(std::vector<programs::GroupContent>{}))
+    for (const programs::GroupContent& g : Service().Snapshot().ValueOr({}))
       if (g.title == group)
         for (const auto& p : g.programs) out.push_back(p.title.value_or(""));
     return out;

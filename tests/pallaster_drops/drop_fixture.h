@@ -32,7 +32,7 @@ class DropStart : public LaunchTest {
 
   void StartWithViewer(const std::string& parameters = "") {
     WithService([&](programs::ProgramListService& s) {
-      const uint32_t g = s.CreateGroup("Tools", 0);
+      const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
       programs::ProgramDefinition def;
       def.type = programs::kTypeVantry;
       def.title = "Viewer";

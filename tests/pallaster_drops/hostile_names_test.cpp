@@ -54,7 +54,7 @@ class HostileDrops : public DropStart {
     settings.shell = "/bin/sh";
     fs::create_directories(dir_.Path() / "work");
     WithService([&](programs::ProgramListService& s) {
-      const uint32_t g = s.CreateGroup("Tools", 0);
+      const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
       for (const Program& p : programs) {
         programs::ProgramDefinition def;
         def.type = p.shell ? programs::kTypeWindowedText : programs::kTypeVantry;

@@ -18,11 +18,11 @@ class Positions : public IconTest {
 TEST_F(Positions, ATwelveByteRecordIsReadAsOnePosition) {
   uint32_t a2 = 0;
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("A", programs::kFlagOpenAtStartup);
+    const uint32_t g = s.CreateGroup("A", programs::kFlagOpenAtStartup).ValueOr(0);
     ASSERT_TRUE(g);
     ASSERT_TRUE(s.SetFlags(g, programs::kFlagOpenAtStartup));
     ASSERT_TRUE(s.AddProgram(Program("a1"), g));
-    a2 = s.AddProgram(Program("a2"), g);
+    a2 = s.AddProgram(Program("a2"), g).ValueOr(0);
     ASSERT_TRUE(a2);
   });
   {

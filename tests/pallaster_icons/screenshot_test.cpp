@@ -32,7 +32,7 @@ TEST(IconScreens, TheSelectedTitleAloneIsHighlightedAndLongTitlesKeepToTwoLines)
     auto opened = profile::ProfileStore::Open(profilePath);
     ASSERT_TRUE(opened.store);
     auto service = programs::ProgramListService::Open(*opened.store);
-    const uint32_t g = service->CreateGroup("Tools", programs::kFlagOpenAtStartup);
+    const uint32_t g = service->CreateGroup("Tools", programs::kFlagOpenAtStartup).ValueOr(0);
     ASSERT_TRUE(g);
     for (const std::string& t : titles) {
       programs::ProgramDefinition def;

@@ -62,7 +62,7 @@ TEST_F(IconTrial, TheSelectionAndTheCurrentItemSurviveRefreshesAndViewSwitches) 
        [this] {
          const uint32_t h = Service().FindProgram(GroupOf("A"), "a1");
          ASSERT_TRUE(h);
-         std::optional<programs::ProgramDefinition> def = Service().Definition(h);
+         auto def = Service().Definition(h);
          ASSERT_TRUE(def);
          def->title = "a0";
          def->parameters = "-v";

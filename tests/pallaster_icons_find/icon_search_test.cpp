@@ -65,8 +65,8 @@ class IconSearch : public pallaster_test::ListTest {
     {
       auto opened = profile::ProfileStore::Open(profilePath_);
       auto service = programs::ProgramListService::Open(*opened.store);
-      const uint32_t g = service->CreateGroup("Icons", 0);
-      service->SetFlags(g, programs::kFlagOpenAtStartup);
+      const uint32_t g = service->CreateGroup("Icons", 0).ValueOr(0);
+      EXPECT_TRUE(service->SetFlags(g, programs::kFlagOpenAtStartup));
       for (const ProgramSetup& s : setups) {
         programs::ProgramDefinition def;
         def.type = s.type;

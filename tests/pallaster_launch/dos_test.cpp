@@ -81,7 +81,7 @@ class DosSessionTest : public LaunchTest {
 
 TEST_F(DosSessionTest, ProgramsAreTypedIntoTheDosSessionOneAtATime) {
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     programs::ProgramDefinition chess = RecorderProgram("Chess", "??x", programs::kTypeDosWindowed);
     chess.executable = "C:\\GAMES\\CHESS.EXE";
     chess.directory = "C:\\WORK";

@@ -129,7 +129,7 @@ uint32_t LaunchTest::AddProgram(programs::ProgramListService& s, uint32_t group,
                                 const programs::ProgramDefinition& def) {
   std::vector<uint8_t> b(programs::DetailsSize(def));
   programs::WriteDetails(def, b);
-  return s.AddProgram(b, group);
+  return s.AddProgram(b, group).ValueOr(0);
 }
 
 bool LaunchTest::Recorded(const std::string& title, std::chrono::milliseconds wait) {

@@ -47,7 +47,7 @@ TEST_F(LaunchTest, ParameterTemplatesReachTheProgramCompleted) {
       {"-a [Name] -b [Other]", "", "one", {"-a", "one", "-b", "[Other]"}},  // only the first prompt
   };
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     for (size_t i = 0; i < std::size(rows); ++i) ASSERT_TRUE(AddProgram(s, g, RecorderProgram("P" + std::to_string(i), rows[i].params)));
   });
   ASSERT_TRUE(StartWithDrives());
@@ -67,7 +67,7 @@ TEST_F(LaunchTest, ParameterTemplatesReachTheProgramCompleted) {
 
 TEST_F(LaunchTest, ACancelledDialogStartsNothingAndSaysNothing) {
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     ASSERT_TRUE(AddProgram(s, g, RecorderProgram("Ask", "?")));
     ASSERT_TRUE(AddProgram(s, g, RecorderProgram("Prompt", "-x [Which file?]")));
     ASSERT_TRUE(AddProgram(s, g, RecorderProgram("Broken", "-x [no end")));
@@ -95,7 +95,7 @@ TEST_F(LaunchTest, ACancelledDialogStartsNothingAndSaysNothing) {
 
 TEST_F(LaunchTest, CtrlStartsMaximizedAndShiftMinimized) {
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     for (const char* t : {"Plain", "Ctrl", "Shift", "Both"})
       ASSERT_TRUE(AddProgram(s, g, RecorderProgram(t, "-v", programs::kTypeWindowedText)));
   });
@@ -124,7 +124,7 @@ TEST_F(LaunchTest, CtrlStartsMaximizedAndShiftMinimized) {
 
 TEST_F(LaunchTest, AStartInTheBackgroundCountsAndMinimizesAFailureDoesNot) {
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     ASSERT_TRUE(AddProgram(s, g, RecorderProgram("Background", "")));
     programs::ProgramDefinition missing = RecorderProgram("Missing", "");
     missing.executable = (dir_.Path() / "bin/not-there").string();
@@ -159,7 +159,7 @@ TEST_F(LaunchTest, AStartInTheBackgroundCountsAndMinimizesAFailureDoesNot) {
 
 TEST_F(LaunchTest, AWorkingDirectoryOnADriveThatIsNotReady) {
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     for (const char* t : {"Retried", "Cancelled"}) {
       programs::ProgramDefinition def = RecorderProgram(t, "");
       def.directory = std::string(t) == "Retried" ? "D:\\" : "e:\\";  // not ready, and not mapped at all
@@ -188,15 +188,15 @@ TEST_F(LaunchTest, AWorkingDirectoryOnADriveThatIsNotReady) {
   EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{238, 238}));
   EXPECT_EQ(RecordedCwd("Retried"), (dir_.Path() / "absent").string());
   // The process's own drive and directory are back.
-  std::string dir;
   EXPECT_EQ(kernel::QueryCurrentDrive(), 3);
-  ASSERT_EQ(kernel::QueryCurrentDirectory(3, dir), kernel::Error::None);
-  EXPECT_EQ("C:\\" + dir, startup);
+  const auto dir = kernel::QueryCurrentDirectory(3);
+  ASSERT_EQ(dir.Failure(), kernel::Error::None);
+  EXPECT_EQ("C:\\" + *dir, startup);
 }
 
 TEST_F(LaunchTest, AMissingWorkingDirectoryAsksWhetherToGoOn) {
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     for (const char* t : {"Yes", "No", "There"}) {
       programs::ProgramDefinition def = RecorderProgram(t, "");
       def.directory = std::string(t) == "There" ? "C:\\WORK" : std::string(t) == "No" ? "D:\\Missing" : "C:\\Missing";
@@ -224,15 +224,15 @@ TEST_F(LaunchTest, AMissingWorkingDirectoryAsksWhetherToGoOn) {
   Open(client, "Yes");
   EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{221, 221}));
   EXPECT_NE(RecordedCwd("Yes"), "(not started)");
-  std::string dir;
-  ASSERT_EQ(kernel::QueryCurrentDirectory(3, dir), kernel::Error::None);
-  EXPECT_EQ("C:\\" + dir, Starter().startupDirectory);
+  const auto dir = kernel::QueryCurrentDirectory(3);
+  ASSERT_EQ(dir.Failure(), kernel::Error::None);
+  EXPECT_EQ("C:\\" + *dir, Starter().startupDirectory);
 }
 
 TEST_F(LaunchTest, AGroupRunsItsProgramsOnceWhenItsWindowIsMade) {
   WithService([&](programs::ProgramListService& s) {
-    s.CreateGroup("Main", 0);
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    (void)s.CreateGroup("Main", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     ASSERT_TRUE(s.SetFlags(g, programs::kFlagRunOnOpen));
     ASSERT_TRUE(AddProgram(s, g, RecorderProgram("First", "1")));
     programs::ProgramDefinition bad = RecorderProgram("Middle", "");
@@ -270,7 +270,7 @@ TEST_F(LaunchTest, AGroupRunsItsProgramsOnceWhenItsWindowIsMade) {
 
 TEST_F(LaunchTest, ADosProgramWithoutDosSupportIsRefused) {
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     programs::ProgramDefinition def = RecorderProgram("Game", "", programs::kTypeDosFullScreen);
     def.executable = "C:\\GAMES\\CHESS.EXE";
     ASSERT_TRUE(AddProgram(s, g, def));
@@ -288,7 +288,7 @@ TEST_F(LaunchTest, ADosProgramWithoutDosSupportIsRefused) {
 }
 
 TEST_F(LaunchTest, AnEmptyTableOpensNothing) {
-  WithService([&](programs::ProgramListService& s) { s.CreateGroup("Tools", 0); });
+  WithService([&](programs::ProgramListService& s) { (void)s.CreateGroup("Tools", 0); });
   ASSERT_TRUE(StartWithDrives());
   const vantry::Hwnd client = ToolsClient();
   vantry::SetPointer(Starter().arrowPointer);
@@ -301,7 +301,7 @@ TEST_F(LaunchTest, AnEmptyTableOpensNothing) {
 
 TEST_F(LaunchTest, AProgramWhoseDefinitionIsGoneIsReportedByTitle) {
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     ASSERT_TRUE(AddProgram(s, g, RecorderProgram("Gone", "")));
     programs::ProgramDefinition dos = RecorderProgram("Gone DOS", "", programs::kTypeDosFullScreen);
     ASSERT_TRUE(AddProgram(s, g, dos));
@@ -329,7 +329,7 @@ namespace {
 TEST_F(LaunchTest, ADroppedNameReachesTheCommandProcessorAsOneWord) {
   settings.shell = Link("shell").string();
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     programs::ProgramDefinition def = RecorderProgram("Prompt", "/c cat %");
     def.executable = "";
     def.type = programs::kTypeWindowedText;
@@ -351,8 +351,8 @@ namespace {
 
 TEST_F(LaunchTest, StartUpGroupsRunTheirProgramsAndMinimizeOnUseApplies) {
   WithService([&](programs::ProgramListService& s) {
-    s.CreateGroup("Main", 0);
-    const uint32_t g = s.CreateGroup("Auto", 0);
+    (void)s.CreateGroup("Main", 0);
+    const uint32_t g = s.CreateGroup("Auto", 0).ValueOr(0);
     ASSERT_TRUE(s.SetFlags(g, programs::kFlagOpenAtStartup | programs::kFlagRunOnOpen));
     ASSERT_TRUE(AddProgram(s, g, RecorderProgram("Clock", "-t")));
   });

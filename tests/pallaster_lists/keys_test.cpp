@@ -109,7 +109,7 @@ TEST_F(Keys, ADoubleByteFirstCharacterNeverMatchesATypedByte) {
   EXPECT_EQ(Table(client_)->selected, -1);
   Key(0, 'p');
   EXPECT_EQ(Table(client_)->selected, 2);
-  kernel::SetCodePage(before);
+  EXPECT_EQ(kernel::SetCodePage(before), kernel::Error::None);
 }
 
 TEST_F(Keys, TheLetterSearchBringsAnItemBelowTheWindowIntoTheMiddle) {

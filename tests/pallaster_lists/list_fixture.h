@@ -37,7 +37,7 @@ class ListTest : public StarterTest {
       auto service = programs::ProgramListService::Open(*opened.store);
       ASSERT_TRUE(service);
       for (const GroupSetup& g : groups) {
-        const uint32_t h = service->CreateGroup(g.title, 0);
+        const uint32_t h = service->CreateGroup(g.title, 0).ValueOr(0);
         ASSERT_TRUE(h) << g.title;
         if (g.flags) {
           ASSERT_TRUE(service->SetFlags(h, g.flags));

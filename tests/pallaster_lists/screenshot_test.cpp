@@ -31,7 +31,7 @@ void RunWithSelection(const TempDir& dir, uint16_t view, nlohmann::json& dump, S
     ASSERT_TRUE(opened.store);
     auto service = programs::ProgramListService::Open(*opened.store);
     ASSERT_TRUE(service);
-    const uint32_t g = service->CreateGroup("Tools", programs::kFlagOpenAtStartup);
+    const uint32_t g = service->CreateGroup("Tools", programs::kFlagOpenAtStartup).ValueOr(0);
     ASSERT_TRUE(g);
     for (const char* t : {"Clock", "Editor", "Terminal"}) {
       programs::ProgramDefinition def;

@@ -170,10 +170,10 @@ class DesktopSync : public ::testing::Test {
     WriteFile(dir_.Path() / "apps" / name, ::Entry(keys));
   }
   ProgramListService::SyncCounts Sync() {
-    ProgramListService::SyncCounts counts;
     auto found = programs::FindDesktopPrograms({dir_.Path() / "apps"});
-    EXPECT_TRUE(o_.service->SyncSources(found.programs, counts));
-    return counts;
+    auto synced = o_.service->SyncSources(found.programs);
+    EXPECT_TRUE(synced);
+    return synced.ValueOr({});
   }
   std::map<std::string, std::vector<ProgramDefinition>> Groups() {
     std::map<std::string, std::vector<ProgramDefinition>> out;
@@ -204,9 +204,9 @@ TEST_F(DesktopSync, AddsUpdatesAndRemovesWhatComesFromFilesAndLeavesTheUsersAlon
   EXPECT_EQ(Titles("Accessories"), (std::vector<std::string>{"Calculator", "Editor"}));
   EXPECT_EQ(Titles("Internet"), (std::vector<std::string>{"Web", "Web \u2013 New Window"}));
   // A hand-made program and a hand-made group.
-  const ProgramHandle mine = o_.service->CreateGroup("Mine", 0);
-  ASSERT_NE(o_.service->AddProgram(Details(Program("Own")), mine), kNoHandle);
-  ASSERT_NE(o_.service->AddProgram(Details(Program("Clock")), o_.service->FindGroup("Accessories")), kNoHandle);
+  const ProgramHandle mine = o_.service->CreateGroup("Mine", 0).ValueOr(0);
+  ASSERT_NE(o_.service->AddProgram(Details(Program("Own")), mine).ValueOr(0), kNoHandle);
+  ASSERT_NE(o_.service->AddProgram(Details(Program("Clock")), o_.service->FindGroup("Accessories")).ValueOr(0), kNoHandle);
 
   // Again with nothing changed: nothing to do.
   c = Sync();
@@ -270,15 +270,13 @@ TEST_F(DesktopSync, AFailedSyncChangesNothing) {
   Sync();
   Entry("b.desktop", "Name=B\nExec=/bin/b\n");
   auto found = programs::FindDesktopPrograms({dir_.Path() / "apps"});
-  ProgramListService::SyncCounts counts;
   // A second connection holds the write lock: the sync fails as a whole.
   profile::OpenOptions quick;
   quick.busyTimeoutMs = 50;
   auto other = OpenAt(dir_.File("profile.db"), quick);
   ASSERT_TRUE(other.service->Lock());
   auto mine = OpenAt(dir_.File("profile.db"), quick);
-  EXPECT_FALSE(mine.service->SyncSources(found.programs, counts));
-  EXPECT_EQ(mine.service->LastError(), Error::StoreFailed);
+  EXPECT_EQ(mine.service->SyncSources(found.programs).Failure(), Error::StoreFailed);
   ASSERT_TRUE(other.service->Unlock());
   EXPECT_EQ(Titles("Other"), (std::vector<std::string>{"A"}));
 }

@@ -32,7 +32,7 @@ void Sql(const std::string& path, const std::string& sql) {
 std::string MakeList(const TempDir& dir) {
   const std::string path = dir.File("p.db");
   Opened o = OpenAt(path);
-  const ProgramHandle g = o.service->CreateGroup("Main", 0);
+  const ProgramHandle g = o.service->CreateGroup("Main", 0).ValueOr(0);
   EXPECT_TRUE(g);
   EXPECT_TRUE(o.service->AddProgram(Details(Program("Editor")), g));
   EXPECT_TRUE(o.service->AddProgram(Details(Program("Shell", "/bin/sh")), g));
@@ -117,7 +117,7 @@ TEST(ListSchema, TheToolReadsAProfileItCannotWriteAndRefusesItsWrites) {
   const std::string path = folder + "/p.db";
   {
     Opened o = OpenAt(path);
-    const ProgramHandle g = o.service->CreateGroup("Main", 0);
+    const ProgramHandle g = o.service->CreateGroup("Main", 0).ValueOr(0);
     ASSERT_TRUE(o.service->AddProgram(Details(Program("Editor")), g));
   }
   const std::string before = Bytes(path);

@@ -29,8 +29,8 @@ class ProgramNotices : public ::testing::Test {
 
 // Each operation's code, chosen so that the starter refreshes the right windows.
 TEST_F(ProgramNotices, EveryChangeSendsItsCode) {
-  ProgramHandle g = S().CreateGroup("Main", 0);
-  ProgramHandle a = S().AddProgram(Details(Program("A")), g);
+  ProgramHandle g = S().CreateGroup("Main", 0).ValueOr(0);
+  ProgramHandle a = S().AddProgram(Details(Program("A")), g).ValueOr(0);
   ASSERT_TRUE(S().ChangeProgram(a, Details(Program("A2"))));
   ASSERT_TRUE(S().RemoveProgram(a));
   ProgramDefinition rename;
@@ -48,18 +48,22 @@ TEST_F(ProgramNotices, EveryChangeSendsItsCode) {
 }
 
 TEST_F(ProgramNotices, FailedAndUndoneChangesSendNothing) {
-  ProgramHandle g = S().CreateGroup("Main", 0);
+  ProgramHandle g = S().CreateGroup("Main", 0).ValueOr(0);
   ASSERT_EQ(notices_.WaitFor(1).size(), 1u);
   notices_.Take();
-  EXPECT_EQ(S().CreateGroup("Main", 0), kNoHandle);
-  EXPECT_FALSE(S().Batch([&] { return S().AddProgram(Details(Program("A")), g) != kNoHandle && false; }));
+  EXPECT_EQ(S().CreateGroup("Main", 0).Failure(), Error::DuplicateTitle);
+  // The body adds a program, then fails: the batch undoes the add.
+  EXPECT_FALSE(S().Batch([&]() -> ErrorOr<void> {
+    if (auto added = S().AddProgram(Details(Program("A")), g); !added) return added.Failure();
+    return Error::InvalidFunction;
+  }));
   EXPECT_TRUE(notices_.WaitFor(1, 600ms).empty());
 }
 
 TEST_F(ProgramNotices, RewritingTheOrderRecordAndReplacingTheListAreNoticed) {
-  ProgramHandle g = S().CreateGroup("Main", 0);
-  S().AddProgram(Details(Program("A")), g);
-  S().AddProgram(Details(Program("B")), g);
+  ProgramHandle g = S().CreateGroup("Main", 0).ValueOr(0);
+  (void)S().AddProgram(Details(Program("A")), g);
+  (void)S().AddProgram(Details(Program("B")), g);
   ASSERT_EQ(notices_.WaitFor(3).size(), 3u);
   notices_.Take();
 
@@ -81,7 +85,7 @@ TEST_F(ProgramNotices, RewritingTheOrderRecordAndReplacingTheListAreNoticed) {
 // Notices reach the registered window when another process changes the list: through the
 // service, and through a plain SQLite client that only writes an order record.
 TEST_F(ProgramNotices, ChangesByAnotherProcessArrive) {
-  ProgramHandle g = S().CreateGroup("Main", 0);
+  ProgramHandle g = S().CreateGroup("Main", 0).ValueOr(0);
   ASSERT_EQ(notices_.WaitFor(1).size(), 1u);
   notices_.Take();
   {
@@ -113,11 +117,11 @@ TEST_F(ProgramNotices, ChangesByAnotherProcessArrive) {
 
 TEST_F(ProgramNotices, ReRegisteringMovesNoticesToTheNewWindow) {
   ASSERT_TRUE(S().RegisterStarter(42, notices_.OnChange(), notices_.OnWholeList()));
-  ProgramHandle g = S().CreateGroup("Main", 0);
+  ProgramHandle g = S().CreateGroup("Main", 0).ValueOr(0);
   EXPECT_EQ(notices_.WaitFor(1), (std::vector<Notice>{{42, kChangeGroupCreated, g}}));
   S().UnregisterStarter();
   notices_.Take();
-  S().CreateGroup("Other", 0);
+  (void)S().CreateGroup("Other", 0);
   EXPECT_TRUE(notices_.WaitFor(1, 300ms).empty());
 }
 

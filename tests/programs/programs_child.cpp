@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     def.executable = "/bin/true";
     std::vector<uint8_t> buf(programs::DetailsSize(def));
     programs::WriteDetails(def, buf);
-    return service->AddProgram(buf, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10))) ? 0 : 1;
+    return service->AddProgram(buf, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10))).ValueOr(0) ? 0 : 1;
   }
   if (cmd == "add-many" && argc == 4) {
     auto group = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (cmd == "create-group" && argc == 4) return service->CreateGroup(argv[3], 0) ? 0 : 1;
+  if (cmd == "create-group" && argc == 4) return service->CreateGroup(argv[3], 0).ValueOr(0) ? 0 : 1;
   if (cmd == "lock" && argc == 3) {
     if (::write(1, service->Lock() ? "L" : "F", 1) != 1) return 4;
     char c;

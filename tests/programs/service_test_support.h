@@ -48,17 +48,19 @@ inline Opened OpenAt(const std::string& path, profile::OpenOptions options = {})
 // (handle, type, flags, title) of every item, through the size-then-buffer protocol.
 using Item = std::tuple<ProgramHandle, uint8_t, uint8_t, std::string>;
 inline std::vector<Item> Items(ProgramListService& s, ProgramHandle group) {
-  uint32_t count = 99;
-  uint32_t size = s.QueryTitles(group, {}, count);
-  if (size == 0) {
-    EXPECT_EQ(count, 0u);
+  const auto sized = s.QueryTitles(group, {});
+  EXPECT_TRUE(sized);
+  if (!sized || sized->bytes == 0) {
+    EXPECT_EQ(sized.ValueOr({}).count, 0u);
     return {};
   }
-  std::vector<uint8_t> buf(size);
-  uint32_t count2 = 0;
-  EXPECT_EQ(s.QueryTitles(group, buf, count2), size);
-  EXPECT_EQ(count2, count);
-  auto titles = ReadTitles(buf, count2);
+  std::vector<uint8_t> buf(sized->bytes);
+  const auto filled = s.QueryTitles(group, buf);
+  EXPECT_TRUE(filled);
+  if (!filled) return {};
+  EXPECT_EQ(filled->bytes, sized->bytes);
+  EXPECT_EQ(filled->count, sized->count);
+  auto titles = ReadTitles(buf, filled->count);
   EXPECT_TRUE(titles);
   std::vector<Item> out;
   if (titles) {

@@ -164,7 +164,10 @@ class ProgramsTool : public ::testing::Test {
   }
   std::optional<std::vector<GroupContent>> Contents() {
     auto o = OpenAt(Profile());
-    return o.service ? o.service->Snapshot() : std::nullopt;
+    if (!o.service) return std::nullopt;
+    auto snapshot = o.service->Snapshot();
+    if (!snapshot) return std::nullopt;
+    return *snapshot;
   }
   TempDir dir_;
 };

@@ -61,7 +61,7 @@ class DamagedProfile : public reliability_test::FaultTest, public testing::WithP
 TEST_P(DamagedProfile, StopsStartUpWith234AndIsLeftByteForByte) {
   // Enough programs that the records fill several pages.
   WithService([](programs::ProgramListService& s) {
-    const auto g = s.CreateGroup("Tools", 0);
+    const auto g = s.CreateGroup("Tools", 0).ValueOr(0);
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(s.AddProgram(Program("Tool " + std::to_string(i)), g));
   });
   Checkpointed(profilePath_);

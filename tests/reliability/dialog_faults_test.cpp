@@ -26,7 +26,7 @@ class DialogFault : public DialogTest, public testing::WithParamInterface<Fault>
   void SetUp() override {
     DialogTest::SetUp();
     WithService([](programs::ProgramListService& s) {
-      const auto tools = s.CreateGroup("Tools", programs::kFlagRunOnOpen);
+      const auto tools = s.CreateGroup("Tools", programs::kFlagRunOnOpen).ValueOr(0);
       ASSERT_TRUE(tools);
       ASSERT_TRUE(s.AddProgram(Program("Editor"), tools));
       ASSERT_TRUE(s.CreateGroup("Empty", 0));

@@ -56,7 +56,7 @@ class FaultTest : public pallaster_test::StarterTest {
     StarterTest::SetUp();
     Boxes().clear();
     WithService([](programs::ProgramListService& s) {
-      const auto g = s.CreateGroup("Work", programs::kFlagOpenAtStartup);
+      const auto g = s.CreateGroup("Work", programs::kFlagOpenAtStartup).ValueOr(0);
       ASSERT_TRUE(g);
       for (const char* t : {"Editor", "Clock"}) ASSERT_TRUE(s.AddProgram(Program(t), g));
     });

@@ -26,17 +26,18 @@ class DosSession : public SessionTest {
 
   // Opens "DOS$" and hands it the semaphore "\SEM\DOS$", as the starter's watcher does.
   void Connect() {
-    ASSERT_EQ(kernel::Device::Open("DOS$", device), Error::None);
-    ASSERT_EQ(kernel::CreateSemaphore("\\SEM\\DOS$", semaphore), Error::None);
+    auto opened = kernel::Device::Open("DOS$");
+    ASSERT_EQ(opened.Failure(), Error::None);
+    device = std::move(*opened);
+    auto created = kernel::CreateSemaphore("\\SEM\\DOS$");
+    ASSERT_EQ(created.Failure(), Error::None);
+    semaphore = *created;
     uint8_t data[4] = {static_cast<uint8_t>(semaphore), static_cast<uint8_t>(semaphore >> 8),
                        static_cast<uint8_t>(semaphore >> 16), static_cast<uint8_t>(semaphore >> 24)};
     ASSERT_EQ(device.Control(0xD5, 0xAA, data, {}), Error::None);
   }
 
-  Error Write(const std::vector<uint8_t>& block) {
-    size_t written = 0;
-    return device.Write(block, written);
-  }
+  Error Write(const std::vector<uint8_t>& block) { return device.Write(block).Failure(); }
 
   kernel::Device device;
   kernel::SemHandle semaphore = 0;
@@ -53,8 +54,7 @@ TEST_F(DosSession, OnlyWithDosSupportAndAnEmulator) {
   settings.dosbox = (tmp / "bin/no-emulator").string();
   kernel::Configure(settings);
   EXPECT_FALSE(session::StartDosSession(hooks));
-  kernel::Device d;
-  EXPECT_EQ(kernel::Device::Open("DOS$", d), Error::FileNotFound);
+  EXPECT_EQ(kernel::Device::Open("DOS$").Failure(), Error::FileNotFound);
   EXPECT_TRUE(entries.empty());
 }
 
@@ -80,8 +80,7 @@ TEST_F(DosSession, RunsOneProgramAtATimeAndClearsTheSemaphore) {
 
   session::StopDosSession();
   EXPECT_EQ(entries.back(), (std::pair<uint16_t, std::string>{2, "removed"}));
-  kernel::Device gone;
-  EXPECT_EQ(kernel::Device::Open("DOS$", gone), Error::FileNotFound);
+  EXPECT_EQ(kernel::Device::Open("DOS$").Failure(), Error::FileNotFound);
 }
 
 TEST_F(DosSession, MalformedBlocksAreRefused) {

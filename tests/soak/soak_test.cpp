@@ -412,7 +412,7 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
         break;
       }
       case 2:  // a program added, as the New dialog does it
-        if (t->count < 10) Service().AddProgram(Program("Soak " + std::to_string(added++)), Service().FindGroup(name));
+        if (t->count < 10) Service().AddProgram(Program("Soak " + std::to_string(added++)), Service().FindGroup(name)).ValueOr(0);
         break;
       case 3:  // the selected program deleted
         if (t->count > 2) Command(client, 104);
@@ -553,9 +553,7 @@ TEST_F(Soak, ASessionUnderLoadLeavesASoundStoreAndNothingBehind) {
   for (const programs::GroupContent& g : *all) {
     const uint32_t handle = service->FindGroup(g.title);
     ASSERT_TRUE(handle) << g.title;
-    uint32_t count = 0;
-    service->QueryTitles(handle, {}, count);
-    EXPECT_EQ(count, g.programs.size()) << g.title;
+    EXPECT_EQ(service->QueryTitles(handle, {}).ValueOr({}).count, g.programs.size()) << g.title;
     for (const programs::ProgramDefinition& p : g.programs) EXPECT_TRUE(p.title && !p.title->empty()) << g.title;
   }
 }

@@ -20,9 +20,8 @@ bool CheckNewProgram(programs::ProgramDefinition& def, bool typeGiven, std::stri
   }
   def.executable = checked.executable;
   if (!typeGiven) def.type = checked.type;
-  uint16_t attributes = 0;
-  if (!checked.shell && (kernel::QueryFileAttributes(checked.executable, attributes) != kernel::Error::None ||
-                         (attributes & kernel::kAttrDirectory)))
+  const auto attributes = kernel::QueryFileAttributes(checked.executable);
+  if (!checked.shell && (!attributes || (*attributes & kernel::kAttrDirectory)))
     *note = pallaster::ProgramCheckText(244, checked.executable);
   return true;
 }

@@ -18,13 +18,14 @@ int SyncDesktop(programs::ProgramListService& service, const std::string& comman
   }
   programs::DesktopPrograms found = programs::FindDesktopPrograms(dirs);
   for (const std::string& s : found.skipped) std::cerr << "pallaster-programs: skipped " << Escaped(s) << "\n";
-  programs::ProgramListService::SyncCounts counts;
-  if (!service.SyncSources(found.programs, counts)) {
-    const programs::Error e = service.LastError();
+  const auto synced = service.SyncSources(found.programs);
+  if (!synced) {
+    const programs::Error e = synced.Failure();
     std::cerr << "pallaster-programs: syncing the desktop's applications: " << programs::ErrorText(e)
               << " (nothing was changed)\n";
     return e == programs::Error::StoreFailed ? 1 : 2;
   }
+  const programs::ProgramListService::SyncCounts& counts = *synced;
   for (const std::string& s : counts.skipped) std::cerr << "pallaster-programs: skipped " << Escaped(s) << "\n";
   std::cout << "added " << counts.added << ", updated " << counts.updated << ", removed " << counts.removed
             << ", unchanged " << counts.unchanged << ", left to their user " << counts.users << "; "

@@ -39,8 +39,7 @@ int BadUsage(const std::string& message) {
   return kBadInput;
 }
 
-int Failed(ProgramListService& s, const std::string& what) {
-  Error e = s.LastError();
+int Failed(Error e, const std::string& what) {
   std::cerr << "pallaster-programs: " << Escaped(what) << ": " << ErrorText(e) << "\n";
   return e == Error::StoreFailed ? kStoreError : kBadInput;
 }
@@ -194,14 +193,14 @@ class Tool {
       ProgramHandle h = s_.FindProgram(g, names[1]);
       if (!h) return BadInput("no program \"" + names[1] + "\" in \"" + names[0] + "\"");
       auto d = s_.Definition(h);
-      if (!d) return Failed(s_, "reading \"" + names[1] + "\"");
+      if (!d) return Failed(d.Failure(), "reading \"" + names[1] + "\"");
       programs_tool::PrintProgram(std::cout, *d, json);
       return kOk;
     }
     if (cmd == "groups" && !names.empty()) return BadInput("groups takes no arguments");
     if (names.size() > 1) return BadInput("list takes at most a group");
     auto snap = s_.Snapshot();
-    if (!snap) return Failed(s_, "reading the list");
+    if (!snap) return Failed(snap.Failure(), "reading the list");
     if (cmd == "groups") {
       programs_tool::PrintGroups(std::cout, *snap, json);
       return kOk;
@@ -231,7 +230,7 @@ class Tool {
     }
     ProgramHandle g = Group(a.positional[0]);
     if (!g) return kBadInput;
-    if (s_.AddProgram(Record(def), g) == kNoHandle) return Failed(s_, "adding \"" + *def.title + "\"");
+    if (auto added = s_.AddProgram(Record(def), g); !added) return Failed(added.Failure(), "adding \"" + *def.title + "\"");
     return kOk;
   }
 
@@ -242,10 +241,11 @@ class Tool {
     ProgramHandle h = s_.FindProgram(g, a.positional[1]);
     if (!h) return BadInput("no program \"" + a.positional[1] + "\" in \"" + a.positional[0] + "\"");
     auto def = s_.Definition(h);
-    if (!def) return Failed(s_, "reading \"" + a.positional[1] + "\"");
+    if (!def) return Failed(def.Failure(), "reading \"" + a.positional[1] + "\"");
     std::string error;
     if (!ApplyProgramOptions(a, *def, &error)) return BadInput(error);
-    if (!s_.ChangeProgram(h, Record(*def))) return Failed(s_, "changing \"" + a.positional[1] + "\"");
+    if (auto changed = s_.ChangeProgram(h, Record(*def)); !changed)
+      return Failed(changed.Failure(), "changing \"" + a.positional[1] + "\"");
     return kOk;
   }
 
@@ -254,19 +254,19 @@ class Tool {
     if (!g) return kBadInput;
     ProgramHandle h = s_.FindProgram(g, title);
     if (!h) return BadInput("no program \"" + title + "\" in \"" + group + "\"");
-    if (!s_.RemoveProgram(h)) return Failed(s_, "removing \"" + title + "\"");
+    if (auto removed = s_.RemoveProgram(h); !removed) return Failed(removed.Failure(), "removing \"" + title + "\"");
     return kOk;
   }
 
   int GroupCreate(const std::string& title, uint8_t flags) {
-    if (s_.CreateGroup(title, flags) == kNoHandle) return Failed(s_, "creating \"" + title + "\"");
+    if (auto created = s_.CreateGroup(title, flags); !created) return Failed(created.Failure(), "creating \"" + title + "\"");
     return kOk;
   }
 
   int GroupSetFlags(const std::string& title, uint8_t flags) {
     ProgramHandle g = Group(title);
     if (!g) return kBadInput;
-    if (!s_.SetFlags(g, flags)) return Failed(s_, "setting the flags of \"" + title + "\"");
+    if (auto set = s_.SetFlags(g, flags); !set) return Failed(set.Failure(), "setting the flags of \"" + title + "\"");
     return kOk;
   }
 
@@ -274,22 +274,22 @@ class Tool {
     ProgramHandle g = Group(from);
     if (!g) return kBadInput;
     auto def = s_.Definition(g);
-    if (!def) return Failed(s_, "reading \"" + from + "\"");
+    if (!def) return Failed(def.Failure(), "reading \"" + from + "\"");
     def->title = to;
-    if (!s_.ChangeProgram(g, Record(*def))) return Failed(s_, "renaming \"" + from + "\"");
+    if (auto renamed = s_.ChangeProgram(g, Record(*def)); !renamed) return Failed(renamed.Failure(), "renaming \"" + from + "\"");
     return kOk;
   }
 
   int GroupDelete(const std::string& title) {
     ProgramHandle g = Group(title);
     if (!g) return kBadInput;
-    if (!s_.DestroyGroup(g)) return Failed(s_, "deleting \"" + title + "\"");
+    if (auto deleted = s_.DestroyGroup(g); !deleted) return Failed(deleted.Failure(), "deleting \"" + title + "\"");
     return kOk;
   }
 
   int Export(const std::vector<std::string>& rest) {
     auto snap = s_.Snapshot();
-    if (!snap) return Failed(s_, "reading the list");
+    if (!snap) return Failed(snap.Failure(), "reading the list");
     const nlohmann::ordered_json doc = programs_tool::ToJson(*snap);
     if (rest.empty()) {
       // On standard output, which may be a terminal: plain ASCII, the same document.
@@ -325,28 +325,28 @@ class Tool {
     auto groups = programs_tool::FromJson(doc, &error);
     if (!groups) return BadInput(file + ": " + error);
     if (replace) {
-      if (!s_.ReplaceAll(*groups)) return Failed(s_, "replacing the list from " + file);
+      if (auto replaced = s_.ReplaceAll(*groups); !replaced) return Failed(replaced.Failure(), "replacing the list from " + file);
       return kOk;
     }
     std::string failedAt;
-    bool ok = s_.Batch([&] {
+    auto imported = s_.Batch([&]() -> ErrorOr<void> {
       for (const auto& g : *groups) {
-        ProgramHandle h = s_.FindGroup(g.title);
-        if (h == kNoHandle) h = s_.CreateGroup(g.title, g.flags);
-        if (h == kNoHandle) {
+        ErrorOr<ProgramHandle> h = s_.FindGroup(g.title);
+        if (*h == kNoHandle) h = s_.CreateGroup(g.title, g.flags);
+        if (!h) {
           failedAt = "group \"" + g.title + "\"";
-          return false;
+          return h.Failure();
         }
         for (const auto& p : g.programs) {
-          if (s_.AddProgram(Record(p), h) == kNoHandle) {
+          if (auto added = s_.AddProgram(Record(p), *h); !added) {
             failedAt = "\"" + *p.title + "\" in \"" + g.title + "\"";
-            return false;
+            return added.Failure();
           }
         }
       }
-      return true;
+      return {};
     });
-    if (!ok) return Failed(s_, "importing " + failedAt + " from " + file + " (nothing was imported)");
+    if (!imported) return Failed(imported.Failure(), "importing " + failedAt + " from " + file + " (nothing was imported)");
     return kOk;
   }
 

@@ -75,8 +75,8 @@ void StartIconDrag(vantry::Hwnd window, ItemTable& table, gpi::Point pressedAt) 
   info.y = icon::Clamp16(pressedAt.y - e.iconRect.yBottom);
   info.elements.push_back({window, e.handle, e.type == 5 ? kDragKindGroup : kDragKindProgram});
   const std::vector<uint8_t> bytes = EncodeIconDragRecord(info);
-  void* record = nullptr;
-  if (kernel::AllocSharedMemory(bytes.size(), record) != kernel::Error::None || !record) return;
+  void* const record = kernel::AllocSharedMemory(bytes.size()).ValueOr(nullptr);
+  if (!record) return;
   std::memcpy(record, bytes.data(), bytes.size());
   PendingDropPoint() = {info.x, info.y};
 
@@ -84,7 +84,7 @@ void StartIconDrag(vantry::Hwnd window, ItemTable& table, gpi::Point pressedAt) 
   const vantry::Hwnd target = DragItems(record, icon, Starter().noDropPointer, DragButton());
   const uint16_t own = vantry::QueryWindowProcess(window);
   const bool otherProcess = target && vantry::QueryWindowProcess(target) != own;
-  if (!target || otherProcess) kernel::FreeSharedMemory(record);
+  if (!target || otherProcess) (void)kernel::FreeSharedMemory(record);
   if (!target || otherProcess) PendingDropPoint() = kNoDropPoint;
 }
 
@@ -158,7 +158,7 @@ vantry::Hwnd DragItems(void* record, const gpi::IconPtr& icon, const gpi::IconPt
           PutU16At(record, 12, static_cast<uint16_t>(m.ptl.x));
           PutU16At(record, 14, static_cast<uint16_t>(m.ptl.y));
           const uint16_t pid = vantry::QueryWindowProcess(target);
-          if (pid != d.process) kernel::GiveSharedMemory(record, pid);
+          if (pid != d.process) (void)kernel::GiveSharedMemory(record, pid);
           vantry::PostMsg(target, kMsgIconDrop, reinterpret_cast<vantry::MParam>(record), 0);
           result = target;
         }

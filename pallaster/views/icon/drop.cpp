@@ -13,10 +13,10 @@ namespace pallaster {
 vantry::MResult IconDragQuery(vantry::Hwnd window, vantry::Msg msg, void* record) {
   if (!record) return 0;
   if (msg == kMsgIconDragLeave) {
-    if (!DragRunning()) kernel::FreeSharedMemory(record);
+    if (!DragRunning()) (void)kernel::FreeSharedMemory(record);
     return 0;
   }
-  if (kernel::GetSharedMemory(record) != kernel::Error::None) return 0;
+  if (!kernel::GetSharedMemory(record)) return 0;
   const std::optional<IconDragInfo> info = ReadIconDragRecord(DragRecordBytes(record));
   if (!info) return 0;
   const uint16_t wanted = window == Starter().groupListClient ? kDragKindGroup : kDragKindProgram;
@@ -49,7 +49,7 @@ void IconDrop(vantry::Hwnd window, ItemTable* table, void* record) {
       DropIntoGroup(record, window, table, handle, info->operation != kDragOpCopy);
     }
   }
-  kernel::FreeSharedMemory(record);
+  (void)kernel::FreeSharedMemory(record);
 }
 
 void DropIntoGroup(void* record, vantry::Hwnd window, const ItemTable* table, uint32_t handle, bool move) {

@@ -52,7 +52,7 @@ void ShowMark(vantry::Hwnd window, const gpi::Rect& r, bool between) {
 // behind the record, as the service takes it: a program without an executable gets an empty one.
 bool ReadForCopy(uint32_t handle, std::span<uint8_t> buffer, std::vector<uint8_t>& out) {
   programs::ProgramListService* service = Starter().programList;
-  const uint32_t size = service ? service->QueryDefinition(handle, {}) : 0;
+  const uint32_t size = service ? service->QueryDefinition(handle, {}).ValueOr(0) : 0;
   if (size < programs::kDetailsRecordSize || size > buffer.size()) return false;
   le::PutU32(buffer, 0, programs::kDetailsRecordSize);
   if (!service->QueryDefinition(handle, buffer.first(size))) return false;
@@ -144,7 +144,7 @@ int DropItem(vantry::Hwnd target, ItemTable& to, vantry::MParam mp2) {
     ShowMessage(target, 231, MessageBoxStyle::Stop, title.c_str());
     return 0;
   }
-  const uint32_t added = sc.programList->AddProgram(details, group);
+  const auto added = sc.programList->AddProgram(details, group);
   if (!added) {
     ShowMessage(target, 215, MessageBoxStyle::Stop, title.c_str());
     return 0;
@@ -153,7 +153,7 @@ int DropItem(vantry::Hwnd target, ItemTable& to, vantry::MParam mp2) {
   HeldItems dragged(source, std::span<const int>(&pressed, 1));
   if (!intoGroupList) {
     if (drag.lastIndex < to.current) ++to.current;
-    MoveItem(target, &to, added, to.count, drag.lastIndex, 0);
+    MoveItem(target, &to, *added, to.count, drag.lastIndex, 0);
   }
   if (vantry::ParamHi(mp2) != 0) {
     if (!sc.programList->RemoveProgram(handle)) {

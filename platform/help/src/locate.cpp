@@ -39,9 +39,8 @@ std::optional<std::filesystem::path> FindIn(const std::filesystem::path& folder,
 
 std::optional<std::filesystem::path> LocateHelpFile(std::string_view drivePath) {
   std::error_code ec;
-  std::filesystem::path mapped;
-  if (kernel::ResolvePath(drivePath, mapped) == kernel::Error::None && std::filesystem::is_regular_file(mapped, ec))
-    return mapped;
+  if (auto mapped = kernel::ResolvePath(drivePath); mapped && std::filesystem::is_regular_file(*mapped, ec))
+    return *mapped;
   std::string_view name = FileName(drivePath);
   if (name.empty()) return std::nullopt;
   std::vector<std::filesystem::path> folders;

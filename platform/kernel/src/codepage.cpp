@@ -163,7 +163,7 @@ uint16_t QueryCodePage() {
   return state.codePage;
 }
 
-Error SetCodePage(uint16_t codePage) {
+ErrorOr<void> SetCodePage(uint16_t codePage) {
   if (!IsSupportedCodePage(codePage)) return Error::InvalidParameter;
   detail::KernelState& state = detail::State();
   std::lock_guard lock(state.mutex);
@@ -172,12 +172,11 @@ Error SetCodePage(uint16_t codePage) {
   return Error::None;
 }
 
-Error QueryDbcsRanges(uint16_t codePage, std::array<uint8_t, 6>& ranges) {
+ErrorOr<DbcsRanges> QueryDbcsRanges(uint16_t codePage) {
   codePage = Resolve(codePage);
   if (!IsSupportedCodePage(codePage)) return Error::InvalidParameter;
-  ranges = {};
-  if (codePage == kCodePage932) ranges = {0x81, 0x9F, 0xE0, 0xFC, 0, 0};
-  return Error::None;
+  if (codePage == kCodePage932) return DbcsRanges{0x81, 0x9F, 0xE0, 0xFC, 0, 0};
+  return DbcsRanges{};
 }
 
 size_t CharLength(std::string_view text, uint16_t codePage) {
@@ -314,7 +313,7 @@ const Country kCountries[] = {
 
 }  // namespace
 
-Error QueryCountryInfo(uint16_t country, CountryInfo& info) {
+ErrorOr<CountryInfo> QueryCountryInfo(uint16_t country) {
   const Country* found = nullptr;
   if (country == 0) {
     std::string name = detail::LocaleName();
@@ -328,9 +327,9 @@ Error QueryCountryInfo(uint16_t country, CountryInfo& info) {
       if (c.info.country == country) found = &c;
   }
   if (!found) return Error::InvalidParameter;
-  info = found->info;
+  CountryInfo info = found->info;
   info.codePage = QueryCodePage();
-  return Error::None;
+  return info;
 }
 
 }  // namespace kernel

@@ -26,7 +26,7 @@ std::string Key(std::string_view name) {
 
 }  // namespace
 
-Error RegisterDevice(std::string_view name, std::shared_ptr<DeviceDriver> driver) {
+ErrorOr<void> RegisterDevice(std::string_view name, std::shared_ptr<DeviceDriver> driver) {
   std::string key = Key(name);
   if (key.empty() || !driver) return Error::InvalidParameter;
   Registry& r = Devices();
@@ -41,21 +41,22 @@ void UnregisterDevice(std::string_view name) {
   r.drivers.erase(Key(name));
 }
 
-Error Device::Open(std::string_view name, Device& device) {
+ErrorOr<Device> Device::Open(std::string_view name) {
   Registry& r = Devices();
   std::lock_guard lock(r.mutex);
   auto it = r.drivers.find(Key(name));
   if (it == r.drivers.end()) return Error::FileNotFound;
+  Device device;
   device.driver_ = it->second;
-  return Error::None;
+  return device;
 }
 
-Error Device::Write(std::span<const uint8_t> data, size_t& written) {
-  written = 0;
-  return driver_ ? driver_->Write(data, written) : Error::InvalidHandle;
+ErrorOr<size_t> Device::Write(std::span<const uint8_t> data) {
+  if (!driver_) return Error::InvalidHandle;
+  return driver_->Write(data);
 }
 
-Error Device::Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t> parameters) {
+ErrorOr<void> Device::Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t> parameters) {
   return driver_ ? driver_->Control(category, function, data, parameters) : Error::InvalidHandle;
 }
 

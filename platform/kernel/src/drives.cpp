@@ -113,7 +113,7 @@ int QueryCurrentDrive() {
   return state.drives.current;
 }
 
-Error SelectDrive(int drive) {
+ErrorOr<void> SelectDrive(int drive) {
   detail::KernelState& state = detail::State();
   std::lock_guard lock(state.mutex);
   detail::EnsureConfigured(state);
@@ -124,18 +124,17 @@ Error SelectDrive(int drive) {
   return Error::None;
 }
 
-Error QueryCurrentDirectory(int drive, std::string& directory) {
+ErrorOr<std::string> QueryCurrentDirectory(int drive) {
   detail::KernelState& state = detail::State();
   std::lock_guard lock(state.mutex);
   detail::EnsureConfigured(state);
   if (drive == 0) drive = state.drives.current;
   if (drive < 1 || drive > 26 || !state.settings.drives.contains(static_cast<char>('A' + drive - 1)))
     return Error::InvalidDrive;
-  directory = JoinDos(state.drives.directories[drive - 1]);
-  return Error::None;
+  return JoinDos(state.drives.directories[drive - 1]);
 }
 
-Error ChangeDirectory(std::string_view path) {
+ErrorOr<void> ChangeDirectory(std::string_view path) {
   detail::KernelState& state = detail::State();
   std::lock_guard lock(state.mutex);
   detail::EnsureConfigured(state);
@@ -166,14 +165,13 @@ fs::path CurrentHostDirectory() {
   return root;
 }
 
-Error ResolvePath(std::string_view path, fs::path& hostPath) {
+ErrorOr<fs::path> ResolvePath(std::string_view path) {
   detail::KernelState& state = detail::State();
   std::lock_guard lock(state.mutex);
   detail::EnsureConfigured(state);
   Resolved r;
   if (Error e = ResolveLocked(state, path, r); !Ok(e)) return e;
-  hostPath = std::move(r.host);
-  return Error::None;
+  return std::move(r.host);
 }
 
 bool DrivePathFor(const fs::path& hostPath, std::string& drivePath) {

@@ -42,7 +42,7 @@ size_t FirstPeriod(std::string_view text) {
 
 }  // namespace
 
-Error EditName(std::string_view source, std::string_view pattern, size_t maxLength, std::string& result) {
+ErrorOr<std::string> EditName(std::string_view source, std::string_view pattern, size_t maxLength) {
   if (pattern.empty()) return Error::InvalidName;
   for (size_t i = 0; i < pattern.size(); i += CharLength(pattern.substr(i))) {
     unsigned char c = static_cast<unsigned char>(pattern[i]);
@@ -63,8 +63,7 @@ Error EditName(std::string_view source, std::string_view pattern, size_t maxLeng
   }
   if (edited.empty()) return Error::InvalidName;
   if (edited.size() > maxLength) return Error::BufferOverflow;
-  result = std::move(edited);
-  return Error::None;
+  return edited;
 }
 
 }  // namespace kernel

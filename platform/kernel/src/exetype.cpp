@@ -15,10 +15,9 @@ constexpr std::string_view kWindowLibraries[] = {
     "libSDL-", "libSDL2-", "libSDL3.so", "libglfw.so", "libfltk.so", "libwx_", "libfox-"};
 
 bool ReadAt(File& file, uint64_t offset, std::span<uint8_t> out) {
-  uint64_t at = 0;
-  size_t got = 0;
-  if (!Ok(file.Seek(static_cast<int64_t>(offset), SeekFrom::Begin, at))) return false;
-  return Ok(file.Read(out, got)) && got == out.size();
+  if (!file.Seek(static_cast<int64_t>(offset), SeekFrom::Begin)) return false;
+  const auto got = file.Read(out);
+  return got && *got == out.size();
 }
 
 struct Reader {
@@ -108,11 +107,10 @@ Error ElfKind(File& file, std::span<const uint8_t> header, uint16_t& kind) {
   if (!mapped) return Error::None;
   for (uint64_t name : needed) {
     std::array<uint8_t, 128> text{};
-    uint64_t at = 0;
-    size_t got = 0;
-    if (!Ok(file.Seek(static_cast<int64_t>(strtabOffset + name), SeekFrom::Begin, at)) || !Ok(file.Read(text, got)))
-      continue;
-    std::string_view library(reinterpret_cast<const char*>(text.data()), got);
+    if (!file.Seek(static_cast<int64_t>(strtabOffset + name), SeekFrom::Begin)) continue;
+    const auto got = file.Read(text);
+    if (!got) continue;
+    std::string_view library(reinterpret_cast<const char*>(text.data()), *got);
     library = library.substr(0, library.find('\0'));
     for (std::string_view w : kWindowLibraries) {
       if (library.starts_with(w)) {
@@ -154,21 +152,26 @@ Error MzKind(File& file, std::span<const uint8_t> header, size_t headerSize, uin
 
 }  // namespace
 
-Error QueryExecutableType(std::string_view path, uint16_t& kind) {
-  File file;
-  if (Error e = File::Open(path, OpenMode::Read, file); !Ok(e)) return e;
-  uint64_t size = 0;
-  if (Error e = file.QuerySize(size); !Ok(e)) return e;
+ErrorOr<uint16_t> QueryExecutableType(std::string_view path) {
+  uint16_t kind = 0;
+  const auto answer = [&kind](Error e) -> ErrorOr<uint16_t> {
+    if (!Ok(e)) return e;
+    return kind;
+  };
+  auto opened = File::Open(path, OpenMode::Read);
+  if (!opened) return opened.Failure();
+  File& file = *opened;
+  const auto size = file.QuerySize();
+  if (!size) return size.Failure();
   std::array<uint8_t, 64> header{};
-  size_t got = 0;
-  if (Error e = file.Read(header, got); !Ok(e)) return e;
+  const auto read = file.Read(header);
+  if (!read) return read.Failure();
+  const size_t got = *read;
   std::span<const uint8_t> h(header.data(), got);
-  if (got >= 52 && h[0] == 0x7F && h[1] == 'E' && h[2] == 'L' && h[3] == 'F') return ElfKind(file, header, kind);
-  if (got >= 2 && h[0] == '#' && h[1] == '!') {
-    kind = kExeWindowCompatible;
-    return Error::None;
-  }
-  if (got >= 2 && ((h[0] == 'M' && h[1] == 'Z') || (h[0] == 'Z' && h[1] == 'M'))) return MzKind(file, header, got, size, kind);
+  if (got >= 52 && h[0] == 0x7F && h[1] == 'E' && h[2] == 'L' && h[3] == 'F') return answer(ElfKind(file, header, kind));
+  if (got >= 2 && h[0] == '#' && h[1] == '!') return kExeWindowCompatible;
+  if (got >= 2 && ((h[0] == 'M' && h[1] == 'Z') || (h[0] == 'Z' && h[1] == 'M')))
+    return answer(MzKind(file, header, got, *size, kind));
   return Error::BadExecutableFormat;
 }
 

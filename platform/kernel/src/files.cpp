@@ -45,9 +45,9 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-Error File::Open(std::string_view path, OpenMode mode, File& file) {
-  std::filesystem::path host;
-  if (Error e = ResolvePath(path, host); !Ok(e)) return e;
+ErrorOr<File> File::Open(std::string_view path, OpenMode mode) {
+  const auto host = ResolvePath(path);
+  if (!host) return host.Failure();
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
@@ -56,7 +56,7 @@ Error File::Open(std::string_view path, OpenMode mode, File& file) {
   }
   // Opened without blocking so that a named pipe cannot hang the caller; only ordinary files are
   // files here.
-  int fd = ::open(host.c_str(), flags | O_NONBLOCK, 0666);
+  int fd = ::open(host->c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) return FromErrno(errno);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -64,13 +64,13 @@ Error File::Open(std::string_view path, OpenMode mode, File& file) {
     return Error::AccessDenied;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  file.Close();
+  File file;
   file.fd_ = fd;
-  return Error::None;
+  return file;
 }
 
-Error File::Read(std::span<uint8_t> buffer, size_t& got) {
-  got = 0;
+ErrorOr<size_t> File::Read(std::span<uint8_t> buffer) {
+  size_t got = 0;
   if (fd_ < 0) return Error::InvalidHandle;
   while (got < buffer.size()) {
     ssize_t n = ::read(fd_, buffer.data() + got, buffer.size() - got);
@@ -79,11 +79,11 @@ Error File::Read(std::span<uint8_t> buffer, size_t& got) {
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  return Error::None;
+  return got;
 }
 
-Error File::Write(std::span<const uint8_t> data, size_t& written) {
-  written = 0;
+ErrorOr<size_t> File::Write(std::span<const uint8_t> data) {
+  size_t written = 0;
   if (fd_ < 0) return Error::InvalidHandle;
   while (written < data.size()) {
     ssize_t n = ::write(fd_, data.data() + written, data.size() - written);
@@ -91,36 +91,35 @@ Error File::Write(std::span<const uint8_t> data, size_t& written) {
     if (n < 0) return errno == ENOSPC || errno == EDQUOT ? Error::DiskFull : Error::WriteFault;
     written += static_cast<size_t>(n);
   }
-  return Error::None;
+  return written;
 }
 
-Error File::Seek(int64_t offset, SeekFrom from, uint64_t& position) {
+ErrorOr<uint64_t> File::Seek(int64_t offset, SeekFrom from) {
   if (fd_ < 0) return Error::InvalidHandle;
   int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
   off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
   if (at < 0) return FromErrno(errno);
-  position = static_cast<uint64_t>(at);
-  return Error::None;
+  return static_cast<uint64_t>(at);
 }
 
-Error File::QuerySize(uint64_t& size) {
+ErrorOr<uint64_t> File::QuerySize() {
   if (fd_ < 0) return Error::InvalidHandle;
   struct stat st {};
   if (fstat(fd_, &st) != 0) return FromErrno(errno);
-  size = static_cast<uint64_t>(st.st_size);
-  return Error::None;
+  return static_cast<uint64_t>(st.st_size);
 }
 
-Error File::QueryIdentity(Identity& id) {
+ErrorOr<File::Identity> File::QueryIdentity() {
   if (fd_ < 0) return Error::InvalidHandle;
   struct stat st {};
   if (fstat(fd_, &st) != 0) return FromErrno(errno);
+  Identity id;
   id.device = static_cast<uint64_t>(st.st_dev);
   id.inode = static_cast<uint64_t>(st.st_ino);
   id.size = static_cast<uint64_t>(st.st_size);
   id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   id.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return Error::None;
+  return id;
 }
 
 void File::Close() {
@@ -128,17 +127,17 @@ void File::Close() {
   fd_ = -1;
 }
 
-Error QueryFileAttributes(std::string_view path, uint16_t& attributes) {
-  std::filesystem::path host;
-  if (Error e = ResolvePath(path, host); !Ok(e)) return e;
+ErrorOr<uint16_t> QueryFileAttributes(std::string_view path) {
+  const auto host = ResolvePath(path);
+  if (!host) return host.Failure();
   struct stat st {};
-  if (::stat(host.c_str(), &st) != 0) return FromErrno(errno);
-  attributes = 0;
+  if (::stat(host->c_str(), &st) != 0) return FromErrno(errno);
+  uint16_t attributes = 0;
   if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
   else attributes |= kAttrArchive;
   if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
-  if (host.filename().string().starts_with('.')) attributes |= kAttrHidden;
-  return Error::None;
+  if (host->filename().string().starts_with('.')) attributes |= kAttrHidden;
+  return attributes;
 }
 
 namespace {
@@ -154,12 +153,12 @@ std::string LinuxName(std::string_view name) {
 
 }  // namespace
 
-Error QueryExtendedAttribute(std::string_view path, std::string_view name, std::span<uint8_t> answer,
-                             size_t& used) {
+ErrorOr<size_t> QueryExtendedAttribute(std::string_view path, std::string_view name, std::span<uint8_t> answer) {
   if (name.empty() || name == "." || name.size() > 255 || name.find('\0') != std::string_view::npos)
     return Error::InvalidName;
-  std::filesystem::path host;
-  if (Error e = ResolvePath(path, host); !Ok(e)) return e;
+  const auto resolved = ResolvePath(path);
+  if (!resolved) return resolved.Failure();
+  const std::filesystem::path& host = *resolved;
   std::string linuxName = LinuxName(name);
   ssize_t size = ::getxattr(host.c_str(), linuxName.c_str(), nullptr, 0);
   bool absent = size < 0 && (errno == ENODATA || errno == ENOTSUP);
@@ -188,16 +187,16 @@ Error QueryExtendedAttribute(std::string_view path, std::string_view name, std::
     le::PutU16(answer, dataAt - kEaPrefix, kEaTypeBinary);
     le::PutU16(answer, dataAt - 2, static_cast<uint16_t>(dataSize));
   }
-  used = total;
-  return Error::None;
+  return total;
 }
 
-Error SetExtendedAttribute(std::string_view path, std::string_view name, std::span<const uint8_t> data) {
+ErrorOr<void> SetExtendedAttribute(std::string_view path, std::string_view name, std::span<const uint8_t> data) {
   if (name.empty() || name == "." || name.size() > 255 || name.find('\0') != std::string_view::npos)
     return Error::InvalidName;
   if (data.size() > 0xFFFF - kEaPrefix) return Error::BufferOverflow;
-  std::filesystem::path host;
-  if (Error e = ResolvePath(path, host); !Ok(e)) return e;
+  const auto resolved = ResolvePath(path);
+  if (!resolved) return resolved.Failure();
+  const std::filesystem::path& host = *resolved;
   std::string linuxName = LinuxName(name);
   if (data.empty()) {
     if (::removexattr(host.c_str(), linuxName.c_str()) != 0 && errno != ENODATA) return FromErrno(errno);

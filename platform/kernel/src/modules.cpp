@@ -36,7 +36,7 @@ void RegisterModule(std::string_view name, std::map<std::string, void*, std::les
   r.modules.push_back({upper, std::move(entries)});
 }
 
-Error LoadModule(std::string_view name, ModuleHandle& module) {
+ErrorOr<ModuleHandle> LoadModule(std::string_view name) {
   std::string upper = detail::UpperAscii(name);
   bool configured = false;
   for (const std::string& m : CurrentSettings().modules) configured = configured || detail::EqualNoCase(m, name);
@@ -44,27 +44,24 @@ Error LoadModule(std::string_view name, ModuleHandle& module) {
   std::lock_guard lock(r.mutex);
   bool registered = std::any_of(r.modules.begin(), r.modules.end(), [&](const Module& m) { return m.name == upper; });
   if (!registered && !configured) return Error::ModuleNotFound;
-  module = r.next++;
+  const ModuleHandle module = r.next++;
   r.loaded[module] = upper;
-  return Error::None;
+  return module;
 }
 
-Error QueryEntryAddress(ModuleHandle module, std::string_view entry, void*& address) {
+ErrorOr<void*> QueryEntryAddress(ModuleHandle module, std::string_view entry) {
   Registry& r = Modules();
   std::lock_guard lock(r.mutex);
   auto it = r.loaded.find(module);
   if (it == r.loaded.end()) return Error::InvalidHandle;
   for (const Module& m : r.modules) {
     if (m.name != it->second) continue;
-    if (auto e = m.entries.find(entry); e != m.entries.end()) {
-      address = e->second;
-      return Error::None;
-    }
+    if (auto e = m.entries.find(entry); e != m.entries.end()) return e->second;
   }
   return Error::EntryNotFound;
 }
 
-Error FreeModule(ModuleHandle module) {
+ErrorOr<void> FreeModule(ModuleHandle module) {
   Registry& r = Modules();
   std::lock_guard lock(r.mutex);
   return r.loaded.erase(module) ? Error::None : Error::InvalidHandle;

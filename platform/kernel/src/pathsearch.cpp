@@ -13,10 +13,9 @@ bool IsFile(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
-Error Answer(std::string text, std::string& fullName) {
+ErrorOr<std::string> Answer(std::string text) {
   if (text.size() > kMaxPath) return Error::BufferOverflow;
-  fullName = std::move(text);
-  return Error::None;
+  return text;
 }
 
 // A drive path for files on drives, so that callers keep working in drive terms.
@@ -27,12 +26,12 @@ std::string Spelling(const fs::path& host) {
 
 }  // namespace
 
-Error SearchPath(std::string_view name, std::string& fullName) {
+ErrorOr<std::string> SearchPath(std::string_view name) {
   if (name.empty()) return Error::FileNotFound;
-  fs::path host;
   bool direct = name.find_first_of("\\/:") != std::string_view::npos;
-  if (Error e = ResolvePath(name, host); !Ok(e)) return direct ? e : Error::FileNotFound;
-  if (IsFile(host)) return Answer(Spelling(host), fullName);
+  const auto host = ResolvePath(name);
+  if (!host) return direct ? host.Failure() : Error::FileNotFound;
+  if (IsFile(*host)) return Answer(Spelling(*host));
   if (direct) return Error::FileNotFound;
 
   const char* path = std::getenv("PATH");
@@ -41,7 +40,7 @@ Error SearchPath(std::string_view name, std::string& fullName) {
     size_t end = dirs.find(':');
     std::string_view dir = dirs.substr(0, end);
     fs::path candidate = dir.empty() ? CurrentHostDirectory() / name : fs::path(dir) / name;
-    if (IsFile(candidate)) return Answer(dir.empty() ? Spelling(candidate) : candidate.string(), fullName);
+    if (IsFile(candidate)) return Answer(dir.empty() ? Spelling(candidate) : candidate.string());
     if (end == std::string_view::npos) break;
     dirs.remove_prefix(end + 1);
   }

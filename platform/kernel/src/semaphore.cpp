@@ -36,7 +36,7 @@ std::shared_ptr<Semaphore> Find(SemHandle handle) {
   return it == t.handles.end() ? nullptr : it->second;
 }
 
-Error Open(std::string_view name, bool create, SemHandle& handle) {
+ErrorOr<SemHandle> Open(std::string_view name, bool create) {
   std::string key = detail::UpperAscii(name);
   if (!key.starts_with("\\SEM\\") || key.size() == 5) return Error::InvalidName;
   Table& t = Semaphores();
@@ -50,17 +50,17 @@ Error Open(std::string_view name, bool create, SemHandle& handle) {
     sem = std::make_shared<Semaphore>();
     t.byName[key] = sem;
   }
-  handle = t.next++;
+  const SemHandle handle = t.next++;
   t.handles[handle] = std::move(sem);
-  return Error::None;
+  return handle;
 }
 
 }  // namespace
 
-Error CreateSemaphore(std::string_view name, SemHandle& handle) { return Open(name, true, handle); }
-Error OpenSemaphore(std::string_view name, SemHandle& handle) { return Open(name, false, handle); }
+ErrorOr<SemHandle> CreateSemaphore(std::string_view name) { return Open(name, true); }
+ErrorOr<SemHandle> OpenSemaphore(std::string_view name) { return Open(name, false); }
 
-Error SetSemaphore(SemHandle handle) {
+ErrorOr<void> SetSemaphore(SemHandle handle) {
   std::shared_ptr<Semaphore> sem = Find(handle);
   if (!sem) return Error::InvalidHandle;
   std::lock_guard lock(sem->mutex);
@@ -68,7 +68,7 @@ Error SetSemaphore(SemHandle handle) {
   return Error::None;
 }
 
-Error ClearSemaphore(SemHandle handle) {
+ErrorOr<void> ClearSemaphore(SemHandle handle) {
   std::shared_ptr<Semaphore> sem = Find(handle);
   if (!sem) return Error::InvalidHandle;
   {
@@ -79,7 +79,7 @@ Error ClearSemaphore(SemHandle handle) {
   return Error::None;
 }
 
-Error WaitSemaphore(SemHandle handle, int32_t timeoutMs) {
+ErrorOr<void> WaitSemaphore(SemHandle handle, int32_t timeoutMs) {
   std::shared_ptr<Semaphore> sem = Find(handle);
   if (!sem) return Error::InvalidHandle;
   std::unique_lock lock(sem->mutex);
@@ -91,7 +91,7 @@ Error WaitSemaphore(SemHandle handle, int32_t timeoutMs) {
   return clear ? Error::None : Error::Timeout;
 }
 
-Error CloseSemaphore(SemHandle handle) {
+ErrorOr<void> CloseSemaphore(SemHandle handle) {
   Table& t = Semaphores();
   std::lock_guard lock(t.mutex);
   if (!t.handles.erase(handle)) return Error::InvalidHandle;

@@ -28,7 +28,7 @@ uint32_t Pid(uint32_t pid) { return pid == 0 ? QueryProcessId() : pid; }
 
 }  // namespace
 
-Error AllocSharedMemory(size_t size, void*& base) {
+ErrorOr<void*> AllocSharedMemory(size_t size) {
   if (size == 0) return Error::InvalidParameter;
   Block block;
   try {
@@ -39,12 +39,12 @@ Error AllocSharedMemory(size_t size, void*& base) {
   block.users.insert(QueryProcessId());
   Blocks& b = AllBlocks();
   std::lock_guard lock(b.mutex);
-  base = block.bytes.get();
+  void* base = block.bytes.get();
   b.live.emplace(base, std::move(block));
-  return Error::None;
+  return base;
 }
 
-Error GetSharedMemory(void* base, uint32_t pid) {
+ErrorOr<void> GetSharedMemory(void* base, uint32_t pid) {
   Blocks& b = AllBlocks();
   std::lock_guard lock(b.mutex);
   auto it = b.live.find(base);
@@ -53,12 +53,12 @@ Error GetSharedMemory(void* base, uint32_t pid) {
   return Error::None;
 }
 
-Error GiveSharedMemory(void* base, uint32_t pid) {
+ErrorOr<void> GiveSharedMemory(void* base, uint32_t pid) {
   if (pid == 0) return Error::InvalidParameter;
   return GetSharedMemory(base, pid);
 }
 
-Error FreeSharedMemory(void* base, uint32_t pid) {
+ErrorOr<void> FreeSharedMemory(void* base, uint32_t pid) {
   Blocks& b = AllBlocks();
   std::lock_guard lock(b.mutex);
   auto it = b.live.find(base);

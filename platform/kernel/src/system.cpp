@@ -29,7 +29,7 @@ std::filesystem::path ExecutableFolder() {
 
 void SetErrorPopups(bool on) { errorPopups = on; }
 
-Error ShutdownFileSystems() {
+ErrorOr<void> ShutdownFileSystems() {
   // Every file the services open is unbuffered, so the system's own caches are all there is.
   ::sync();
   return Error::None;

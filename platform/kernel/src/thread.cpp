@@ -42,16 +42,16 @@ thread_local bool startedHere = false;
 
 }  // namespace
 
-Error CreateThread(std::function<void()> body, size_t /*stackSize*/, ThreadId& id) {
+ErrorOr<ThreadId> CreateThread(std::function<void()> body, size_t /*stackSize*/) {
   if (!body) return Error::InvalidParameter;
   auto state = std::make_shared<ThreadState>();
   Threads& all = AllThreads();
+  ThreadId mine = 0;
   {
     std::lock_guard lock(all.mutex);
-    id = all.next++;
-    all.running[id] = state;
+    mine = all.next++;
+    all.running[mine] = state;
   }
-  ThreadId mine = id;
   try {
     std::thread([body = std::move(body), state, mine] {
       startedHere = true;
@@ -75,7 +75,7 @@ Error CreateThread(std::function<void()> body, size_t /*stackSize*/, ThreadId& i
     all.running.erase(mine);
     return Error::NotEnoughMemory;
   }
-  return Error::None;
+  return mine;
 }
 
 void EndThread() {
@@ -86,7 +86,7 @@ void EndThread() {
   pthread_exit(nullptr);
 }
 
-Error WaitThread(ThreadId id) {
+ErrorOr<void> WaitThread(ThreadId id) {
   std::shared_ptr<ThreadState> state;
   {
     Threads& all = AllThreads();

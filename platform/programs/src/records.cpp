@@ -125,6 +125,7 @@ std::string_view ErrorText(Error e) {
     case Error::NoRoom: return "no free group or program number is left";
     case Error::BufferTooSmall: return "the buffer is too small";
     case Error::StoreFailed: return "the profile cannot be read or written";
+    default: break;  // a kernel code; the program list answers none of them
   }
   return "unknown error";
 }

@@ -155,11 +155,6 @@ std::unique_ptr<ProgramListService> ProgramListService::Open(profile::ProfileSto
   return service;
 }
 
-bool ProgramListService::Fail(Error e) {
-  lastError_ = e;
-  return false;
-}
-
 bool ProgramListService::Notify(uint32_t code, ProgramHandle group) {
   sizedTitles_.reset();
   Statement st = store_.Prepare("INSERT INTO program_changes(code, grp) VALUES(?1, ?2)");
@@ -222,19 +217,14 @@ bool ProgramListService::WriteOrder(ProgramHandle group, const std::vector<Progr
   return store_.Exec("UPDATE program_state SET quiet = 0") && ok;
 }
 
-uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t> buffer, uint32_t& count) {
+ErrorOr<ProgramListService::TitleCount> ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t> buffer) {
   std::lock_guard guard(store_.Mutex());
-  count = 0;
   std::optional<TitleAnswer> sized = std::move(sizedTitles_);
   sizedTitles_.reset();
   if (sized && sized->group == group && !buffer.empty()) {
-    count = sized->count;
-    if (buffer.size() < sized->bytes.size()) {
-      lastError_ = Error::BufferTooSmall;
-      return 0;
-    }
+    if (buffer.size() < sized->bytes.size()) return Error::BufferTooSmall;
     std::memcpy(buffer.data(), sized->bytes.data(), sized->bytes.size());
-    return static_cast<uint32_t>(sized->bytes.size());
+    return TitleCount{static_cast<uint32_t>(sized->bytes.size()), sized->count};
   }
   struct Row {
     ProgramHandle handle;
@@ -262,20 +252,16 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
       if (auto it = items.find(h); it != items.end()) rows.push_back(std::move(it->second));
     }
   }
-  if (rows.empty()) {
-    lastError_ = Error::None;
-    return 0;
-  }
+  if (rows.empty()) return TitleCount{};
   size_t need = rows.size() * kTitleRecordSize;
   for (const auto& r : rows) need += r.title.size() + 1;
-  count = static_cast<uint32_t>(rows.size());
+  const auto count = static_cast<uint32_t>(rows.size());
   std::vector<uint8_t> kept;
   if (buffer.empty()) {
     kept.resize(need);
     buffer = kept;
   } else if (buffer.size() < need) {
-    lastError_ = Error::BufferTooSmall;
-    return 0;
+    return Error::BufferTooSmall;
   }
   std::memset(buffer.data(), 0, rows.size() * kTitleRecordSize);
   size_t text = rows.size() * kTitleRecordSize;
@@ -290,56 +276,50 @@ uint32_t ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t>
     buffer[text++] = 0;
   }
   if (!kept.empty()) sizedTitles_ = TitleAnswer{group, count, std::move(kept)};
-  return static_cast<uint32_t>(need);
+  return TitleCount{static_cast<uint32_t>(need), count};
 }
 
-std::optional<ProgramDefinition> ProgramListService::Definition(ProgramHandle handle) {
+ErrorOr<ProgramDefinition> ProgramListService::Definition(ProgramHandle handle) {
   std::lock_guard guard(store_.Mutex());
   if (IsGroupHandle(handle)) {
     Statement st = store_.Kept("SELECT flags, title FROM program_groups WHERE handle = ?1");
     st.Bind(1, static_cast<int64_t>(handle));
-    if (!st.Row()) return std::nullopt;
+    if (!st.Row()) return st.Ok() ? Error::NotFound : Error::StoreFailed;
     ProgramDefinition d;
     d.type = kTypeGroup;
     d.flags = static_cast<uint8_t>(st.Int(0));
     d.title = st.Text(1);
     return d;
   }
-  if (!IsProgramHandle(handle)) return std::nullopt;
+  if (!IsProgramHandle(handle)) return Error::NotFound;
   static const std::string sql = std::string("SELECT ") + kItemColumns + " FROM program_items WHERE handle = ?1";
   Statement st = store_.Kept(sql.c_str());
   st.Bind(1, static_cast<int64_t>(handle));
-  if (!st.Row()) return std::nullopt;
+  if (!st.Row()) return st.Ok() ? Error::NotFound : Error::StoreFailed;
   return ItemFromRow(st, 0);
 }
 
-uint32_t ProgramListService::QueryDefinition(ProgramHandle handle, std::span<uint8_t> buffer) {
+ErrorOr<uint32_t> ProgramListService::QueryDefinition(ProgramHandle handle, std::span<uint8_t> buffer) {
   auto def = Definition(handle);
-  if (!def) {
-    lastError_ = Error::NotFound;
-    return 0;
-  }
-  size_t need = DetailsSize(*def);
-  if (buffer.empty()) return static_cast<uint32_t>(need);
-  if (WriteDetails(*def, buffer) == 0) {
-    lastError_ = Error::BufferTooSmall;
-    return 0;
-  }
-  return static_cast<uint32_t>(need);
+  if (!def) return def.Failure();
+  const auto need = static_cast<uint32_t>(DetailsSize(*def));
+  if (buffer.empty()) return need;
+  if (WriteDetails(*def, buffer) == 0) return Error::BufferTooSmall;
+  return need;
 }
 
-ProgramHandle ProgramListService::AddDefinition(const ProgramDefinition& def, ProgramHandle group, bool writeOrder) {
-  if (Error e = CheckProgram(def); e != Error::None) return Fail(e), kNoHandle;
+ErrorOr<ProgramHandle> ProgramListService::AddDefinition(const ProgramDefinition& def, ProgramHandle group, bool writeOrder) {
+  if (Error e = CheckProgram(def); e != Error::None) return e;
   WriteTransaction tx(store_);
-  if (!tx.Begun()) return Fail(Error::StoreFailed), kNoHandle;
+  if (!tx.Begun()) return Error::StoreFailed;
   int64_t next = 0;
   {
     Statement st = store_.Prepare("SELECT next_program FROM program_groups WHERE handle = ?1");
     st.Bind(1, static_cast<int64_t>(group));
-    if (!st.Row()) return Fail(st.Ok() ? Error::NotFound : Error::StoreFailed), kNoHandle;
+    if (!st.Row()) return st.Ok() ? Error::NotFound : Error::StoreFailed;
     next = st.Int(0);
   }
-  if (FindProgram(group, *def.title) != kNoHandle) return Fail(Error::DuplicateTitle), kNoHandle;
+  if (FindProgram(group, *def.title) != kNoHandle) return Error::DuplicateTitle;
   // The counter only grows; once it runs out, the lowest free number is taken.
   ProgramHandle handle = kNoHandle;
   if (next >= 1 && next <= kMaxProgramNumber) {
@@ -349,18 +329,18 @@ ProgramHandle ProgramListService::AddDefinition(const ProgramDefinition& def, Pr
     st.Bind(1, static_cast<int64_t>(group));
     uint32_t candidate = 1;
     while (st.Row() && (static_cast<uint32_t>(st.Int(0)) & 0xFFFF) == candidate) ++candidate;
-    if (candidate > kMaxProgramNumber) return Fail(Error::NoRoom), kNoHandle;
+    if (candidate > kMaxProgramNumber) return Error::NoRoom;
     handle = group | candidate;
   }
   {
     Statement st = store_.Prepare(detail::kInsertItem);
-    if (!detail::InsertItem(st, handle, group, def)) return Fail(Error::StoreFailed), kNoHandle;
+    if (!detail::InsertItem(st, handle, group, def)) return Error::StoreFailed;
   }
   {
     Statement st = store_.Prepare("UPDATE program_groups SET next_program = ?2 WHERE handle = ?1");
     st.Bind(1, static_cast<int64_t>(group));
     st.Bind(2, static_cast<int64_t>((handle & 0xFFFF) + 1));
-    if (!st.Run()) return Fail(Error::StoreFailed), kNoHandle;
+    if (!st.Run()) return Error::StoreFailed;
   }
   bool ordered = true;
   if (writeOrder) {
@@ -371,44 +351,42 @@ ProgramHandle ProgramListService::AddDefinition(const ProgramDefinition& def, Pr
     ordered = WriteOrder(group, order);
   }
   if (!ordered || !Notify(kChangeProgramAdded, group) || !tx.Commit()) {
-    return Fail(Error::StoreFailed), kNoHandle;
+    return Error::StoreFailed;
   }
-  lastError_ = Error::None;
   return handle;
 }
 
-ProgramHandle ProgramListService::AddProgram(std::span<const uint8_t> details, ProgramHandle group) {
+ErrorOr<ProgramHandle> ProgramListService::AddProgram(std::span<const uint8_t> details, ProgramHandle group) {
   auto def = ReadDetails(details);
-  if (!def) return Fail(Error::InvalidRecord), kNoHandle;
-  if (!IsGroupHandle(group)) return Fail(Error::NotFound), kNoHandle;
+  if (!def) return Error::InvalidRecord;
+  if (!IsGroupHandle(group)) return Error::NotFound;
   return AddDefinition(*def, group, true);
 }
 
-bool ProgramListService::ChangeProgram(ProgramHandle handle, std::span<const uint8_t> details) {
+ErrorOr<void> ProgramListService::ChangeProgram(ProgramHandle handle, std::span<const uint8_t> details) {
   auto def = ReadDetails(details);
-  if (!def) return Fail(Error::InvalidRecord);
+  if (!def) return Error::InvalidRecord;
   WriteTransaction tx(store_);
-  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  if (!tx.Begun()) return Error::StoreFailed;
   auto old = Definition(handle);
-  if (!old) return Fail(Error::NotFound);
+  if (!old) return Error::NotFound;
   if (IsGroupHandle(handle)) {
-    if (!def->title || !ValidTitle(*def->title)) return Fail(Error::InvalidTitle);
+    if (!def->title || !ValidTitle(*def->title)) return Error::InvalidTitle;
     ProgramHandle other = FindGroup(*def->title);
-    if (other != kNoHandle && other != handle) return Fail(Error::DuplicateTitle);
+    if (other != kNoHandle && other != handle) return Error::DuplicateTitle;
     constexpr uint8_t kOwn = kFlagOpenAtStartup | kFlagRunOnOpen;
     uint8_t flags = static_cast<uint8_t>((old->flags & ~kOwn) | (def->flags & kOwn));
     Statement st = store_.Prepare("UPDATE program_groups SET title = ?2, flags = ?3 WHERE handle = ?1");
     st.Bind(1, static_cast<int64_t>(handle));
     st.Bind(2, *def->title);
     st.Bind(3, static_cast<int64_t>(flags));
-    if (!st.Run() || !Notify(kChangeGroupChanged, handle) || !tx.Commit()) return Fail(Error::StoreFailed);
-    lastError_ = Error::None;
-    return true;
+    if (!st.Run() || !Notify(kChangeGroupChanged, handle) || !tx.Commit()) return Error::StoreFailed;
+    return {};
   }
-  if (Error e = CheckProgram(*def); e != Error::None) return Fail(e);
+  if (Error e = CheckProgram(*def); e != Error::None) return e;
   ProgramHandle group = GroupOf(handle);
   ProgramHandle other = FindProgram(group, *def->title);
-  if (other != kNoHandle && other != handle) return Fail(Error::DuplicateTitle);
+  if (other != kNoHandle && other != handle) return Error::DuplicateTitle;
   Statement st = store_.Prepare(
       "UPDATE program_items SET type = ?2, flags = ?3, title = ?4, executable = ?5, parameters = ?6,"
       " directory = ?7, icon = ?8, environment = ?9, position = ?10 WHERE handle = ?1");
@@ -424,39 +402,37 @@ bool ProgramListService::ChangeProgram(ProgramHandle handle, std::span<const uin
   st.Bind(10, PositionBytes(def->position));
   if (!st.Run() || !MarkUsers(handle, *old, *def) || !WriteOrder(group, ListedOrder(group)) ||
       !Notify(kChangeProgramChanged, group) || !tx.Commit()) {
-    return Fail(Error::StoreFailed);
+    return Error::StoreFailed;
   }
-  lastError_ = Error::None;
-  return true;
+  return {};
 }
 
-bool ProgramListService::RemoveProgram(ProgramHandle handle) {
-  if (!IsProgramHandle(handle)) return Fail(Error::NotFound);
+ErrorOr<void> ProgramListService::RemoveProgram(ProgramHandle handle) {
+  if (!IsProgramHandle(handle)) return Error::NotFound;
   WriteTransaction tx(store_);
-  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  if (!tx.Begun()) return Error::StoreFailed;
   ProgramHandle group = GroupOf(handle);
   auto order = ListedOrder(group);
   Statement st = store_.Prepare("DELETE FROM program_items WHERE handle = ?1");
   st.Bind(1, static_cast<int64_t>(handle));
-  if (!st.Run()) return Fail(Error::StoreFailed);
-  if (store_.Changes() == 0) return Fail(Error::NotFound);
+  if (!st.Run()) return Error::StoreFailed;
+  if (store_.Changes() == 0) return Error::NotFound;
   order.erase(std::remove(order.begin(), order.end(), handle), order.end());
   if (!ForgetSource(handle) || !WriteOrder(group, order) || !Notify(kChangeProgramRemoved, group) || !tx.Commit()) {
-    return Fail(Error::StoreFailed);
+    return Error::StoreFailed;
   }
-  lastError_ = Error::None;
-  return true;
+  return {};
 }
 
-ProgramHandle ProgramListService::CreateGroup(std::string_view title, uint8_t visibility) {
-  if (!ValidTitle(title) || title.find('\0') != std::string_view::npos) return Fail(Error::InvalidTitle), kNoHandle;
+ErrorOr<ProgramHandle> ProgramListService::CreateGroup(std::string_view title, uint8_t visibility) {
+  if (!ValidTitle(title) || title.find('\0') != std::string_view::npos) return Error::InvalidTitle;
   WriteTransaction tx(store_);
-  if (!tx.Begun()) return Fail(Error::StoreFailed), kNoHandle;
-  if (FindGroup(title) != kNoHandle) return Fail(Error::DuplicateTitle), kNoHandle;
+  if (!tx.Begun()) return Error::StoreFailed;
+  if (FindGroup(title) != kNoHandle) return Error::DuplicateTitle;
   int64_t next = 0;
   {
     Statement st = store_.Prepare("SELECT next_group FROM program_state");
-    if (!st.Row()) return Fail(Error::StoreFailed), kNoHandle;
+    if (!st.Row()) return Error::StoreFailed;
     next = st.Int(0);
   }
   uint32_t number = 0;
@@ -466,7 +442,7 @@ ProgramHandle ProgramListService::CreateGroup(std::string_view title, uint8_t vi
     Statement st = store_.Prepare("SELECT handle FROM program_groups ORDER BY handle");
     number = 1;
     while (st.Row() && GroupNumber(static_cast<uint32_t>(st.Int(0))) == number) ++number;
-    if (number > kMaxGroupNumber) return Fail(Error::NoRoom), kNoHandle;
+    if (number > kMaxGroupNumber) return Error::NoRoom;
   }
   ProgramHandle handle = number << 16;
   {
@@ -474,7 +450,7 @@ ProgramHandle ProgramListService::CreateGroup(std::string_view title, uint8_t vi
     st.Bind(1, static_cast<int64_t>(handle));
     st.Bind(2, title);
     st.Bind(3, static_cast<int64_t>(visibility));
-    if (!st.Run()) return Fail(Error::StoreFailed), kNoHandle;
+    if (!st.Run()) return Error::StoreFailed;
   }
   Statement bump = store_.Prepare("UPDATE program_state SET next_group = ?1");
   bump.Bind(1, static_cast<int64_t>(number + 1));
@@ -483,56 +459,60 @@ ProgramHandle ProgramListService::CreateGroup(std::string_view title, uint8_t vi
       !store_.WriteBinary(OrderAppName(handle), kOrderKey, {}) ||
       !store_.Exec("UPDATE program_state SET quiet = 0") || !Notify(kChangeGroupCreated, handle) ||
       !tx.Commit()) {
-    return Fail(Error::StoreFailed), kNoHandle;
+    return Error::StoreFailed;
   }
-  lastError_ = Error::None;
   return handle;
 }
 
-bool ProgramListService::DestroyGroup(ProgramHandle handle) {
-  if (!IsGroupHandle(handle)) return Fail(Error::NotFound);
+ErrorOr<void> ProgramListService::DestroyGroup(ProgramHandle handle) {
+  if (!IsGroupHandle(handle)) return Error::NotFound;
   WriteTransaction tx(store_);
-  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  if (!tx.Begun()) return Error::StoreFailed;
   {
     Statement st = store_.Prepare("SELECT count(*) FROM program_items WHERE grp = ?1");
     st.Bind(1, static_cast<int64_t>(handle));
-    if (!st.Row()) return Fail(Error::StoreFailed);
-    if (st.Int(0) > 0) return Fail(Error::NotEmpty);
+    if (!st.Row()) return Error::StoreFailed;
+    if (st.Int(0) > 0) return Error::NotEmpty;
   }
   Statement st = store_.Prepare("DELETE FROM program_groups WHERE handle = ?1");
   st.Bind(1, static_cast<int64_t>(handle));
-  if (!st.Run()) return Fail(Error::StoreFailed);
-  if (store_.Changes() == 0) return Fail(Error::NotFound);
+  if (!st.Run()) return Error::StoreFailed;
+  if (store_.Changes() == 0) return Error::NotFound;
   if (!store_.Exec("UPDATE program_state SET quiet = 1") ||
       !store_.WriteBinary(OrderAppName(handle), kOrderKey, {}) ||
       !store_.Exec("UPDATE program_state SET quiet = 0") || !Notify(kChangeGroupDestroyed, handle) ||
       !tx.Commit()) {
-    return Fail(Error::StoreFailed);
+    return Error::StoreFailed;
   }
-  lastError_ = Error::None;
-  return true;
+  return {};
 }
 
-bool ProgramListService::Lock() { return store_.Lock() || Fail(Error::StoreFailed); }
-bool ProgramListService::Unlock() { return store_.Unlock() || Fail(Error::StoreFailed); }
+ErrorOr<void> ProgramListService::Lock() {
+  if (!store_.Lock()) return Error::StoreFailed;
+  return {};
+}
 
-bool ProgramListService::SetFlags(ProgramHandle handle, uint8_t flags) {
+ErrorOr<void> ProgramListService::Unlock() {
+  if (!store_.Unlock()) return Error::StoreFailed;
+  return {};
+}
+
+ErrorOr<void> ProgramListService::SetFlags(ProgramHandle handle, uint8_t flags) {
   WriteTransaction tx(store_);
-  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  if (!tx.Begun()) return Error::StoreFailed;
   bool group = IsGroupHandle(handle);
-  if (!group && !IsProgramHandle(handle)) return Fail(Error::NotFound);
+  if (!group && !IsProgramHandle(handle)) return Error::NotFound;
   Statement st = store_.Prepare(group ? "UPDATE program_groups SET flags = ?2 WHERE handle = ?1"
                          : "UPDATE program_items SET flags = ?2 WHERE handle = ?1");
   st.Bind(1, static_cast<int64_t>(handle));
   st.Bind(2, static_cast<int64_t>(flags));
-  if (!st.Run()) return Fail(Error::StoreFailed);
-  if (store_.Changes() == 0) return Fail(Error::NotFound);
+  if (!st.Run()) return Error::StoreFailed;
+  if (store_.Changes() == 0) return Error::NotFound;
   bool ok = group ? Notify(kChangeGroupChanged, handle)
                   : WriteOrder(GroupOf(handle), ListedOrder(GroupOf(handle))) &&
                         Notify(kChangeProgramChanged, GroupOf(handle));
-  if (!ok || !tx.Commit()) return Fail(Error::StoreFailed);
-  lastError_ = Error::None;
-  return true;
+  if (!ok || !tx.Commit()) return Error::StoreFailed;
+  return {};
 }
 
 ProgramHandle ProgramListService::FindGroup(std::string_view title) {
@@ -550,11 +530,11 @@ ProgramHandle ProgramListService::FindProgram(ProgramHandle group, std::string_v
   return st.Row() ? static_cast<ProgramHandle>(st.Int(0)) : kNoHandle;
 }
 
-std::optional<std::vector<GroupContent>> ProgramListService::Snapshot() {
+ErrorOr<std::vector<GroupContent>> ProgramListService::Snapshot() {
   std::lock_guard guard(store_.Mutex());
   // One read transaction, so that the snapshot is of one moment.
   bool own = !store_.InTransaction();
-  if (own && !store_.Exec("BEGIN")) return std::nullopt;
+  if (own && !store_.Exec("BEGIN")) return Error::StoreFailed;
   std::vector<GroupContent> out;
   std::vector<ProgramHandle> groups;
   bool ok = true;
@@ -577,31 +557,30 @@ std::optional<std::vector<GroupContent>> ProgramListService::Snapshot() {
     }
   }
   if (own) store_.Exec("COMMIT");
-  if (!ok) return std::nullopt;
+  if (!ok) return Error::StoreFailed;
   return out;
 }
 
-bool ProgramListService::ReplaceAll(const std::vector<GroupContent>& groups) {
+ErrorOr<void> ProgramListService::ReplaceAll(const std::vector<GroupContent>& groups) {
   // Check everything before touching anything.
-  if (groups.size() > kMaxGroupNumber) return Fail(Error::NoRoom);
+  if (groups.size() > kMaxGroupNumber) return Error::NoRoom;
   std::unordered_set<std::string> groupTitles;
   for (const auto& g : groups) {
-    if (!ValidTitle(g.title) || g.title.find('\0') != std::string::npos) return Fail(Error::InvalidTitle);
-    if (!groupTitles.insert(g.title).second) return Fail(Error::DuplicateTitle);
-    if (g.programs.size() > kMaxProgramNumber) return Fail(Error::NoRoom);
+    if (!ValidTitle(g.title) || g.title.find('\0') != std::string::npos) return Error::InvalidTitle;
+    if (!groupTitles.insert(g.title).second) return Error::DuplicateTitle;
+    if (g.programs.size() > kMaxProgramNumber) return Error::NoRoom;
     std::unordered_set<std::string> titles;
     for (const auto& p : g.programs) {
-      if (Error e = CheckProgram(p); e != Error::None) return Fail(e);
-      if (!titles.insert(*p.title).second) return Fail(Error::DuplicateTitle);
+      if (Error e = CheckProgram(p); e != Error::None) return e;
+      if (!titles.insert(*p.title).second) return Error::DuplicateTitle;
     }
   }
-  lastError_ = Error::None;
   WriteTransaction tx(store_);
-  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  if (!tx.Begun()) return Error::StoreFailed;
   int64_t before = 0;
   {
     Statement st = store_.Prepare("SELECT coalesce(max(seq), 0) FROM program_changes");
-    if (!st.Row()) return Fail(Error::StoreFailed);
+    if (!st.Row()) return Error::StoreFailed;
     before = st.Int(0);
   }
   std::vector<ProgramHandle> old;
@@ -615,19 +594,26 @@ bool ProgramListService::ReplaceAll(const std::vector<GroupContent>& groups) {
        store_.Exec("DELETE FROM program_items") && store_.Exec("DELETE FROM program_groups") &&
        store_.Exec("DELETE FROM program_sources") &&
        store_.Exec("UPDATE program_state SET next_group = 1");
+  Error failure = Error::None;  // the reason a step below gave, StoreFailed when it gave none
   for (const auto& g : groups) {
     if (!ok) break;
-    ProgramHandle group = CreateGroup(g.title, g.flags);
-    ok = group != kNoHandle;
+    auto group = CreateGroup(g.title, g.flags);
+    if (!group) {
+      failure = group.Failure();
+      break;
+    }
     std::vector<ProgramHandle> order;
     for (const auto& p : g.programs) {
-      if (!ok) break;
-      ProgramHandle h = AddDefinition(p, group, false);
-      order.push_back(h);
-      ok = h != kNoHandle;
+      auto h = AddDefinition(p, *group, false);
+      if (!h) {
+        failure = h.Failure();
+        break;
+      }
+      order.push_back(*h);
     }
-    ok = ok && (order.empty() || WriteOrder(group, order));
+    ok = failure == Error::None && (order.empty() || WriteOrder(*group, order));
   }
+  ok = ok && failure == Error::None;
   // One whole-list notice stands for the detailed ones made on the way.
   if (ok) {
     Statement st = store_.Prepare("DELETE FROM program_changes WHERE seq > ?1");
@@ -635,34 +621,34 @@ bool ProgramListService::ReplaceAll(const std::vector<GroupContent>& groups) {
     ok = st.Run();
   }
   if (!ok || !Notify(kWholeListCode, kGroupList) || !tx.Commit()) {
-    return Fail(lastError_ == Error::None ? Error::StoreFailed : lastError_);
+    return failure == Error::None ? Error::StoreFailed : failure;
   }
-  lastError_ = Error::None;
-  return true;
+  return {};
 }
 
-bool ProgramListService::Batch(const std::function<bool()>& body) {
+ErrorOr<void> ProgramListService::Batch(const std::function<ErrorOr<void>()>& body) {
   WriteTransaction tx(store_);
-  if (!tx.Begun()) return Fail(Error::StoreFailed);
-  if (!body()) return false;
-  return tx.Commit() || Fail(Error::StoreFailed);
+  if (!tx.Begun()) return Error::StoreFailed;
+  if (auto done = body(); !done) return done;
+  if (!tx.Commit()) return Error::StoreFailed;
+  return {};
 }
 
 }  // namespace programs
 
 namespace programs {
 
-bool ProgramListService::RegisterStarter(uint32_t window, ChangeReceiver onChange, WholeListReceiver onWholeList) {
+ErrorOr<void> ProgramListService::RegisterStarter(uint32_t window, ChangeReceiver onChange, WholeListReceiver onWholeList) {
   if (!watcher_) {
     auto w = std::make_unique<ChangeWatcher>(store_.Path());
     w->SetReceivers(window, std::move(onChange), std::move(onWholeList));
     std::string message;
-    if (!w->Start(&message)) return Fail(Error::StoreFailed);
+    if (!w->Start(&message)) return Error::StoreFailed;
     watcher_ = std::move(w);
-    return true;
+    return {};
   }
   watcher_->SetReceivers(window, std::move(onChange), std::move(onWholeList));
-  return true;
+  return {};
 }
 
 void ProgramListService::UnregisterStarter() {

@@ -56,10 +56,10 @@ std::optional<std::pair<std::string, std::string>> ProgramListService::SourceOf(
   return std::pair{st.Text(0), st.Text(1)};
 }
 
-bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCounts& counts) {
-  counts = {};
+ErrorOr<ProgramListService::SyncCounts> ProgramListService::SyncSources(const std::vector<Sourced>& found) {
+  SyncCounts counts;
   WriteTransaction tx(store_);
-  if (!tx.Begun()) return Fail(Error::StoreFailed);
+  if (!tx.Begun()) return Error::StoreFailed;
 
   // Everything the sync compares against, read once.
   std::unordered_map<std::string, ProgramHandle> groups;
@@ -71,7 +71,7 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
       groups.emplace(st.Text(1), h);
       nextNumber.emplace(h, st.Int(2));
     }
-    if (!st.Ok()) return Fail(Error::StoreFailed);
+    if (!st.Ok()) return Error::StoreFailed;
   }
   std::unordered_map<ProgramHandle, std::unordered_set<std::string>> titles;
   {
@@ -99,7 +99,7 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
       }
       known.emplace(Key(st.Text(0), st.Text(1)), std::move(k));
     }
-    if (!st.Ok()) return Fail(Error::StoreFailed);
+    if (!st.Ok()) return Error::StoreFailed;
   }
 
   std::unordered_set<ProgramHandle> touched;
@@ -148,7 +148,7 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
       update.Bind(5, want.parameters);
       update.Bind(6, want.directory);
       update.Bind(7, want.icon);
-      if (!update.Run()) return Fail(Error::StoreFailed);
+      if (!update.Run()) return Error::StoreFailed;
       groupTitles.erase(*k.fields->title);
       groupTitles.insert(*want.title);
       k.fields = want;
@@ -163,10 +163,10 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
     }
     auto g = groups.find(f.group);
     if (g == groups.end()) {
-      const ProgramHandle h = CreateGroup(f.group, 0);
-      if (h == kNoHandle) return false;
-      g = groups.emplace(f.group, h).first;
-      nextNumber[h] = 1;
+      auto h = CreateGroup(f.group, 0);
+      if (!h) return h.Failure();
+      g = groups.emplace(f.group, *h).first;
+      nextNumber[*h] = 1;
     }
     const ProgramHandle group = g->second;
     auto& groupTitles = titles[group];
@@ -178,22 +178,23 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
     ProgramHandle handle = kNoHandle;
     if (next >= 1 && next <= kMaxProgramNumber) {
       handle = group | static_cast<uint32_t>(next);
-      if (!detail::InsertItem(insert, handle, group, f.definition)) return Fail(Error::StoreFailed);
+      if (!detail::InsertItem(insert, handle, group, f.definition)) return Error::StoreFailed;
       ++next;
     } else {
       // The counter ran out: the service's own search for a free number.
-      handle = AddDefinition(f.definition, group, false);
-      if (handle == kNoHandle) {
-        if (lastError_ == Error::StoreFailed) return false;
-        skip(ErrorText(lastError_));
+      auto added = AddDefinition(f.definition, group, false);
+      if (!added) {
+        if (added.Failure() == Error::StoreFailed) return Error::StoreFailed;
+        skip(ErrorText(added.Failure()));
         continue;
       }
+      handle = *added;
     }
     remember.Reset();
     remember.Bind(1, f.source);
     remember.Bind(2, f.action);
     remember.Bind(3, static_cast<int64_t>(handle));
-    if (!remember.Run()) return Fail(Error::StoreFailed);
+    if (!remember.Run()) return Error::StoreFailed;
     groupTitles.insert(*want.title);
     touched.insert(group);
     ++counts.added;
@@ -210,7 +211,7 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
     if (fromFile) {
       removeItem.Reset();
       removeItem.Bind(1, static_cast<int64_t>(*k.handle));
-      if (!removeItem.Run()) return Fail(Error::StoreFailed);
+      if (!removeItem.Run()) return Error::StoreFailed;
       touched.insert(GroupOf(*k.handle));
       ++counts.removed;
     }
@@ -218,7 +219,7 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
     removeSource.Reset();
     removeSource.Bind(1, std::string_view(key).substr(0, zero));
     removeSource.Bind(2, std::string_view(key).substr(zero + 1));
-    if (!removeSource.Run()) return Fail(Error::StoreFailed);
+    if (!removeSource.Run()) return Error::StoreFailed;
   }
 
   Statement bump = store_.Prepare("UPDATE program_groups SET next_program = ?2 WHERE handle = ?1");
@@ -227,12 +228,11 @@ bool ProgramListService::SyncSources(const std::vector<Sourced>& found, SyncCoun
     bump.Bind(1, static_cast<int64_t>(group));
     bump.Bind(2, nextNumber[group]);
     if (!bump.Run() || !WriteOrder(group, ListedOrder(group)) || !Notify(kChangeProgramAdded, group)) {
-      return Fail(Error::StoreFailed);
+      return Error::StoreFailed;
     }
   }
-  if (!tx.Commit()) return Fail(Error::StoreFailed);
-  lastError_ = Error::None;
-  return true;
+  if (!tx.Commit()) return Error::StoreFailed;
+  return counts;
 }
 
 }  // namespace programs

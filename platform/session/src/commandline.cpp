@@ -81,11 +81,17 @@ std::vector<std::string> ShellCommand(const std::string& shell, std::string_view
 // directory and then along PATH.
 Error ResolveProgram(std::string_view executable, fs::path& host, std::string& cause) {
   std::string_view name = TrimBlanks(executable);
-  std::string found(name);
-  Error e = Error::None;
-  if (name.find_first_of("\\/:") == std::string_view::npos) e = kernel::SearchPath(name, found);
-  if (kernel::Ok(e)) e = kernel::ResolvePath(found, host);
-  if (kernel::Ok(e)) return Error::None;
+  const auto found = name.find_first_of("\\/:") == std::string_view::npos ? kernel::SearchPath(name)
+                                                                          : kernel::ErrorOr<std::string>(std::string(name));
+  Error e = found.Failure();
+  if (found) {
+    auto resolved = kernel::ResolvePath(*found);
+    if (resolved) {
+      host = std::move(*resolved);
+      return Error::None;
+    }
+    e = resolved.Failure();
+  }
   cause = CodeCause(e, name);
   return e;
 }
@@ -282,10 +288,12 @@ Error BuildLaunch(const StartRequest& r, std::string_view parameters, Launch& la
 
   std::string_view directory = TrimBlanks(r.workingDirectory);
   if (!directory.empty()) {
-    if (Error e = kernel::ResolvePath(directory, launch.directory); !kernel::Ok(e)) {
-      cause = CodeCause(e, directory, "the working directory");
-      return e;
+    auto resolved = kernel::ResolvePath(directory);
+    if (!resolved) {
+      cause = CodeCause(resolved.Failure(), directory, "the working directory");
+      return resolved.Failure();
     }
+    launch.directory = std::move(*resolved);
     std::error_code ec;
     if (!fs::is_directory(launch.directory, ec)) {
       cause = Cause(ENOENT, launch.directory.string(), "the working directory");
@@ -300,9 +308,8 @@ Error BuildLaunch(const StartRequest& r, std::string_view parameters, Launch& la
     if (Error e = Locate(r.executable, program, cause); !kernel::Ok(e)) return e;
   }
   if (type == programs::kTypeDefault) {
-    uint16_t kind = kernel::kExeWindowApi;
-    if (processor) kind = kernel::kExeWindowCompatible;
-    else if (!kernel::Ok(kernel::QueryExecutableType(program.string(), kind))) kind = kernel::kExeWindowApi;
+    const uint16_t kind = processor ? kernel::kExeWindowCompatible
+                                    : kernel::QueryExecutableType(program.string()).ValueOr(kernel::kExeWindowApi);
     if (kind & kernel::kExeDll) {
       cause = Cause(ENOEXEC, program.string(), "a shared library");
       return Error::BadExecutableFormat;

@@ -32,7 +32,7 @@ bool ParseBlock(std::span<const uint8_t> block, std::vector<std::string>& comman
 
 class DosDevice : public kernel::DeviceDriver {
  public:
-  Error Write(std::span<const uint8_t> data, size_t& written) override {
+  kernel::ErrorOr<size_t> Write(std::span<const uint8_t> data) override {
     std::vector<std::string> commands;
     if (!ParseBlock(data, commands)) return Error::InvalidParameter;
     std::lock_guard lock(mutex_);
@@ -52,11 +52,10 @@ class DosDevice : public kernel::DeviceDriver {
       running_ = false;
       return e;
     }
-    written = data.size();
-    return Error::None;
+    return data.size();
   }
 
-  Error Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t>) override {
+  kernel::ErrorOr<void> Control(uint8_t category, uint8_t function, std::span<uint8_t> data, std::span<uint8_t>) override {
     if (category != kDosControlCategory || function != kDosControlSetSemaphore) return Error::InvalidFunction;
     if (data.size() < sizeof(kernel::SemHandle)) return Error::InvalidParameter;
     kernel::SemHandle handle = le::GetU32(data, 0);
@@ -78,7 +77,7 @@ class DosDevice : public kernel::DeviceDriver {
       running_ = false;
       sem = semaphore_;
     }
-    if (sem != 0) kernel::ClearSemaphore(sem);
+    if (sem != 0) (void)kernel::ClearSemaphore(sem);
   }
 
   std::mutex mutex_;
@@ -108,7 +107,7 @@ bool StartDosSession(const DosSessionHooks& hooks) {
     if (s.device) return true;
     s.device = std::make_shared<DosDevice>();
     s.hooks = hooks;
-    if (!kernel::Ok(kernel::RegisterDevice("DOS$", s.device))) {
+    if (!kernel::RegisterDevice("DOS$", s.device)) {
       s.device.reset();
       return false;
     }
