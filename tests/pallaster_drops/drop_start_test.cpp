@@ -56,7 +56,7 @@ TEST_P(DropWhileTheGroupChanges, EveryNameGoesToTheProgramDroppedOnOrToNone) {
   const RemovedDuringBox& c = GetParam();
   uint32_t removed = 0;
   WithService([&](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Tools", 0);
+    const uint32_t g = s.CreateGroup("Tools", 0).ValueOr(0);
     // The same script for all three; the others' parameters tell their starts apart.
     for (const auto& [title, parameters] : {std::pair{"Other", "other"}, {"Viewer", ""}, {"Third", "third"}}) {
       programs::ProgramDefinition def;

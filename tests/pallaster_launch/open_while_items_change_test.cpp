@@ -32,7 +32,7 @@ TEST_F(OpenWhileItemsChange, AGroupStartsEachOfItsProgramsWhenOneGoesDuringAProm
   WithService([&](programs::ProgramListService& s) {
     // Start-up opens the selected group, the first one, when none is marked.
     ASSERT_TRUE(s.CreateGroup("Main", 0));
-    const uint32_t g = s.CreateGroup("Tools", programs::kFlagRunOnOpen);
+    const uint32_t g = s.CreateGroup("Tools", programs::kFlagRunOnOpen).ValueOr(0);
     first = AddProgram(s, g, RecorderProgram("First", "[Which file?]"));
     ASSERT_TRUE(first);
     for (const char* t : {"Second", "Third"}) ASSERT_TRUE(AddProgram(s, g, RecorderProgram(t, "")));
@@ -59,10 +59,10 @@ TEST_F(OpenWhileItemsChange, AGroupStartsEachOfItsProgramsWhenOneGoesDuringAProm
 TEST_F(OpenWhileItemsChange, StartUpOpensTheMarkedGroupsWhenTheListChangesDuringABox) {
   uint32_t hidden = 0;
   WithService([&](programs::ProgramListService& s) {
-    hidden = s.CreateGroup("Hidden", programs::kFlagHidden);
+    hidden = s.CreateGroup("Hidden", programs::kFlagHidden).ValueOr(0);
     ASSERT_TRUE(hidden);
     ASSERT_TRUE(s.CreateGroup("Alpha", programs::kFlagOpenAtStartup));
-    const uint32_t beta = s.CreateGroup("Beta", programs::kFlagOpenAtStartup | programs::kFlagRunOnOpen);
+    const uint32_t beta = s.CreateGroup("Beta", programs::kFlagOpenAtStartup | programs::kFlagRunOnOpen).ValueOr(0);
     // Its working directory is missing: the start asks whether to go on.
     programs::ProgramDefinition asks = RecorderProgram("Asks", "");
     asks.directory = "C:\\Missing";

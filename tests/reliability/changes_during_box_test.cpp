@@ -140,7 +140,7 @@ class MoveDuringBox : public reliability_test::FaultTest {
 
 TEST_F(MoveDuringBox, TheOldGroupKeepsItsSelectionWhenItChangesDuringTheMovesBox) {
   WithService([](programs::ProgramListService& s) {
-    const uint32_t g = s.CreateGroup("Source", programs::kFlagOpenAtStartup);
+    const uint32_t g = s.CreateGroup("Source", programs::kFlagOpenAtStartup).ValueOr(0);
     ASSERT_TRUE(g);
     for (const char* t : {"X", "Moved", "Kept", "Last"}) ASSERT_TRUE(s.AddProgram(Program(t), g));
   });
