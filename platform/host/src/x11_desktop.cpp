@@ -315,6 +315,11 @@ bool DesktopWindows::Owns(xcb_window_t w) const {
   return const_cast<DesktopWindows*>(this)->ByX(w) != nullptr;
 }
 
+bool DesktopWindows::Empty() const {
+  std::lock_guard lk(mu_);
+  return mirrors_.empty();
+}
+
 void DesktopWindows::KeepActivationHere(vantry::Hwnd hwnd) {
   std::lock_guard lk(mu_);
   active_ = hwnd;

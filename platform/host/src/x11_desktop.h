@@ -43,6 +43,8 @@ class DesktopWindows {
   // true when handled.
   bool Handle(const xcb_generic_event_t* ev, vantry::Size screen);
   bool Owns(xcb_window_t w) const;
+  // No X window of ours yet (or none left).
+  bool Empty() const;
   // Another program's window is being activated: the engine's activation of hwnd (the window that
   // took over when ours lost it) is not asked of the window manager, which would undo it.
   void KeepActivationHere(vantry::Hwnd hwnd);

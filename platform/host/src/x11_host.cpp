@@ -130,6 +130,9 @@ struct X11Host::Impl {
   // where our windows show it. Changes elsewhere wait until a window comes there.
   gpi::Region shown;   // where the shown top-level windows were at the last sync
   gpi::Region unsent;  // changed on the screen and not yet in the picture
+  // Desktop mode: the pointer's shape changed while we had no X window to show it on; the cursor is
+  // made when the first one comes.
+  bool cursorStale = false;
 
   ~Impl() {
     image.reset();
@@ -174,6 +177,7 @@ struct X11Host::Impl {
   bool RootToDesktop(int16_t rx, int16_t ry, vantry::Point& out);
   void Showing(const gpi::Region& area);
   void SendLocked(const gpi::Surface& surface, const gpi::Region& damage);
+  void SetCursor();
 };
 
 bool X11Host::Impl::Create(std::string& error) {
@@ -378,13 +382,21 @@ void X11Host::Impl::Showing(const gpi::Region& area) {
   // On the input thread, outside the engine's lock: a part of the surface painted meanwhile is
   // reported again, and then lies where it is sent at once.
   const gpi::Surface& surface = vantry::ScreenSurface();
-  std::lock_guard lk(mu);
-  shown = area;
-  gpi::Region late = unsent;
-  late.Intersect(area);
-  if (late.Empty() || image->ScreenSize() != vantry::Size{surface.Width(), surface.Height()}) return;
-  unsent.Subtract(late);
-  SendLocked(surface, late);
+  bool makeCursor = false;
+  {
+    std::lock_guard lk(mu);
+    shown = area;
+    gpi::Region late = unsent;
+    late.Intersect(area);
+    if (!late.Empty() && image->ScreenSize() == vantry::Size{surface.Width(), surface.Height()}) {
+      unsent.Subtract(late);
+      SendLocked(surface, late);
+    }
+    // Windows are about to come: they show the pointer's shape of now.
+    makeCursor = cursorStale && !area.Empty();
+    if (makeCursor) cursorStale = false;
+  }
+  if (makeCursor) SetCursor();
 }
 
 void X11Host::Impl::SendLocked(const gpi::Surface& surface, const gpi::Region& damage) {
@@ -679,19 +691,28 @@ void X11Host::ScreenChanged(const gpi::Region& damage) {
 }
 
 void X11Host::PointerChanged() {
+  {
+    // Start-up changes the pointer several times before desktop mode has a window to show it on.
+    std::lock_guard lk(impl_->mu);
+    impl_->cursorStale = impl_->desktop && impl_->desktop->Empty();
+    if (impl_->cursorStale) return;
+  }
+  impl_->SetCursor();
+}
+
+void X11Host::Impl::SetCursor() {
   // While a started program's window is awaited, the wait pointer shows over our windows.
-  const bool waiting = impl_->others && impl_->others->Waiting();
+  const bool waiting = others && others->Waiting();
   gpi::IconPtr shape = waiting ? vantry::QuerySysPointer(gpi::SystemPointer::Wait) : vantry::QueryPointer();
-  bool shown = waiting || vantry::QueryPointerShown();
-  std::lock_guard lk(impl_->mu);
-  Impl& h = *impl_;
-  if (h.lost || (!h.window && !h.desktop)) return;
-  xcb_cursor_t cursor = MakeCursor(h.c, h.screen->root, shown ? shape.get() : nullptr, h.scale);
-  if (h.desktop) h.desktop->SetCursor(cursor);
-  else xcb_change_window_attributes(h.c, h.window, XCB_CW_CURSOR, &cursor);
-  if (h.cursor) xcb_free_cursor(h.c, h.cursor);
-  h.cursor = cursor;
-  xcb_flush(h.c);
+  const bool visible = waiting || vantry::QueryPointerShown();
+  std::lock_guard lk(mu);
+  if (lost || (!window && !desktop)) return;
+  xcb_cursor_t made = MakeCursor(c, screen->root, visible ? shape.get() : nullptr, scale);
+  if (desktop) desktop->SetCursor(made);
+  else xcb_change_window_attributes(c, window, XCB_CW_CURSOR, &made);
+  if (cursor) xcb_free_cursor(c, cursor);
+  cursor = made;
+  xcb_flush(c);
 }
 
 vantry::OtherWindows* X11Host::Others() { return impl_->others.get(); }

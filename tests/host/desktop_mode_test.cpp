@@ -1,6 +1,8 @@
 // Desktop mode: each top-level window's X window shows the screen's pixels at its place, also those
-// that changed while no window of ours lay there (the picture is sent only where windows show it).
+// that changed while no window of ours lay there (the picture is sent only where windows show it),
+// and the pointer's shape, also one set before the first window came.
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +12,7 @@
 namespace host_test {
 namespace {
 
-class DesktopPictureTest : public X11Test {
+class DesktopModeTest : public X11Test {
  protected:
   void OpenDesktop() {
     auto o = DefaultOptions();
@@ -44,7 +46,7 @@ class DesktopPictureTest : public X11Test {
   }
 };
 
-TEST_F(DesktopPictureTest, WindowsPaintedBeforeTheirXWindowsCameShowTheirPictures) {
+TEST_F(DesktopModeTest, WindowsPaintedBeforeTheirXWindowsCameShowTheirPictures) {
   OpenDesktop();
   const vantry::Hwnd a = MakeWindow({40, 40, 200, 160}, 0x2255DD);
   const vantry::Hwnd b = MakeWindow({600, 700, 900, 800}, 0x33AA22);
@@ -55,7 +57,7 @@ TEST_F(DesktopPictureTest, WindowsPaintedBeforeTheirXWindowsCameShowTheirPicture
   EXPECT_TRUE(ShowsOnly(b, 0x33AA22));
 }
 
-TEST_F(DesktopPictureTest, AWindowTheEngineMovesOrShowsElsewhereShowsItsPictureThere) {
+TEST_F(DesktopModeTest, AWindowTheEngineMovesOrShowsElsewhereShowsItsPictureThere) {
   OpenDesktop();
   const vantry::Hwnd w = MakeWindow({40, 40, 200, 160}, 0xCC3311);
   ASSERT_TRUE(ShowsOnly(w, 0xCC3311));
@@ -68,6 +70,41 @@ TEST_F(DesktopPictureTest, AWindowTheEngineMovesOrShowsElsewhereShowsItsPictureT
   ASSERT_TRUE(vantry::SetWindowPos(w, 0, 300, 100, 220, 140, vantry::SWP_MOVE | vantry::SWP_SIZE));
   vantry::ShowWindow(w, true);
   EXPECT_TRUE(ShowsOnly(w, 0xCC3311));
+}
+
+TEST_F(DesktopModeTest, TheFirstWindowsCursorIsThePointerShapeSetBeforeItCame) {
+  OpenDesktop();
+  auto ver = xcb_xfixes_query_version_reply(xc_, xcb_xfixes_query_version(xc_, 4, 0), nullptr);
+  ASSERT_NE(ver, nullptr);
+  std::free(ver);
+  // Width and opaque pels of the X cursor now on screen.
+  auto cursorImage = [&](int& w) {
+    auto* r = xcb_xfixes_get_cursor_image_reply(xc_, xcb_xfixes_get_cursor_image(xc_), nullptr);
+    if (!r) return -1;
+    w = r->width;
+    const uint32_t* px = xcb_xfixes_get_cursor_image_cursor_image(r);
+    int opaque = 0;
+    for (int i = 0; i < r->width * r->height; ++i) opaque += (px[i] >> 24) != 0;
+    std::free(r);
+    return opaque;
+  };
+  ASSERT_TRUE(vantry::SetPointer(vantry::QuerySysPointer(gpi::SystemPointer::Wait)));
+  PumpIdle(50);
+  const vantry::Hwnd w = MakeWindow({100, 100, 400, 300}, 0x808080);
+  ASSERT_TRUE(PumpUntil([&] { return host_->XWindowOf(w) != 0; }));
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xc_)).data->root;
+  const int16_t rootY = static_cast<int16_t>(vantry::ScreenSurface().Height() - 200);
+  xcb_warp_pointer(xc_, XCB_NONE, root, 0, 0, 0, 0, 250, rootY);
+  xcb_flush(xc_);
+  int width = 0, wait = -1;
+  EXPECT_TRUE(PumpUntil([&] { return (wait = cursorImage(width)) > 0 && width == 32; }))
+      << "the cursor is " << width << " pels wide, not the pointer's 32";
+  // It follows the shape from then on.
+  ASSERT_TRUE(vantry::SetPointer(vantry::QuerySysPointer(gpi::SystemPointer::Arrow)));
+  int arrow = -1;
+  EXPECT_TRUE(PumpUntil([&] { return (arrow = cursorImage(width)) > 0 && arrow != wait; }));
+  ASSERT_TRUE(vantry::SetPointer(vantry::QuerySysPointer(gpi::SystemPointer::Wait)));
+  EXPECT_TRUE(PumpUntil([&] { return cursorImage(width) == wait; }));
 }
 
 }  // namespace
