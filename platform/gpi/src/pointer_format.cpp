@@ -109,7 +109,9 @@ std::vector<uint8_t> EncodePointerRecord(const Icon& icon) {
   if (colored) {
     for (int32_t y = icon.Height() - 1; y >= 0; --y) {
       const uint32_t* pels = icon.color.Row(y);
-      for (int32_t x = 0; x < icon.Width(); ++x) le::AppendU32(out, pels[x] & 0xFFFFFF);
+      const size_t at = out.size();
+      out.resize(at + size_t{4} * w);
+      for (int32_t x = 0; x < icon.Width(); ++x) le::PutU32(out, at + 4 * static_cast<size_t>(x), pels[x] & 0xFFFFFF);
     }
   }
   return out;
