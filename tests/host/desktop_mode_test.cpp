@@ -77,17 +77,6 @@ TEST_F(DesktopModeTest, TheFirstWindowsCursorIsThePointerShapeSetBeforeItCame) {
   auto ver = xcb_xfixes_query_version_reply(xc_, xcb_xfixes_query_version(xc_, 4, 0), nullptr);
   ASSERT_NE(ver, nullptr);
   std::free(ver);
-  // Width and opaque pels of the X cursor now on screen.
-  auto cursorImage = [&](int& w) {
-    auto* r = xcb_xfixes_get_cursor_image_reply(xc_, xcb_xfixes_get_cursor_image(xc_), nullptr);
-    if (!r) return -1;
-    w = r->width;
-    const uint32_t* px = xcb_xfixes_get_cursor_image_cursor_image(r);
-    int opaque = 0;
-    for (int i = 0; i < r->width * r->height; ++i) opaque += (px[i] >> 24) != 0;
-    std::free(r);
-    return opaque;
-  };
   ASSERT_TRUE(vantry::SetPointer(vantry::QuerySysPointer(gpi::SystemPointer::Wait)));
   PumpIdle(50);
   const vantry::Hwnd w = MakeWindow({100, 100, 400, 300}, 0x808080);
@@ -96,15 +85,15 @@ TEST_F(DesktopModeTest, TheFirstWindowsCursorIsThePointerShapeSetBeforeItCame) {
   const int16_t rootY = static_cast<int16_t>(vantry::ScreenSurface().Height() - 200);
   xcb_warp_pointer(xc_, XCB_NONE, root, 0, 0, 0, 0, 250, rootY);
   xcb_flush(xc_);
-  int width = 0, wait = -1;
-  EXPECT_TRUE(PumpUntil([&] { return (wait = cursorImage(width)) > 0 && width == 32; }))
+  int width = 0, height = 0, wait = -1;
+  EXPECT_TRUE(PumpUntil([&] { return (wait = CursorImage(width, height)) > 0 && width == 32; }))
       << "the cursor is " << width << " pels wide, not the pointer's 32";
   // It follows the shape from then on.
   ASSERT_TRUE(vantry::SetPointer(vantry::QuerySysPointer(gpi::SystemPointer::Arrow)));
   int arrow = -1;
-  EXPECT_TRUE(PumpUntil([&] { return (arrow = cursorImage(width)) > 0 && arrow != wait; }));
+  EXPECT_TRUE(PumpUntil([&] { return (arrow = CursorImage(width, height)) > 0 && arrow != wait; }));
   ASSERT_TRUE(vantry::SetPointer(vantry::QuerySysPointer(gpi::SystemPointer::Wait)));
-  EXPECT_TRUE(PumpUntil([&] { return cursorImage(width) == wait; }));
+  EXPECT_TRUE(PumpUntil([&] { return CursorImage(width, height) == wait; }));
 }
 
 }  // namespace
