@@ -35,6 +35,8 @@ class X11Host : public vantry::Host {
   void PointerChanged() override;
   // Desktop mode: the desktop's other programs' windows; nullptr on the single-window screen.
   vantry::OtherWindows* Others() override;
+  // False in desktop mode, where the user's desktop shows instead of Vantry's.
+  bool ShowsDesktop() override;
 
   // For tests and tools.
   uint32_t XWindow() const;  // the single-window screen's window; 0 in desktop mode

@@ -284,6 +284,9 @@ class Host {
   // The desktop's other programs' windows (vantry/other_windows.h); nullptr when there are none to
   // see, as on the headless host and the single-window screen.
   virtual OtherWindows* Others() { return nullptr; }
+  // False when no part of the desktop window is ever seen (the X11 host's desktop mode, where the
+  // user's own desktop lies below our windows): the desktop is then not painted.
+  virtual bool ShowsDesktop() { return true; }
 };
 
 // Ties the engine to a host and creates the desktop and object windows. Answers false when already

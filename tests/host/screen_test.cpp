@@ -229,26 +229,14 @@ TEST_F(X11Test, ThePointerShapeBecomesTheXCursor) {
   xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xc_)).data->root;
   xcb_warp_pointer(xc_, XCB_NONE, root, 0, 0, 0, 0, x, y);
   xcb_flush(xc_);
-  // Opaque pels of the X cursor now on screen, and its size.
-  auto cursorImage = [&](int& w, int& h) {
-    auto* r = xcb_xfixes_get_cursor_image_reply(xc_, xcb_xfixes_get_cursor_image(xc_), nullptr);
-    if (!r) return -1;
-    w = r->width;
-    h = r->height;
-    const uint32_t* px = xcb_xfixes_get_cursor_image_cursor_image(r);
-    int opaque = 0;
-    for (int i = 0; i < r->width * r->height; ++i) opaque += (px[i] >> 24) != 0;
-    std::free(r);
-    return opaque;
-  };
   ASSERT_TRUE(vantry::SetPointer(vantry::QuerySysPointer(gpi::SystemPointer::Wait)));
   int w = 0, h = 0, opaque = -1;
-  ASSERT_TRUE(PumpUntil([&] { return (opaque = cursorImage(w, h)) > 0 && w == 32 * host_->Scale(); }))
+  ASSERT_TRUE(PumpUntil([&] { return (opaque = CursorImage(w, h)) > 0 && w == 32 * host_->Scale(); }))
       << "cursor " << w << "x" << h << " opaque " << opaque;
   vantry::ShowPointer(false);
-  ASSERT_TRUE(PumpUntil([&] { return cursorImage(w, h) == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return CursorImage(w, h) == 0; }));
   vantry::ShowPointer(true);
-  ASSERT_TRUE(PumpUntil([&] { return cursorImage(w, h) > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return CursorImage(w, h) > 0; }));
 }
 
 }  // namespace

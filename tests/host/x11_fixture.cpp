@@ -1,5 +1,7 @@
 #include "x11_fixture.h"
 
+#include <xcb/xfixes.h>
+
 #include <thread>
 
 namespace host_test {
@@ -183,6 +185,18 @@ std::vector<uint32_t> X11Test::Grab(int& width, int& height) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return ::testing::AssertionFailure() << diff;
+}
+
+int X11Test::CursorImage(int& width, int& height) {
+  auto* r = xcb_xfixes_get_cursor_image_reply(xc_, xcb_xfixes_get_cursor_image(xc_), nullptr);
+  if (!r) return -1;
+  width = r->width;
+  height = r->height;
+  const uint32_t* px = xcb_xfixes_get_cursor_image_cursor_image(r);
+  int opaque = 0;
+  for (int i = 0; i < r->width * r->height; ++i) opaque += (px[i] >> 24) != 0;
+  std::free(r);
+  return opaque;
 }
 
 void X11Test::RootOf(vantry::Point desktop, int16_t& x, int16_t& y) {

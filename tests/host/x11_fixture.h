@@ -60,6 +60,8 @@ class X11Test : public ::testing::Test {
   std::vector<uint32_t> Grab(int& width, int& height);
   // True when the window shows the framebuffer, scaled; otherwise a description of the first difference.
   ::testing::AssertionResult ShowsFramebuffer();
+  // Opaque pels of the X cursor now on screen and its size (XFIXES); -1 when it cannot be read.
+  int CursorImage(int& width, int& height);
   // Root coordinates of a desktop point (its pel's top-left corner in the window).
   void RootOf(vantry::Point desktop, int16_t& x, int16_t& y);
 

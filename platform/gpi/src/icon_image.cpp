@@ -63,13 +63,12 @@ IconPtr IconFromImage(int32_t width, int32_t height, std::span<const uint32_t> a
   icon->hotspot = hotspot;
   for (int32_t row = 0; row < height; ++row) {
     const int32_t y = height - 1 - row;  // image rows come top first
+    const uint32_t* in = argb.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+    uint32_t* color = icon->color.Row(y);
+    uint32_t* andMask = icon->mask.Row(y + height);
     for (int32_t x = 0; x < width; ++x) {
-      const uint32_t p = argb[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-      if ((p >> 24) >= 128) {
-        icon->color.Set({x, y}, p & 0xFFFFFF);
-      } else {
-        icon->mask.Set({x, y + height}, kMaskSet);  // transparent: keep the screen
-      }
+      if ((in[x] >> 24) >= 128) color[x] = in[x] & 0xFFFFFF;
+      else andMask[x] = kMaskSet;  // transparent: keep the screen
     }
   }
   return icon;

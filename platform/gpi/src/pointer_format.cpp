@@ -37,21 +37,22 @@ IconPtr ParseRecord(std::span<const uint8_t> rec, size_t& size) {
   // Mask rows run from the top of the double-height bitmap: AND mask rows, then XOR image rows.
   const uint8_t* m = rec.data() + kRecordHeader;
   for (int32_t row = 0; row < 2 * hi; ++row) {
-    const int32_t y = 2 * hi - 1 - row;
+    const uint8_t* bits = m + static_cast<size_t>(row) * stride;
+    uint32_t* out = icon->mask.Row(2 * hi - 1 - row);
     for (int32_t x = 0; x < wi; ++x)
-      if (m[static_cast<size_t>(row) * stride + static_cast<size_t>(x >> 3)] & (0x80 >> (x & 7)))
-        icon->mask.Set({x, y}, kMaskSet);
+      if (bits[x >> 3] & (0x80 >> (x & 7))) out[x] = kMaskSet;
   }
   if (colorBytes) {
     icon->color.Resize(wi, hi, 0);
     const uint8_t* c = m + maskBytes;
     for (int32_t row = 0; row < hi; ++row) {
       const int32_t y = hi - 1 - row;
-      for (int32_t x = 0; x < wi; ++x) {
-        const uint8_t* p = c + (static_cast<size_t>(row) * w + static_cast<size_t>(x)) * 4;
-        // Where the AND mask lets the screen through the colour pel stays 0.
-        if (!icon->mask.At({x, y + hi})) icon->color.Set({x, y}, p[0] | (p[1] << 8) | (p[2] << 16));
-      }
+      const uint32_t* andMask = icon->mask.Row(y + hi);
+      uint32_t* out = icon->color.Row(y);
+      const uint8_t* p = c + static_cast<size_t>(row) * w * 4;
+      // Where the AND mask lets the screen through the colour pel stays 0.
+      for (int32_t x = 0; x < wi; ++x, p += 4)
+        if (!andMask[x]) out[x] = p[0] | (p[1] << 8) | (p[2] << 16);
     }
   }
   size = total;
@@ -99,14 +100,19 @@ std::vector<uint8_t> EncodePointerRecord(const Icon& icon) {
   out.push_back(colored ? kFlagColor : 0);
   out.push_back(0);
   for (int32_t y = 2 * icon.Height() - 1; y >= 0; --y) {
-    std::vector<uint8_t> row(stride, 0);
+    const uint32_t* pels = icon.mask.Row(y);
+    const size_t at = out.size();
+    out.resize(at + stride, 0);
     for (int32_t x = 0; x < icon.Width(); ++x)
-      if (icon.mask.At({x, y})) row[static_cast<size_t>(x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
-    out.insert(out.end(), row.begin(), row.end());
+      if (pels[x]) out[at + static_cast<size_t>(x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
   }
   if (colored) {
-    for (int32_t y = icon.Height() - 1; y >= 0; --y)
-      for (int32_t x = 0; x < icon.Width(); ++x) le::AppendU32(out, icon.color.At({x, y}) & 0xFFFFFF);
+    for (int32_t y = icon.Height() - 1; y >= 0; --y) {
+      const uint32_t* pels = icon.color.Row(y);
+      const size_t at = out.size();
+      out.resize(at + size_t{4} * w);
+      for (int32_t x = 0; x < icon.Width(); ++x) le::PutU32(out, at + 4 * static_cast<size_t>(x), pels[x] & 0xFFFFFF);
+    }
   }
   return out;
 }

@@ -32,13 +32,17 @@ xcb_cursor_t MakeCursor(xcb_connection_t* c, xcb_window_t root, const gpi::Icon*
   const int h = icon ? std::clamp(icon->Height(), 1, 64) : 1;
   std::vector<bool> source(static_cast<size_t>(w * h)), mask(static_cast<size_t>(w * h));
   if (icon) {
+    const gpi::Bitmap& color = icon->color;
     for (int y = 0; y < h; ++y) {
+      // Icon rows count up from the bottom; X rows down from the top.
+      const int vy = h - 1 - y;
+      const uint32_t* andRow = icon->mask.Row(vy + icon->Height());
+      const uint32_t* xorRow = icon->mask.Row(vy);
+      const uint32_t* colorRow = vy < color.Height() ? color.Row(vy) : nullptr;
       for (int x = 0; x < w; ++x) {
-        // Icon rows count up from the bottom; X rows down from the top.
-        int vy = h - 1 - y;
-        bool andBit = icon->mask.At({x, vy + icon->Height()}) != 0;
-        bool xorBit = icon->mask.At({x, vy}) != 0;
-        gpi::Color pel = icon->HasColor() ? icon->color.At({x, vy}) : (xorBit ? 0xFFFFFF : 0);
+        bool andBit = andRow[x] != 0;
+        bool xorBit = xorRow[x] != 0;
+        gpi::Color pel = !icon->HasColor() ? (xorBit ? 0xFFFFFF : 0) : colorRow && x < color.Width() ? colorRow[x] : 0;
         bool shown = !andBit || xorBit;  // an inverting pel is shown, as black
         int luminance = ((pel >> 16 & 0xFF) * 3 + (pel >> 8 & 0xFF) * 6 + (pel & 0xFF)) / 10;
         size_t i = static_cast<size_t>(y * w + x);

@@ -26,9 +26,10 @@ bool IsIcon(vantry::Hwnd hwnd) {
 }  // namespace
 
 DesktopWindows::DesktopWindows(xcb_connection_t* c, const xcb_screen_t* screen, uint8_t depth, xcb_pixmap_t picture,
-                               int scale, uint32_t eventMask, xcb_cursor_t cursor, XdndTarget* xdnd)
+                               int scale, uint32_t eventMask, xcb_cursor_t cursor, XdndTarget* xdnd,
+                               std::function<void(const gpi::Region&)> showing)
     : c_(c), screen_(screen), depth_(depth), picture_(picture), scale_(scale), eventMask_(eventMask), cursor_(cursor),
-      xdnd_(xdnd), gc_(xcb_generate_id(c)) {
+      xdnd_(xdnd), showing_(std::move(showing)), gc_(xcb_generate_id(c)) {
   const uint32_t noExposures = 0;
   xcb_create_gc(c_, gc_, picture_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
   const auto a = InternAtoms<10>(c, {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
@@ -121,6 +122,12 @@ void DesktopWindows::Sync(vantry::Size screen) {
       if (icon) t.netIcon = NetWmIcon(*icon);
     }
     tops.push_back(std::move(t));
+  }
+  if (showing_) {
+    gpi::Region area;
+    for (const Top& t : tops)
+      if (t.shown) area.Union(gpi::Rect{t.pos.x, t.pos.y, t.pos.x + t.pos.cx, t.pos.y + t.pos.cy});
+    showing_(area);
   }
   const vantry::Hwnd active = vantry::QueryActiveWindow();
   // While the engine holds the capture (a menu, a drag) every click is its, also one outside our
@@ -306,6 +313,11 @@ DesktopWindows::Mirror* DesktopWindows::ByX(xcb_window_t w) {
 bool DesktopWindows::Owns(xcb_window_t w) const {
   std::lock_guard lk(mu_);
   return const_cast<DesktopWindows*>(this)->ByX(w) != nullptr;
+}
+
+bool DesktopWindows::Empty() const {
+  std::lock_guard lk(mu_);
+  return mirrors_.empty();
 }
 
 void DesktopWindows::KeepActivationHere(vantry::Hwnd hwnd) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <map>
 #include <mutex>
@@ -24,8 +25,11 @@ class XdndTarget;
 
 class DesktopWindows {
  public:
+  // showing: told at every sync, before any X window is made or moved, where the shown top-level
+  // windows lie (Vantry coordinates), so that the picture is right there when they show it.
   DesktopWindows(xcb_connection_t* c, const xcb_screen_t* screen, uint8_t depth, xcb_pixmap_t picture, int scale,
-                 uint32_t eventMask, xcb_cursor_t cursor, XdndTarget* xdnd);
+                 uint32_t eventMask, xcb_cursor_t cursor, XdndTarget* xdnd,
+                 std::function<void(const gpi::Region&)> showing);
   ~DesktopWindows();
   DesktopWindows(const DesktopWindows&) = delete;
   DesktopWindows& operator=(const DesktopWindows&) = delete;
@@ -39,6 +43,8 @@ class DesktopWindows {
   // true when handled.
   bool Handle(const xcb_generic_event_t* ev, vantry::Size screen);
   bool Owns(xcb_window_t w) const;
+  // No X window of ours yet (or none left).
+  bool Empty() const;
   // Another program's window is being activated: the engine's activation of hwnd (the window that
   // took over when ours lost it) is not asked of the window manager, which would undo it.
   void KeepActivationHere(vantry::Hwnd hwnd);
@@ -82,6 +88,7 @@ class DesktopWindows {
   uint32_t eventMask_;
   xcb_cursor_t cursor_;
   XdndTarget* xdnd_;
+  std::function<void(const gpi::Region&)> showing_;
   xcb_gcontext_t gc_;
   xcb_atom_t wmProtocols_, wmDelete_, netWmName_, utf8_, motifHints_, windowType_, typeNormal_, typeDialog_,
       activeWindow_, netWmIcon_;

@@ -126,6 +126,13 @@ struct X11Host::Impl {
   std::unique_ptr<ScreenImage> image;
   vantry::Size size;
   std::vector<gpi::Rect> workAreas;  // desktop mode: each monitor's, in pels, primary first
+  // Desktop mode: the rest of the screen is the user's desktop, so the picture needs the screen only
+  // where our windows show it. Changes elsewhere wait until a window comes there.
+  gpi::Region shown;   // where the shown top-level windows were at the last sync
+  gpi::Region unsent;  // changed on the screen and not yet in the picture
+  // Desktop mode: the pointer's shape changed while we had no X window to show it on; the cursor is
+  // made when the first one comes.
+  bool cursorStale = false;
 
   ~Impl() {
     image.reset();
@@ -168,6 +175,9 @@ struct X11Host::Impl {
   void OnFocusOut();
   void OnClientMessage(const xcb_client_message_event_t& e);
   bool RootToDesktop(int16_t rx, int16_t ry, vantry::Point& out);
+  void Showing(const gpi::Region& area);
+  void SendLocked(const gpi::Surface& surface, const gpi::Region& damage);
+  void SetCursor();
 };
 
 bool X11Host::Impl::Create(std::string& error) {
@@ -281,7 +291,9 @@ bool X11Host::Impl::CreateDesktop(std::string& error) {
   hooks.notice = [this](std::string_view text) { Notice(text); };
   hooks.owns = [this](xcb_window_t w) { return desktop && desktop->Owns(w); };
   xdnd = std::make_unique<XdndTarget>(c, 0, options.fileDropOneStart, std::move(hooks));
-  desktop = std::make_unique<DesktopWindows>(c, screen, depth, picture, scale, events, cursor, xdnd.get());
+  unsent = gpi::Region(gpi::Rect{0, 0, size.cx, size.cy});  // a new pixmap holds nothing yet
+  desktop = std::make_unique<DesktopWindows>(c, screen, depth, picture, scale, events, cursor, xdnd.get(),
+                                             [this](const gpi::Region& area) { Showing(area); });
   // The wait pointer of a start shows over our windows until the program's window comes.
   others = std::make_unique<OtherClients>(c, screen, scale, [this] { return Size(); }, *desktop,
                                           [this] { if (host) host->PointerChanged(); });
@@ -345,6 +357,7 @@ void X11Host::Impl::OnRootResize(int32_t width, int32_t height) {
                         static_cast<uint16_t>(size.cy * scale));
       image = std::make_unique<ScreenImage>(c, picture, depth, options.sharedMemory);
       image->Resize(size, scale);
+      unsent = gpi::Region(gpi::Rect{0, 0, size.cx, size.cy});
       desktop->SetPicture(picture);
       xcb_free_pixmap(c, old);
       resized = true;
@@ -363,6 +376,37 @@ void X11Host::Impl::OnRootResize(int32_t width, int32_t height) {
       continue;
     vantry::SetWindowPos(h, 0, pos.x, pos.y + dy, 0, 0, vantry::SWP_MOVE);
   }
+}
+
+void X11Host::Impl::Showing(const gpi::Region& area) {
+  // On the input thread, outside the engine's lock: a part of the surface painted meanwhile is
+  // reported again, and then lies where it is sent at once.
+  const gpi::Surface& surface = vantry::ScreenSurface();
+  bool makeCursor = false;
+  {
+    std::lock_guard lk(mu);
+    shown = area;
+    gpi::Region late = unsent;
+    late.Intersect(area);
+    if (!late.Empty() && image->ScreenSize() == vantry::Size{surface.Width(), surface.Height()}) {
+      unsent.Subtract(late);
+      SendLocked(surface, late);
+    }
+    // Windows are about to come: they show the pointer's shape of now.
+    makeCursor = cursorStale && !area.Empty();
+    if (makeCursor) cursorStale = false;
+  }
+  if (makeCursor) SetCursor();
+}
+
+void X11Host::Impl::SendLocked(const gpi::Surface& surface, const gpi::Region& damage) {
+  image->Update(surface, damage);
+  if (!desktop) return;
+  const vantry::Size s{surface.Width(), surface.Height()};
+  std::vector<XRect> parts;
+  for (const gpi::Rect& r : damage.Rects())
+    parts.push_back({r.xLeft * scale, (s.cy - r.yTop) * scale, (r.xRight - r.xLeft) * scale, (r.yTop - r.yBottom) * scale});
+  desktop->Show(parts);
 }
 
 bool X11Host::Impl::RootToDesktop(int16_t rx, int16_t ry, vantry::Point& out) {
@@ -626,36 +670,53 @@ void X11Host::WaitForInput(int32_t timeoutMs) {
 void X11Host::ScreenChanged(const gpi::Region& damage) {
   // The engine holds its lock while it reports damage, so the surface stands still meanwhile.
   const gpi::Surface& surface = vantry::ScreenSurface();
-  std::lock_guard lk(impl_->mu);
+  Impl& h = *impl_;
+  std::lock_guard lk(h.mu);
   vantry::Size s{surface.Width(), surface.Height()};
-  if (impl_->image->ScreenSize() != s) impl_->image->Resize(s, impl_->scale);
-  impl_->image->Update(surface, damage);
-  if (impl_->desktop) {
-    const int n = impl_->scale;
-    std::vector<XRect> parts;
-    for (const gpi::Rect& r : damage.Rects())
-      parts.push_back({r.xLeft * n, (s.cy - r.yTop) * n, (r.xRight - r.xLeft) * n, (r.yTop - r.yBottom) * n});
-    impl_->desktop->Show(parts);
+  if (h.image->ScreenSize() != s) {
+    h.image->Resize(s, h.scale);
+    h.unsent = gpi::Region(gpi::Rect{0, 0, s.cx, s.cy});
   }
+  if (!h.desktop) {
+    h.SendLocked(surface, damage);
+    return;
+  }
+  // Desktop mode: what no window of ours shows goes to the picture when one comes there.
+  gpi::Region away = damage;
+  away.Subtract(h.shown);
+  h.unsent.Union(away);
+  gpi::Region now = damage;
+  now.Intersect(h.shown);
+  if (!now.Empty()) h.SendLocked(surface, now);
 }
 
 void X11Host::PointerChanged() {
+  {
+    // Start-up changes the pointer several times before desktop mode has a window to show it on.
+    std::lock_guard lk(impl_->mu);
+    impl_->cursorStale = impl_->desktop && impl_->desktop->Empty();
+    if (impl_->cursorStale) return;
+  }
+  impl_->SetCursor();
+}
+
+void X11Host::Impl::SetCursor() {
   // While a started program's window is awaited, the wait pointer shows over our windows.
-  const bool waiting = impl_->others && impl_->others->Waiting();
+  const bool waiting = others && others->Waiting();
   gpi::IconPtr shape = waiting ? vantry::QuerySysPointer(gpi::SystemPointer::Wait) : vantry::QueryPointer();
-  bool shown = waiting || vantry::QueryPointerShown();
-  std::lock_guard lk(impl_->mu);
-  Impl& h = *impl_;
-  if (h.lost || (!h.window && !h.desktop)) return;
-  xcb_cursor_t cursor = MakeCursor(h.c, h.screen->root, shown ? shape.get() : nullptr, h.scale);
-  if (h.desktop) h.desktop->SetCursor(cursor);
-  else xcb_change_window_attributes(h.c, h.window, XCB_CW_CURSOR, &cursor);
-  if (h.cursor) xcb_free_cursor(h.c, h.cursor);
-  h.cursor = cursor;
-  xcb_flush(h.c);
+  const bool visible = waiting || vantry::QueryPointerShown();
+  std::lock_guard lk(mu);
+  if (lost || (!window && !desktop)) return;
+  xcb_cursor_t made = MakeCursor(c, screen->root, visible ? shape.get() : nullptr, scale);
+  if (desktop) desktop->SetCursor(made);
+  else xcb_change_window_attributes(c, window, XCB_CW_CURSOR, &made);
+  if (cursor) xcb_free_cursor(c, cursor);
+  cursor = made;
+  xcb_flush(c);
 }
 
 vantry::OtherWindows* X11Host::Others() { return impl_->others.get(); }
+bool X11Host::ShowsDesktop() { return !impl_->desktop; }
 
 uint32_t X11Host::XWindow() const { return impl_->window; }
 uint32_t X11Host::XWindowOf(vantry::Hwnd hwnd) const { return impl_->desktop ? impl_->desktop->WindowOf(hwnd) : 0; }

@@ -12,9 +12,11 @@ thread_local Hab tCurrent = 0;
 MResult DesktopProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
   if (msg == VM_PAINT) {
     gpi::Ps ps = BeginPaint(hwnd, nullptr);
-    Rect r;
-    QueryWindowRect(hwnd, r);
-    gpi::FillRect(ps, r, QuerySysColor(SysColor::Background));
+    if (!gEngine->host || gEngine->host->ShowsDesktop()) {
+      Rect r;
+      QueryWindowRect(hwnd, r);
+      gpi::FillRect(ps, r, QuerySysColor(SysColor::Background));
+    }
     EndPaint(ps);
     return 0;
   }
