@@ -79,7 +79,7 @@ struct IconWindow {
     for (int i = table->count - n; i < table->count; ++i) {
       pallaster::ItemEntry& e = table->Entry(i);
       e.iconRect = {};
-      e.titleRect = {};
+      pallaster::SetTitleRect(e, {});
     }
   }
 };

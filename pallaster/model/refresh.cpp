@@ -148,11 +148,14 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
     if (o >= 0) {
       ItemEntry& oe = old[o];
       e.iconRect = oe.iconRect;
-      e.titleRect = oe.titleRect;
       if (!oe.title || text::compareBytes(oe.title, e.title) != 0) {
-        e.titleRect.xRight = e.titleRect.xLeft;
+        // Emptied where the old title put it (measured with that title if it was left for later).
+        gpi::Rect r = TitleRect(oe);
+        r.xRight = r.xLeft;
+        SetTitleRect(e, r);
         if (oe.window && vantry::IsWindow(oe.window)) vantry::SetWindowText(oe.window, GroupWindowTitle(e.title));
       } else {
+        e.titleBox = oe.titleBox;  // the same title: its size, measured or not, holds
         e.titleWidth = oe.titleWidth;  // the same title in the same font: no need to measure it again
       }
     }

@@ -9,6 +9,7 @@
 #include "starter_fixture.h"
 #include "windows/item_window.h"
 #include "vantry/tasklist.h"
+#include "views/icon/icon_view.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(Refresh, AChangedTitleKeepsIconPositionAndOrderAndEmptiesTheTitleRectangl
   // Give the items places and an order of their own, as the Icon view would.
   for (int i = 0; i < 3; ++i) {
     t->Entry(i).iconRect = {10 * i, 100, 10 * i + 32, 132};
-    t->Entry(i).titleRect = {10 * i, 80, 10 * i + 50, 95};
+    pallaster::SetTitleRect(t->Entry(i), {10 * i, 80, 10 * i + 50, 95});
   }
   t->orderHead = 2;
   t->Entry(2).next = 0;
@@ -89,8 +90,8 @@ TEST_F(Refresh, AChangedTitleKeepsIconPositionAndOrderAndEmptiesTheTitleRectangl
   ASSERT_GE(i, 0);
   EXPECT_EQ(t->Entry(i).icon, clockIcon);
   EXPECT_EQ(t->Entry(i).iconRect, (gpi::Rect{10, 100, 42, 132}));
-  EXPECT_EQ(t->Entry(i).titleRect.xLeft, t->Entry(i).titleRect.xRight);
-  EXPECT_EQ(t->Entry(Index("Editor")).titleRect, (gpi::Rect{0, 80, 50, 95}));
+  EXPECT_EQ(pallaster::TitleRect(t->Entry(i)).xLeft, pallaster::TitleRect(t->Entry(i)).xRight);
+  EXPECT_EQ(pallaster::TitleRect(t->Entry(Index("Editor"))), (gpi::Rect{0, 80, 50, 95}));
   EXPECT_EQ(Order(), (std::vector<std::string>{"bare shell", "Editor", "Wall Clock"}));
   EXPECT_EQ(gSearches["Wall Clock"], 0);  // it kept its icon
 }

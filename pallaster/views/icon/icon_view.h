@@ -41,6 +41,19 @@ const IconMetrics& Metrics();
 
 // Makes the label font the space's current font (when it exists and matches exactly).
 void SelectLabelFont(gpi::Ps& ps);
+// A space holding only the label font, for measuring titles outside a layout.
+const gpi::Ps& LabelMeasureSpace();
+
+// ---- Title rectangles (title_rect.cpp).
+
+// The item's title rectangle, measured now when the layout left that for later.
+const gpi::Rect& TitleRect(const ItemEntry& entry);
+void SetTitleRect(ItemEntry& entry, const gpi::Rect& r);
+// Whether the rectangle is still to be measured (for tests and the benchmarks).
+bool TitleLeftForLater(const ItemEntry& entry);
+// On (the default): layouts leave the measuring of titles until their rectangles are read. Off:
+// they measure at once, as the comparisons of the two do.
+void SetTitleMeasuringDeferred(bool on);
 
 // Where the next unplaced item goes (the drop of another window's icon); none is (-32767, -32767).
 inline constexpr gpi::Point kNoDropPoint{-32767, -32767};
