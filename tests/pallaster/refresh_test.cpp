@@ -307,3 +307,30 @@ TEST_F(Refresh, ItemsThatAreNeverShownCostNoIconSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The width is the widest title's, also where the titles were filled without measuring them and
+// where a changed title's old width would be the widest.
+TEST_F(Refresh, TheWidthIsTheWidestTitlesWhetherMeasuredAtTheRefreshOrAfterIt) {
+  const pallaster::StarterContext& sc = Starter();
+  auto expected = [&] {
+    gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
+    int32_t widest = 0;
+    for (const pallaster::ItemEntry& e : Work()->Entries()) widest = std::max(widest, gpi::TextWidth(ps, e.title));
+    vantry::ReleasePS(ps);
+    return sc.charWidth / 2 + widest + sc.iconWidth + sc.charWidth + sc.borderWidth;
+  };
+  const uint32_t editor = Service().FindProgram(group_, "Editor");
+  ASSERT_TRUE(Service().ChangeProgram(editor, Program("A much longer title for the editor, ÄÖÜ")));
+  const int32_t w = ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(w, expected());
+  EXPECT_EQ(pallaster::NameRowWidth(*Work()), w);
+
+  ASSERT_TRUE(Service().ChangeProgram(Service().FindProgram(group_, "A much longer title for the editor, ÄÖÜ"), Program("Ed")));
+  ASSERT_TRUE(pallaster::RefreshItems(frame_, group_, 0, 0));
+  EXPECT_LT(pallaster::NameRowWidth(*Work()), w);
+  EXPECT_EQ(pallaster::NameRowWidth(*Work()), expected());
+}
+
+}  // namespace

@@ -31,6 +31,11 @@ struct IconMetrics {
   int32_t cellWidth = 1;
   int32_t cellHeight = 1;
   int32_t lineHeight = 1;      // one title line: the maximum baseline extent
+  // A title's rectangle: lines of at most titleLine pels within the border, so no smaller than
+  // titleLeast (no line) and no larger than titleMost (two full lines).
+  int32_t titleLine = 1;
+  gpi::Size titleLeast;
+  gpi::Size titleMost;
   bool computed = false;
 };
 

@@ -51,6 +51,9 @@ void ComputeIconMetrics() {
   m.cellWidth = std::max<int32_t>(1, std::max(iconW, m.labelWidth) + 2 * fm.averageCharWidth);
   m.cellHeight = std::max<int32_t>(1, iconH + 2 * fm.maxBaselineExt + fm.maxBaselineExt / 2);
   m.lineHeight = std::max<int32_t>(1, fm.maxBaselineExt);
+  m.titleLine = std::max<int32_t>(1, m.labelWidth - 2 * sc.borderWidth);
+  m.titleLeast = {2 * sc.borderWidth, 2 * sc.borderHeight};
+  m.titleMost = {m.titleLine + 2 * sc.borderWidth, 2 * m.lineHeight + 2 * sc.borderHeight};
   m.computed = true;
   gMetrics = m;
 }

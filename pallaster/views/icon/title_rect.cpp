@@ -24,19 +24,6 @@ using Access = TitleBoxAccess;
 
 bool gDeferred = true;
 
-// The least and the most a title rectangle measures: no line and two lines of the full width.
-struct SizeRange {
-  int32_t minW, maxW, minH, maxH;
-};
-
-int32_t LineWidth() { return std::max<int32_t>(1, Metrics().labelWidth - 2 * Starter().borderWidth); }
-
-SizeRange Range() {
-  const StarterContext& sc = Starter();
-  return {2 * sc.borderWidth, LineWidth() + 2 * sc.borderWidth, 2 * sc.borderHeight,
-          2 * Metrics().lineHeight + 2 * sc.borderHeight};
-}
-
 // The rectangle of a title w by h at a place (anchor in xLeft, span in xRight, top in yTop).
 gpi::Rect Placed(const gpi::Rect& place, int32_t w, int32_t h) {
   const int32_t left = place.xLeft + (place.xRight - w) / 2;
@@ -52,8 +39,8 @@ void Resolve(const ItemEntry& e, const gpi::Ps& ps) {
 // Only where every title rectangle is wider and higher than nothing (an empty one is measured
 // again at the next layout) and the measuring font is the label font, which never changes.
 bool MayDefer() {
-  const StarterContext& sc = Starter();
-  return gDeferred && Metrics().labelFontAvailable && sc.borderWidth > 0 && sc.borderHeight > 0;
+  const IconMetrics& m = Metrics();
+  return gDeferred && m.labelFontAvailable && m.titleLeast.cx > 0 && m.titleLeast.cy > 0;
 }
 
 }  // namespace
@@ -76,7 +63,7 @@ namespace icon {
 
 gpi::Size TitleSize(const gpi::Ps& ps, const char* title) {
   const StarterContext& sc = Starter();
-  const int32_t lineWidth = LineWidth();
+  const int32_t lineWidth = Metrics().titleLine;
   std::string_view rest = title ? std::string_view(title) : std::string_view();
   int lines = 0;
   int32_t widest = 0;
@@ -93,14 +80,14 @@ gpi::Size TitleSize(const gpi::Ps& ps, const char* title) {
 
 gpi::Rect TitleBounds(const ItemEntry& e) {
   if (!Access::Later(e)) return Access::Rect(e);
-  const SizeRange r = Range();
-  return Placed(Access::Rect(e), r.maxW, r.maxH);
+  const gpi::Size most = Metrics().titleMost;
+  return Placed(Access::Rect(e), most.cx, most.cy);
 }
 
 gpi::Rect TitleLeast(const ItemEntry& e) {
   if (!Access::Later(e)) return Access::Rect(e);
-  const SizeRange r = Range();
-  return Placed(Access::Rect(e), r.minW, r.minH);
+  const gpi::Size least = Metrics().titleLeast;
+  return Placed(Access::Rect(e), least.cx, least.cy);
 }
 
 bool TitleEmpty(const ItemEntry& e) {
