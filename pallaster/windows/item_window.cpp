@@ -308,7 +308,7 @@ int OpenStartupGroups() {
   if (groups->count == 0) {
     const std::string title = vantry::LoadString(202, programs::kMaxTitle).value_or("");
     if (!sc.programList || !sc.programList->CreateGroup(title, 0)) return 0;
-    ItemRefresh(sc.groupListFrame, programs::kGroupList, 1, 1);
+    RefreshItems(sc.groupListFrame, programs::kGroupList, 1, 1);
     groups = held.Table();
     if (!groups) return 0;
   }
