@@ -64,7 +64,8 @@ void SetTitleMeasuringDeferred(bool on);
 inline constexpr gpi::Point kNoDropPoint{-32767, -32767};
 gpi::Point& PendingDropPoint();
 
-// Gives an unplaced entry its icon size; measures the title when its rectangle is empty or forced.
+// Gives an unplaced entry its icon size; measures the title when its rectangle is empty or forced
+// (at once, or when the rectangle is first read: TitleRect).
 void MeasureItem(ItemEntry& entry, gpi::Ps& ps, bool forced);
 // Lays the window out: saved positions at the first layout, the grid when full or auto-arranging,
 // else only the unplaced items in free cells. ps may be null.
