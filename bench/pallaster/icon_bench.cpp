@@ -79,7 +79,7 @@ struct IconWindow {
     for (int i = table->count - n; i < table->count; ++i) {
       pallaster::ItemEntry& e = table->Entry(i);
       e.iconRect = {};
-      e.titleRect = {};
+      pallaster::SetTitleRect(e, {});
     }
   }
 };
@@ -87,7 +87,7 @@ struct IconWindow {
 void BM_LayoutIconsFull(benchmark::State& state) {
   IconWindow w(static_cast<int>(state.range(0)), 1000, 700);
   for (auto _ : state) {
-    w.Unplace(w.table->count);  // every title measured again, as at a first layout
+    w.Unplace(w.table->count);  // every place and title size forgotten, as at a first layout
     pallaster::LayoutIcons(w.window, w.table, nullptr, true);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

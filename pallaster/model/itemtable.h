@@ -49,6 +49,20 @@ enum : uint8_t {
   kIconRectProvisional = 0x02,
 };
 
+// An item's title rectangle in the Icon view. Its size is the title measured in the label font,
+// which a layout may leave until the rectangle is first read (most items of a large group are never
+// shown), keeping only where the rectangle goes. The fields are the Icon view's alone
+// (views/icon/title_rect.cpp): everyone else reads the rectangle through TitleRect, which measures
+// first when that was left for later, so that no one can take a place for a rectangle.
+class TitleBox {
+ private:
+  friend struct TitleBoxAccess;
+  // Measured: the rectangle. Left for later: xLeft holds an anchor a, xRight a span s and yTop the
+  // top; the rectangle of a title w wide and h high is then {a + (s - w) / 2, top - h, that + w, top}.
+  mutable gpi::Rect rect_;
+  mutable bool later_ = false;
+};
+
 struct ItemEntry {
   int32_t next = -1;         // next index in the order chain, -1 at the end
   int16_t titleWidth = 0;    // the title measured in the desktop's font by the refresh; 0: not yet
@@ -60,7 +74,7 @@ struct ItemEntry {
   uint32_t icon = 0;         // the item's own icon (IconTable), 0: the type's default; owned
   uint32_t window = 0;       // a group item's open group window (its frame); owned
   gpi::Rect iconRect;        // Icon view workspace
-  gpi::Rect titleRect;       // left == right: empty, recomputed at the next layout
+  TitleBox titleBox;         // read through TitleRect; left == right: empty, measured at the next layout
   int32_t overlaps = 0;
 };
 

@@ -96,7 +96,7 @@ int MoveItem(vantry::Hwnd client, ItemTable* table, uint32_t handle, int from, i
   if (keepSelection) {
     vantry::DestroyCursor(client);
     table->flags &= static_cast<uint16_t>(~kTableFocusFrame);
-    ItemRefresh(frame, group, 0, 0);
+    RefreshItems(frame, group, 0, 0);
   }
   return written;
 }

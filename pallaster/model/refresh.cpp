@@ -66,12 +66,15 @@ gpi::IconPtr EntryIcon(const ItemEntry& entry) {
   return DefaultIconFor(e.type);
 }
 
-int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcons) {
+namespace {
+
+// The rebuild; measures the titles for the width when `width` is given (else leaves it 0).
+bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcons, int32_t* width) {
   StarterContext& sc = Starter();
   if (!window) {
     ItemTable* groups = TableOfClient(sc.groupListClient);
     const int i = groups ? FindItemByHandle(*groups, handle) : -1;
-    if (i < 0 || !groups->Entry(i).window || !vantry::IsWindow(groups->Entry(i).window)) return 0;
+    if (i < 0 || !groups->Entry(i).window || !vantry::IsWindow(groups->Entry(i).window)) return false;
     window = groups->Entry(i).window;
     // The task-list entry follows the group's title as the group list now holds it.
     if (ItemTable* own = TableOfFrame(window); own && own->taskListEntry)
@@ -80,7 +83,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
 
   const vantry::Hwnd client = vantry::FrameControl(window, vantry::FID_CLIENT);
   ItemTable* table = TableOfClient(client);
-  if (!client || !table) return 0;
+  if (!client || !table) return false;
   table->flags &= static_cast<uint16_t>(~kTableFocusFrame);
 
   TitleList titles;
@@ -90,16 +93,16 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
       break;
     case TitleQuery::NoRoom:
       ShowMessage(client, 217, MessageBoxStyle::Stop, nullptr);
-      return 0;
+      return false;
     case TitleQuery::Failed:
-      return 0;
+      return false;
   }
   std::vector<programs::TitleEntry> records;
   if (titles.block) {
     auto read = programs::ReadTitles({titles.block, titles.bytes}, titles.count);
     if (!read) {
       ReleaseTitleList(titles);
-      return 0;
+      return false;
     }
     records = std::move(*read);
   }
@@ -112,13 +115,13 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   auto* oldCopy = oldBytes ? static_cast<ItemEntry*>(sc.scratchHeap->Allocate(oldBytes)) : nullptr;
   if (oldBytes && !oldCopy) {
     ReleaseTitleList(titles);
-    return 0;
+    return false;
   }
   if (oldBytes) std::memcpy(static_cast<void*>(oldCopy), table->entries, oldBytes);
   if (!ResizeEntries(*table, static_cast<uint32_t>(records.size()))) {
     if (oldCopy) sc.scratchHeap->Free(oldCopy);
     ReleaseTitleList(titles);
-    return 0;
+    return false;
   }
   const std::span<ItemEntry> old(oldCopy, static_cast<size_t>(oldCount));
 
@@ -127,8 +130,6 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   oldIndex.reserve(oldCount);
   for (int o = oldCount - 1; o >= 0; --o) oldIndex[old[o].handle] = o;  // the first one wins
 
-  gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
-  int32_t widest = 0;
   int filled = 0;
   int pending = -1;
   vantry::Heap& heap = *table->heap;
@@ -148,16 +149,17 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
     if (o >= 0) {
       ItemEntry& oe = old[o];
       e.iconRect = oe.iconRect;
-      e.titleRect = oe.titleRect;
       if (!oe.title || text::compareBytes(oe.title, e.title) != 0) {
-        e.titleRect.xRight = e.titleRect.xLeft;
+        // Emptied where the old title put it (measured with that title if it was left for later).
+        gpi::Rect r = TitleRect(oe);
+        r.xRight = r.xLeft;
+        SetTitleRect(e, r);
         if (oe.window && vantry::IsWindow(oe.window)) vantry::SetWindowText(oe.window, GroupWindowTitle(e.title));
       } else {
+        e.titleBox = oe.titleBox;  // the same title: its size, measured or not, holds
         e.titleWidth = oe.titleWidth;  // the same title in the same font: no need to measure it again
       }
     }
-    if (e.titleWidth == 0) e.titleWidth = static_cast<int16_t>(std::min(MeasureTitle(ps, e.title), 32767));
-    widest = std::max<int32_t>(widest, e.titleWidth);
     if (o >= 0) {
       ItemEntry& oe = old[o];
       // A rectangle sized before its icon was looked up is still to be fitted to the icon.
@@ -177,10 +179,9 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
         text::compareBytes(e.title, PendingGroupName()) == 0)
       pending = filled - 1;
   }
-  vantry::ReleasePS(ps);
-
   // Hidden items and titles that found no room leave the block shorter than asked for.
   FinishEntries(*table, filled);
+  if (width) *width = NameRowWidth(*table);
   table->orderHead = -1;
   if (table->current >= table->count) table->current = 0;
   table->selected = table->current;
@@ -252,7 +253,30 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
     }
   }
 
+  return true;
+}
+
+}  // namespace
+
+int32_t NameRowWidth(ItemTable& table) {
+  const StarterContext& sc = Starter();
+  gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
+  int32_t widest = 0;
+  for (ItemEntry& e : table.Entries()) {
+    if (e.titleWidth == 0) e.titleWidth = static_cast<int16_t>(std::min(MeasureTitle(ps, e.title), 32767));
+    widest = std::max<int32_t>(widest, e.titleWidth);
+  }
+  vantry::ReleasePS(ps);
   return sc.charWidth / 2 + widest + sc.iconWidth + sc.charWidth + sc.borderWidth;
+}
+
+int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcons) {
+  int32_t width = 0;
+  return Refill(window, handle, initialFill, retryIcons, &width) ? width : 0;
+}
+
+bool RefreshItems(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcons) {
+  return Refill(window, handle, initialFill, retryIcons, nullptr);
 }
 
 }  // namespace pallaster

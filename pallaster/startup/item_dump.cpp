@@ -4,6 +4,7 @@
 #include "startup/context.h"
 #include "windows/item_window.h"
 #include "vantry/frame.h"
+#include "views/icon/icon_view.h"
 
 namespace pallaster {
 
@@ -57,7 +58,7 @@ nlohmann::json DumpWindow(vantry::Hwnd frame) {
     it["hasIcon"] = e.icon != 0;
     it["window"] = e.window;
     it["iconRect"] = RectJson(WorkspaceToScreen(client, e.iconRect));
-    it["titleRect"] = RectJson(WorkspaceToScreen(client, e.titleRect));
+    it["titleRect"] = RectJson(WorkspaceToScreen(client, TitleRect(e)));
     if (t->viewMode != kViewIcon) {
       const int32_t top = cr.yTop - (i - t->topRow) * row;
       it["rowRect"] = RectJson(vantry::MapRect(client, vantry::kDesktop, {0, top - row, cr.xRight, top}));

@@ -25,8 +25,9 @@ namespace pallaster {
 
 namespace {
 
-// Refreshes the window that shows group g, if it is open.
-void RefreshGroup(uint32_t g, int retryIcons) { ItemRefresh(0, g, 0, retryIcons); }
+// Refreshes the window that shows group g, if it is open. The refreshes of change notices need
+// no width (RefreshItems: ItemRefresh without measuring for it).
+void RefreshGroup(uint32_t g, int retryIcons) { RefreshItems(0, g, 0, retryIcons); }
 
 void ProgramListChange(uint32_t code, uint32_t group) {
   const vantry::Hwnd groupList = Starter().groupListFrame;
@@ -36,12 +37,12 @@ void ProgramListChange(uint32_t code, uint32_t group) {
       RefreshGroup(group, 0);
       break;
     case programs::kChangeGroupChanged:
-      ItemRefresh(groupList, programs::kGroupList, 0, 0);
+      RefreshItems(groupList, programs::kGroupList, 0, 0);
       RefreshGroup(group, 0);
       break;
     case programs::kChangeGroupCreated:
     case programs::kChangeGroupDestroyed:
-      ItemRefresh(groupList, programs::kGroupList, 0, 0);
+      RefreshItems(groupList, programs::kGroupList, 0, 0);
       break;
     default:
       RefreshGroup(group, 1);
@@ -60,7 +61,7 @@ void ResetDesktop() {
     groups->flags &= static_cast<uint16_t>(~kTableMinimizeKnown);
   }
   SetReminimizePending(true);
-  ItemRefresh(sc.groupListFrame, programs::kGroupList, 0, 0);
+  RefreshItems(sc.groupListFrame, programs::kGroupList, 0, 0);
   OpenStartupGroups();
   if (ItemTable* groups = TableOfClient(sc.groupListClient); groups && groups->count > 0 && groups->Entry(0).window)
     vantry::SetFocus(vantry::FrameControl(groups->Entry(0).window, vantry::FID_CLIENT));

@@ -35,11 +35,19 @@ std::string CutTitle(std::string_view title, size_t n) {
 
 }  // namespace
 
+std::optional<profile::WindowPos> SavedWindowPos(vantry::Hwnd frame, const char* name) {
+  return ReadWindowPos(frame == Starter().groupListFrame ? kStarterApp : std::string_view(name));
+}
+
 void ApplySavedWindowPos(vantry::Hwnd frame, const char* name, int32_t x, int32_t y, int32_t cx, int32_t cy,
                          uint32_t fl) {
+  ApplyWindowPos(frame, SavedWindowPos(frame, name), x, y, cx, cy, fl);
+}
+
+void ApplyWindowPos(vantry::Hwnd frame, const std::optional<profile::WindowPos>& pos, int32_t x, int32_t y,
+                    int32_t cx, int32_t cy, uint32_t fl) {
   const bool groupList = frame == Starter().groupListFrame;
-  const std::string_view app = groupList ? kStarterApp : std::string_view(name);
-  if (auto pos = ReadWindowPos(app)) {
+  if (pos) {
     vantry::SetWindowUShort(frame, vantry::QWS_XMINIMIZE, static_cast<uint16_t>(pos->xIcon));
     vantry::SetWindowUShort(frame, vantry::QWS_YMINIMIZE, static_cast<uint16_t>(pos->yIcon));
     fl = pos->flags;
@@ -148,7 +156,7 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
 
   // The refresh may show a box, whose loop may close the window.
   const TableHandle held(client);
-  const int32_t w0 = ItemRefresh(frame, handle, 1, 1);
+  const bool filled = RefreshItems(frame, handle, 1, 1);
   table = held.Table();
   if (!table) return fail();
 
@@ -163,6 +171,10 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
   }
   ReadAutoArrange(frame, table, name);
 
+  // A saved place replaces the whole rectangle: only without one does the widest title (what
+  // ItemRefresh answers) size the window.
+  const std::optional<profile::WindowPos> saved = SavedWindowPos(frame, groupList ? sc.caption.c_str() : name);
+  const int32_t w0 = filled && !saved ? NameRowWidth(*table) : 0;
   const int32_t screenW = vantry::QuerySysValue(vantry::SysValue::ScreenWidth);
   const int32_t screenH = vantry::QuerySysValue(vantry::SysValue::ScreenHeight);
   int32_t w;
@@ -188,8 +200,8 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out) 
   }
 
   const vantry::SuggestedPos s = vantry::QuerySuggestedPosition(0);
-  ApplySavedWindowPos(frame, groupList ? sc.caption.c_str() : name, s.x, s.y + s.cy - frameH, frameW, frameH,
-                      vantry::SWP_SIZE | vantry::SWP_MOVE | vantry::SWP_SHOW | vantry::SWP_ACTIVATE);
+  ApplyWindowPos(frame, saved, s.x, s.y + s.cy - frameH, frameW, frameH,
+                 vantry::SWP_SIZE | vantry::SWP_MOVE | vantry::SWP_SHOW | vantry::SWP_ACTIVATE);
 
   if (!vantry::QueryActiveWindow())
     vantry::SetWindowPos(frame, vantry::kTop, 0, 0, 0, 0, vantry::SWP_ZORDER | vantry::SWP_ACTIVATE);
@@ -296,7 +308,7 @@ int OpenStartupGroups() {
   if (groups->count == 0) {
     const std::string title = vantry::LoadString(202, programs::kMaxTitle).value_or("");
     if (!sc.programList || !sc.programList->CreateGroup(title, 0)) return 0;
-    ItemRefresh(sc.groupListFrame, programs::kGroupList, 1, 1);
+    RefreshItems(sc.groupListFrame, programs::kGroupList, 1, 1);
     groups = held.Table();
     if (!groups) return 0;
   }

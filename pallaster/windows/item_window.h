@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "model/itemtable.h"
+#include "profile/profile.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {
@@ -23,6 +25,11 @@ vantry::Hwnd CreateItemWindow(uint32_t handle, const char* name, uint32_t* out);
 // stays hidden: start-up shows it last.
 void ApplySavedWindowPos(vantry::Hwnd frame, const char* name, int32_t x, int32_t y, int32_t cx, int32_t cy,
                          uint32_t fl);
+// The same in two steps: the saved place (none without a record), then the window put there or,
+// without one, at the rectangle given.
+std::optional<profile::WindowPos> SavedWindowPos(vantry::Hwnd frame, const char* name);
+void ApplyWindowPos(vantry::Hwnd frame, const std::optional<profile::WindowPos>& pos, int32_t x, int32_t y,
+                    int32_t cx, int32_t cy, uint32_t fl);
 
 // Row height of the table's view: Name icon height + 2 x border height, Text the line height.
 uint16_t ViewRowHeight(const ItemTable& table);

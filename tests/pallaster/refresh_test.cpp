@@ -9,6 +9,7 @@
 #include "starter_fixture.h"
 #include "windows/item_window.h"
 #include "vantry/tasklist.h"
+#include "views/icon/icon_view.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(Refresh, AChangedTitleKeepsIconPositionAndOrderAndEmptiesTheTitleRectangl
   // Give the items places and an order of their own, as the Icon view would.
   for (int i = 0; i < 3; ++i) {
     t->Entry(i).iconRect = {10 * i, 100, 10 * i + 32, 132};
-    t->Entry(i).titleRect = {10 * i, 80, 10 * i + 50, 95};
+    pallaster::SetTitleRect(t->Entry(i), {10 * i, 80, 10 * i + 50, 95});
   }
   t->orderHead = 2;
   t->Entry(2).next = 0;
@@ -89,8 +90,8 @@ TEST_F(Refresh, AChangedTitleKeepsIconPositionAndOrderAndEmptiesTheTitleRectangl
   ASSERT_GE(i, 0);
   EXPECT_EQ(t->Entry(i).icon, clockIcon);
   EXPECT_EQ(t->Entry(i).iconRect, (gpi::Rect{10, 100, 42, 132}));
-  EXPECT_EQ(t->Entry(i).titleRect.xLeft, t->Entry(i).titleRect.xRight);
-  EXPECT_EQ(t->Entry(Index("Editor")).titleRect, (gpi::Rect{0, 80, 50, 95}));
+  EXPECT_EQ(pallaster::TitleRect(t->Entry(i)).xLeft, pallaster::TitleRect(t->Entry(i)).xRight);
+  EXPECT_EQ(pallaster::TitleRect(t->Entry(Index("Editor"))), (gpi::Rect{0, 80, 50, 95}));
   EXPECT_EQ(Order(), (std::vector<std::string>{"bare shell", "Editor", "Wall Clock"}));
   EXPECT_EQ(gSearches["Wall Clock"], 0);  // it kept its icon
 }
@@ -303,6 +304,33 @@ TEST_F(Refresh, ItemsThatAreNeverShownCostNoIconSearch) {
   EXPECT_LT(gSearches.size(), 100u);
   IconHandle("more 299");
   EXPECT_EQ(gSearches["more 299"], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The width is the widest title's, also where the titles were filled without measuring them and
+// where a changed title's old width would be the widest.
+TEST_F(Refresh, TheWidthIsTheWidestTitlesWhetherMeasuredAtTheRefreshOrAfterIt) {
+  const pallaster::StarterContext& sc = Starter();
+  auto expected = [&] {
+    gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
+    int32_t widest = 0;
+    for (const pallaster::ItemEntry& e : Work()->Entries()) widest = std::max(widest, gpi::TextWidth(ps, e.title));
+    vantry::ReleasePS(ps);
+    return sc.charWidth / 2 + widest + sc.iconWidth + sc.charWidth + sc.borderWidth;
+  };
+  const uint32_t editor = Service().FindProgram(group_, "Editor");
+  ASSERT_TRUE(Service().ChangeProgram(editor, Program("A much longer title for the editor, ÄÖÜ")));
+  const int32_t w = ItemRefresh(frame_, group_, 0, 0);
+  EXPECT_EQ(w, expected());
+  EXPECT_EQ(pallaster::NameRowWidth(*Work()), w);
+
+  ASSERT_TRUE(Service().ChangeProgram(Service().FindProgram(group_, "A much longer title for the editor, ÄÖÜ"), Program("Ed")));
+  ASSERT_TRUE(pallaster::RefreshItems(frame_, group_, 0, 0));
+  EXPECT_LT(pallaster::NameRowWidth(*Work()), w);
+  EXPECT_EQ(pallaster::NameRowWidth(*Work()), expected());
 }
 
 }  // namespace

@@ -53,23 +53,23 @@ TEST_F(Layout, TitlesAreMeasuredInAtMostTwoCentredLines) {
     pallaster::ItemEntry e;
     e.title = title.data();
     e.iconRect = {-50, 10, -50, 10};  // unplaced, left of the window's edge
-    e.titleRect = {0, 100, 0, 100};
+    pallaster::SetTitleRect(e, {0, 100, 0, 100});
     pallaster::MeasureItem(e, ps, false);
     EXPECT_EQ(e.iconRect, (gpi::Rect{-50, 10, -50 + sc.iconWidth, 10 + sc.iconHeight}));
-    EXPECT_EQ(e.titleRect.yTop, 100);
-    EXPECT_EQ(e.titleRect.Height(), c.lines * M().lineHeight + 2 * sc.borderHeight);
-    EXPECT_LE(e.titleRect.Width(), M().labelWidth);
+    EXPECT_EQ(pallaster::TitleRect(e).yTop, 100);
+    EXPECT_EQ(pallaster::TitleRect(e).Height(), c.lines * M().lineHeight + 2 * sc.borderHeight);
+    EXPECT_LE(pallaster::TitleRect(e).Width(), M().labelWidth);
     if (c.lines == 0) {
-      EXPECT_EQ(e.titleRect.Width(), 2 * sc.borderWidth);
+      EXPECT_EQ(pallaster::TitleRect(e).Width(), 2 * sc.borderWidth);
     }
     if (c.lines == 1) {
-      EXPECT_EQ(e.titleRect.Width(), gpi::TextWidth(ps, c.title) + 2 * sc.borderWidth);
+      EXPECT_EQ(pallaster::TitleRect(e).Width(), gpi::TextWidth(ps, c.title) + 2 * sc.borderWidth);
     }
     if (c.fullWidth) {
-      EXPECT_GT(e.titleRect.Width(), line - gpi::QueryFontMetrics(ps).maxCharInc);
+      EXPECT_GT(pallaster::TitleRect(e).Width(), line - gpi::QueryFontMetrics(ps).maxCharInc);
     }
     // Centred under the icon, also where that lies left of the window.
-    EXPECT_LE(std::abs((e.titleRect.xLeft + e.titleRect.xRight) - (e.iconRect.xLeft + e.iconRect.xRight)), 1);
+    EXPECT_LE(std::abs((pallaster::TitleRect(e).xLeft + pallaster::TitleRect(e).xRight) - (e.iconRect.xLeft + e.iconRect.xRight)), 1);
   }
   vantry::ReleasePS(ps);
 }
@@ -82,7 +82,7 @@ TEST_F(Layout, TheGridFillsRowsInChainOrderAndANarrowWindowGetsOneColumn) {
   const pallaster::StarterContext& sc = Starter();
   const pallaster::ItemEntry& first = Item(a_, chain[0]);
   EXPECT_EQ(first.iconRect.yBottom, Table(a_)->iconTop + 2 * sc.borderHeight - M().lineHeight - sc.iconHeight);
-  EXPECT_EQ(first.titleRect.yTop, first.iconRect.yBottom - sc.borderHeight);
+  EXPECT_EQ(pallaster::TitleRect(first).yTop, first.iconRect.yBottom - sc.borderHeight);
 
   PlaceClient(Frame("A"), 20, 200, M().cellWidth / 2, 3 * M().cellHeight);
   Command(a_, 405);
@@ -105,7 +105,7 @@ TEST_F(Layout, NewProgramsTakeTheFirstFreeCellsAndKeepTheOthersInPlace) {
   EXPECT_EQ(Cell("n2"), (std::pair<int, int>(0, 1)));
   EXPECT_EQ(Cell("a"), (std::pair<int, int>(0, 2)));
   EXPECT_EQ(Item(a_, "b").iconRect, b);
-  EXPECT_EQ(t->iconBottom, std::min({Item(a_, "a").titleRect.yBottom, Item(a_, "n2").titleRect.yBottom}));
+  EXPECT_EQ(t->iconBottom, std::min({pallaster::TitleRect(Item(a_, "a")).yBottom, pallaster::TitleRect(Item(a_, "n2")).yBottom}));
 }
 
 TEST_F(Layout, AutoArrangeKeepsTheChainOrderAndASortFollowsWhereIconsWereLeft) {

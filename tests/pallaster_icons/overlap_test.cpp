@@ -31,9 +31,9 @@ TEST_F(Overlaps, TheEarlierInTheChainIsDrawnAboveAndHitFirst) {
   EXPECT_EQ(Item(a_, "Alpha").overlaps, 1);
   EXPECT_EQ(Item(a_, "Bravo").overlaps, 1);
   EXPECT_EQ(Item(a_, "Charlie").overlaps, 0);
-  const gpi::Rect bravoTitle = Item(a_, "Bravo").titleRect;
+  const gpi::Rect bravoTitle = pallaster::TitleRect(Item(a_, "Bravo"));
   const gpi::Point shared{bravoTitle.xLeft, bravoTitle.yBottom};
-  ASSERT_TRUE(Item(a_, "Alpha").titleRect.Contains(shared));
+  ASSERT_TRUE(pallaster::TitleRect(Item(a_, "Alpha")).Contains(shared));
 
   // Alpha, selected and at the front, covers Bravo's title there.
   EXPECT_EQ(pallaster::HitTestIcon(*Table(a_), shared), Index(a_, "Alpha"));
@@ -53,7 +53,7 @@ TEST_F(Overlaps, TheEarlierInTheChainIsDrawnAboveAndHitFirst) {
 
   // A click where only Bravo is selects it; it is drawn above Alpha at once.
   const gpi::Point onlyBravo{bravoTitle.xRight - 1, bravoTitle.yBottom};
-  ASSERT_FALSE(Item(a_, "Alpha").titleRect.Contains(onlyBravo));
+  ASSERT_FALSE(pallaster::TitleRect(Item(a_, "Alpha")).Contains(onlyBravo));
   vantry::InjectMouse(OnScreen(a_, onlyBravo), vantry::MouseAction::Move);
   Mouse(OnScreen(a_, onlyBravo), vantry::MouseAction::Down, 1);
   Mouse(OnScreen(a_, onlyBravo), vantry::MouseAction::Up, 1);
@@ -69,12 +69,12 @@ TEST_F(Overlaps, ScrollingMovesThePixelsAndPaintsOnlyTheUncoveredStrip) {
   const int32_t h = pallaster::icon::ClientRect(a_).Height();
   const pallaster::ItemTable* t = Table(a_);
   ASSERT_GT(t->iconTop - t->iconBottom, h);
-  const gpi::Rect before = Item(a_, "Alpha").titleRect;
+  const gpi::Rect before = pallaster::TitleRect(Item(a_, "Alpha"));
   pallaster::ScrollVertically(a_, *Table(a_), vantry::SB_LINEDOWN, 0);
   Idle();
   const int32_t dy = Table(a_)->iconScrollY;
   ASSERT_GT(dy, 0);
-  EXPECT_EQ(Item(a_, "Alpha").titleRect, before.Offset(0, dy));
+  EXPECT_EQ(pallaster::TitleRect(Item(a_, "Alpha")), before.Offset(0, dy));
   EXPECT_EQ(Table(a_)->iconTop, pallaster::icon::ClientRect(a_).yTop + dy);
   // What the window shows now is what a full repaint shows.
   std::vector<gpi::Color> scrolled, repainted;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "gpi/gpi.h"
 #include "model/itemtable.h"
@@ -53,6 +54,37 @@ struct Extents {
   int32_t bottom = 32767;
 };
 Extents MeasureExtents(const ItemTable& t);
+
+// The extents over the entries added, measuring only the titles that may decide them.
+class ExtentsScan {
+ public:
+  void Add(const ItemEntry& e);
+  Extents Result();
+
+ private:
+  Extents x_;
+  std::vector<const ItemEntry*> later_;
+};
+
+// ---- Title rectangles (title_rect.cpp), for the layout's own use.
+
+// A title's size in the space's font: at most two lines of the label width, within a border.
+gpi::Size TitleSize(const gpi::Ps& ps, const char* title);
+// A box the title rectangle lies in whatever the title measures, without measuring it.
+gpi::Rect TitleBounds(const ItemEntry& e);
+// The smallest box of the same place (the rectangle itself once measured).
+gpi::Rect TitleLeast(const ItemEntry& e);
+// Whether the item meets area, asked of TitleBounds: false means it surely does not.
+bool MayMeet(const ItemEntry& e, const gpi::Rect& area);
+// Measured and empty (left == right): the next layout measures it.
+bool TitleEmpty(const ItemEntry& e);
+int32_t TitleTop(const ItemEntry& e);
+// Puts the title, at its own size, at {anchor + (span - width) / 2, top - height, + width, top}.
+void PlaceTitle(ItemEntry& e, int32_t anchor, int32_t span, int32_t top);
+// The same, measuring the title in ps's font: now, or when first read (then in the label font,
+// which ps holds whenever measuring may wait).
+void MeasureTitleAgain(ItemEntry& e, const gpi::Ps& ps, int32_t anchor, int32_t span, int32_t top);
+void OffsetTitle(ItemEntry& e, int32_t dx, int32_t dy);
 
 // Unlinks item i from the order chain; answers its predecessor (-1 when it was the head).
 int Unlink(ItemTable& t, int i);

@@ -31,6 +31,11 @@ struct IconMetrics {
   int32_t cellWidth = 1;
   int32_t cellHeight = 1;
   int32_t lineHeight = 1;      // one title line: the maximum baseline extent
+  // A title's rectangle: lines of at most titleLine pels within the border, so no smaller than
+  // titleLeast (no line) and no larger than titleMost (two full lines).
+  int32_t titleLine = 1;
+  gpi::Size titleLeast;
+  gpi::Size titleMost;
   bool computed = false;
 };
 
@@ -41,12 +46,26 @@ const IconMetrics& Metrics();
 
 // Makes the label font the space's current font (when it exists and matches exactly).
 void SelectLabelFont(gpi::Ps& ps);
+// A space holding only the label font, for measuring titles outside a layout.
+const gpi::Ps& LabelMeasureSpace();
+
+// ---- Title rectangles (title_rect.cpp).
+
+// The item's title rectangle, measured now when the layout left that for later.
+const gpi::Rect& TitleRect(const ItemEntry& entry);
+void SetTitleRect(ItemEntry& entry, const gpi::Rect& r);
+// Whether the rectangle is still to be measured (for tests and the benchmarks).
+bool TitleLeftForLater(const ItemEntry& entry);
+// On (the default): layouts leave the measuring of titles until their rectangles are read. Off:
+// they measure at once, as the comparisons of the two do.
+void SetTitleMeasuringDeferred(bool on);
 
 // Where the next unplaced item goes (the drop of another window's icon); none is (-32767, -32767).
 inline constexpr gpi::Point kNoDropPoint{-32767, -32767};
 gpi::Point& PendingDropPoint();
 
-// Gives an unplaced entry its icon size; measures the title when its rectangle is empty or forced.
+// Gives an unplaced entry its icon size; measures the title when its rectangle is empty or forced
+// (at once, or when the rectangle is first read: TitleRect).
 void MeasureItem(ItemEntry& entry, gpi::Ps& ps, bool forced);
 // Lays the window out: saved positions at the first layout, the grid when full or auto-arranging,
 // else only the unplaced items in free cells. ps may be null.

@@ -17,13 +17,9 @@ namespace icon {
 bool IsUnplaced(const ItemEntry& e) { return e.iconRect.xLeft == e.iconRect.xRight; }
 
 Extents MeasureExtents(const ItemTable& t) {
-  Extents x;
-  for (int i = 0; i < t.count; ++i) {
-    const ItemEntry& e = t.Entry(i);
-    x.right = std::max({x.right, e.iconRect.xRight, e.titleRect.xRight});
-    x.bottom = std::min(x.bottom, e.titleRect.yBottom);
-  }
-  return x;
+  ExtentsScan scan;
+  for (const ItemEntry& e : t.Entries()) scan.Add(e);
+  return scan.Result();
 }
 
 int Unlink(ItemTable& t, int i) {
@@ -51,15 +47,9 @@ void LinkAfter(ItemTable& t, int i, int pred) {
 
 namespace {
 
-// Places the title under the icon, centred, its top one border below the icon's bottom.
+// Places the title under the icon, centred in its cell, its top one border below the icon's bottom.
 void PutTitleUnderIcon(ItemEntry& e, int32_t cellLeft, int32_t cellWidth) {
-  const int32_t b = Starter().borderHeight;
-  const int32_t w = e.titleRect.Width();
-  const int32_t h = e.titleRect.Height();
-  e.titleRect.xLeft = cellLeft + (cellWidth - w) / 2;
-  e.titleRect.xRight = e.titleRect.xLeft + w;
-  e.titleRect.yTop = e.iconRect.yBottom - b;
-  e.titleRect.yBottom = e.titleRect.yTop - h;
+  icon::PlaceTitle(e, cellLeft, cellWidth, e.iconRect.yBottom - Starter().borderHeight);
 }
 
 // Which grid cells an item's rectangles meet, for the free-cell search: cells are column c in
@@ -70,16 +60,26 @@ class Occupancy {
   Occupancy(int32_t columns, int32_t top, int32_t cw, int32_t ch)
       : columns_(columns), top_(top), cw_(cw), ch_(ch), maxRows_(65536 / ch + 2) {}
 
-  void Mark(const gpi::Rect& r) {
-    if (r.Empty()) return;
-    const int32_t c0 = std::max<int32_t>(0, FloorDiv(r.xLeft, cw_));
-    const int32_t c1 = std::min<int32_t>(columns_ - 1, CeilDiv(r.xRight, cw_) - 1);
-    const int32_t r0 = std::max<int32_t>(0, FloorDiv(top_ - r.yTop, ch_));
-    const int32_t r1 = std::min<int32_t>(maxRows_ - 1, CeilDiv(top_ - r.yBottom, ch_) - 1);
-    if (c0 > c1 || r0 > r1) return;
-    Grow(r1 + 1);
-    for (int32_t row = r0; row <= r1; ++row)
-      for (int32_t c = c0; c <= c1; ++c) cells_[static_cast<size_t>(row) * columns_ + c] = 1;
+  // The cells a rectangle meets: columns c0 to c1 of rows r0 to r1; none when c0 > c1 or r0 > r1.
+  struct Cells {
+    int32_t c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+    bool None() const { return c0 > c1 || r0 > r1; }
+    bool operator==(const Cells& o) const {
+      return None() ? o.None() : c0 == o.c0 && c1 == o.c1 && r0 == o.r0 && r1 == o.r1;
+    }
+  };
+  Cells CellsOf(const gpi::Rect& r) const {
+    if (r.Empty()) return {};
+    return {std::max<int32_t>(0, FloorDiv(r.xLeft, cw_)), std::min<int32_t>(columns_ - 1, CeilDiv(r.xRight, cw_) - 1),
+            std::max<int32_t>(0, FloorDiv(top_ - r.yTop, ch_)),
+            std::min<int32_t>(maxRows_ - 1, CeilDiv(top_ - r.yBottom, ch_) - 1)};
+  }
+  void Mark(const gpi::Rect& r) { Mark(CellsOf(r)); }
+  void Mark(const Cells& k) {
+    if (k.None()) return;
+    Grow(k.r1 + 1);
+    for (int32_t row = k.r0; row <= k.r1; ++row)
+      for (int32_t c = k.c0; c <= k.c1; ++c) cells_[static_cast<size_t>(row) * columns_ + c] = 1;
   }
   // The first cell at or after `from` (row-major) that nothing has met.
   int64_t FirstFree(int64_t from) {
@@ -103,14 +103,21 @@ class Occupancy {
 
 void MarkItem(Occupancy& grid, const ItemEntry& e) {
   grid.Mark(e.iconRect);
-  grid.Mark(e.titleRect);
+  if (TitleLeftForLater(e)) {
+    // A title that meets the same cells at its least and at its largest size meets them at any.
+    const Occupancy::Cells k = grid.CellsOf(icon::TitleLeast(e));
+    if (k == grid.CellsOf(icon::TitleBounds(e))) {
+      grid.Mark(k);
+      return;
+    }
+  }
+  grid.Mark(TitleRect(e));
 }
 
 }  // namespace
 
 void MeasureItem(ItemEntry& e, gpi::Ps& ps, bool forced) {
   const StarterContext& sc = Starter();
-  const IconMetrics& m = Metrics();
   if (icon::IsUnplaced(e)) {
     // An icon not looked up yet is measured at the system's size; EntryIcon fits the rectangle
     // once the icon is drawn, so a layout costs no icon search.
@@ -121,24 +128,9 @@ void MeasureItem(ItemEntry& e, gpi::Ps& ps, bool forced) {
     e.iconRect.xRight = e.iconRect.xLeft + w;
     e.iconRect.yTop = e.iconRect.yBottom + h;
   }
-  if (e.titleRect.xLeft != e.titleRect.xRight && !forced) return;
-  const int32_t lineWidth = std::max<int32_t>(1, m.labelWidth - 2 * sc.borderWidth);
-  std::string_view rest = e.title ? std::string_view(e.title) : std::string_view();
-  int lines = 0;
-  int32_t widest = 0;
-  while (lines < 2 && !rest.empty()) {
-    const gpi::LineFit fit = gpi::FitLine(ps, rest, lineWidth);
-    if (fit.length == 0) break;
-    widest = std::max(widest, fit.width);
-    rest.remove_prefix(std::min(fit.length, rest.size()));
-    ++lines;
-  }
-  widest = std::min(widest, lineWidth);
-  const int32_t w = widest + 2 * sc.borderWidth;
-  const int32_t h = lines * m.lineHeight + 2 * sc.borderHeight;
-  e.titleRect.xLeft = (e.iconRect.xLeft + e.iconRect.xRight - w) / 2;
-  e.titleRect.xRight = e.titleRect.xLeft + w;
-  e.titleRect.yBottom = e.titleRect.yTop - h;
+  if (!icon::TitleEmpty(e) && !forced) return;
+  // Centred under the icon, its top where it was.
+  icon::MeasureTitleAgain(e, ps, 0, e.iconRect.xLeft + e.iconRect.xRight, icon::TitleTop(e));
 }
 
 void LayoutIcons(vantry::Hwnd window, ItemTable* table, gpi::Ps* ps, bool full) {
@@ -174,7 +166,7 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   int32_t y = client.yTop + 2 * sc.borderHeight - m.lineHeight - sc.iconHeight;
   int32_t x = 0;
   int32_t inRow = 0;
-  icon::Extents ext;
+  icon::ExtentsScan scan;
   icon::ForEachInChain(table, [&](int i) {
     ItemEntry& e = table.Entry(i);
     MeasureItem(e, ps, false);
@@ -182,8 +174,7 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
     e.iconRect = {x + (m.cellWidth - iw) / 2, y, x + (m.cellWidth - iw) / 2 + iw, y + ih};
     PutTitleUnderIcon(e, x, m.cellWidth);
     e.overlaps = 0;
-    ext.right = std::max({ext.right, e.iconRect.xRight, e.titleRect.xRight});
-    ext.bottom = std::min(ext.bottom, e.titleRect.yBottom);
+    scan.Add(e);
     x += m.cellWidth;
     if (++inRow == columns) {
       inRow = 0;
@@ -191,6 +182,7 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
       y -= m.cellHeight;
     }
   });
+  const icon::Extents ext = scan.Result();
   table.iconRight = ext.right;
   table.iconScrollX = 0;
   table.iconTop = client.yTop;
@@ -285,7 +277,7 @@ void EnterIconView(vantry::Hwnd window, ItemTable& table) {
     for (int i = 0; i < table.count; ++i) {
       ItemEntry& e = table.Entry(i);
       e.iconRect = e.iconRect.Offset(dx, dy);
-      e.titleRect = e.titleRect.Offset(dx, dy);
+      icon::OffsetTitle(e, dx, dy);
     }
     const icon::Extents ext = icon::MeasureExtents(table);
     table.iconRight = ext.right;
@@ -315,8 +307,7 @@ void ShiftOnResize(vantry::Hwnd window, ItemTable* table, int32_t dh) {
     ItemEntry& e = table->Entry(i);
     e.iconRect.yBottom += dh;
     e.iconRect.yTop += dh;
-    e.titleRect.yBottom += dh;
-    e.titleRect.yTop += dh;
+    icon::OffsetTitle(e, 0, dh);
   }
   table->iconTop += dh;
   table->iconBottom += dh;

@@ -13,6 +13,7 @@ constexpr int32_t kLabelPoints = 8;
 constexpr int32_t kCharsPerLine = 16;
 
 IconMetrics gMetrics;
+gpi::Ps gMeasureSpace;  // the label font only: measuring needs no surface
 
 void SelectFont(const IconMetrics& m, gpi::Ps& ps) {
   if (!m.labelFontAvailable) return;
@@ -40,6 +41,8 @@ void ComputeIconMetrics() {
   }
   gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
   SelectFont(m, ps);
+  gMeasureSpace = gpi::Ps{};
+  gMeasureSpace.font = ps.font;
   const gpi::FontMetrics fm = gpi::QueryFontMetrics(ps);
   vantry::ReleasePS(ps);
   const int32_t iconW = sc.iconWidth > 0 ? sc.iconWidth : gpi::kIconSize.cx;
@@ -48,6 +51,9 @@ void ComputeIconMetrics() {
   m.cellWidth = std::max<int32_t>(1, std::max(iconW, m.labelWidth) + 2 * fm.averageCharWidth);
   m.cellHeight = std::max<int32_t>(1, iconH + 2 * fm.maxBaselineExt + fm.maxBaselineExt / 2);
   m.lineHeight = std::max<int32_t>(1, fm.maxBaselineExt);
+  m.titleLine = std::max<int32_t>(1, m.labelWidth - 2 * sc.borderWidth);
+  m.titleLeast = {2 * sc.borderWidth, 2 * sc.borderHeight};
+  m.titleMost = {m.titleLine + 2 * sc.borderWidth, 2 * m.lineHeight + 2 * sc.borderHeight};
   m.computed = true;
   gMetrics = m;
 }
@@ -55,6 +61,11 @@ void ComputeIconMetrics() {
 const IconMetrics& Metrics() {
   if (!gMetrics.computed) ComputeIconMetrics();
   return gMetrics;
+}
+
+const gpi::Ps& LabelMeasureSpace() {
+  (void)Metrics();
+  return gMeasureSpace;
 }
 
 gpi::Point& PendingDropPoint() {

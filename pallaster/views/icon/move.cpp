@@ -10,7 +10,7 @@ void CountOverlaps(ItemTable& table, int item, const gpi::Rect& area, int32_t de
   icon::ForEachInChain(table, [&](int i) {
     if (i == item) return;
     ItemEntry& e = table.Entry(i);
-    if (!Meet(ItemArea(e), area)) return;
+    if (!icon::MayMeet(e, area) || !Meet(ItemArea(e), area)) return;
     e.overlaps += delta;
     table.Entry(item).overlaps += delta;
   });
@@ -27,14 +27,10 @@ void MoveIcon(vantry::Hwnd window, ItemTable& table, int index, gpi::Point point
   PaintIcons(table, *space, old);
 
   const int32_t iw = e.iconRect.Width(), ih = e.iconRect.Height();
-  const int32_t tw = e.titleRect.Width(), th = e.titleRect.Height();
   const bool movedLeft = point.x < e.iconRect.xLeft;
   const bool movedUp = point.y > e.iconRect.yBottom;
   e.iconRect = {point.x, point.y, point.x + iw, point.y + ih};
-  e.titleRect.xLeft = (e.iconRect.xLeft + e.iconRect.xRight - tw) / 2;
-  e.titleRect.xRight = e.titleRect.xLeft + tw;
-  e.titleRect.yTop = e.iconRect.yBottom - Starter().borderHeight;
-  e.titleRect.yBottom = e.titleRect.yTop - th;
+  icon::PlaceTitle(e, 0, e.iconRect.xLeft + e.iconRect.xRight, e.iconRect.yBottom - Starter().borderHeight);
   const bool shrink = (table.iconScrollX + old.xRight >= table.iconRight && movedLeft) ||
                       (table.iconBottom >= old.yBottom && movedUp);
 

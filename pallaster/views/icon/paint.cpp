@@ -18,7 +18,7 @@ gpi::ColorValue Sys(vantry::SysColor c) { return vantry::SysColorValue(c); }
 
 }  // namespace
 
-gpi::Rect ItemArea(const ItemEntry& e) { return gpi::Union(e.iconRect, e.titleRect); }
+gpi::Rect ItemArea(const ItemEntry& e) { return gpi::Union(e.iconRect, TitleRect(e)); }
 
 bool Meet(const gpi::Rect& a, const gpi::Rect& b) {
   if (a.Empty() || b.Empty()) return false;
@@ -29,7 +29,7 @@ void DrawTitle(gpi::Ps& ps, const ItemEntry& e, bool highlighted) {
   const StarterContext& sc = Starter();
   const gpi::ColorValue fg = Sys(highlighted ? vantry::SysColor::HighlightForeground : vantry::SysColor::WindowText);
   const gpi::ColorValue bg = Sys(highlighted ? vantry::SysColor::HighlightBackground : vantry::SysColor::Window);
-  const gpi::Rect& r = e.titleRect;
+  const gpi::Rect& r = TitleRect(e);
   if (r.Empty()) return;
   gpi::FillRect(ps, r, bg);
   const int32_t lh = Metrics().lineHeight;
@@ -52,11 +52,12 @@ void PaintIcons(const ItemTable& table, gpi::Ps& ps, const gpi::Rect& area) {
   gpi::FillRect(ps, area, Sys(vantry::SysColor::Window));
   icon::ForEachInChain(table, [&](int i) {
     const ItemEntry& e = table.Entry(i);
-    if (!Meet(e.iconRect, area) && !Meet(e.titleRect, area)) return;
+    // Items off the area are passed over without measuring their titles.
+    if (!Meet(e.iconRect, area) && (!Meet(icon::TitleBounds(e), area) || !Meet(TitleRect(e), area))) return;
     DrawItem(ps, e, i == table.selected);
     if (e.overlaps != 0) {
       gpi::ExcludeClip(ps, e.iconRect);
-      gpi::ExcludeClip(ps, e.titleRect);
+      gpi::ExcludeClip(ps, TitleRect(e));
     }
   });
 }

@@ -79,7 +79,7 @@ int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   std::unordered_map<uint32_t, int> byHandle;
   for (int i = table.count - 1; i >= 0; --i) byHandle[table.Entry(i).handle] = i;
   std::vector<bool> taken(table.count, false);
-  icon::Extents ext;
+  icon::ExtentsScan scan;
   for (const IconPosition& p : saved) {
     const auto found = byHandle.find(p.handle);
     // A handle that occurs twice is used once.
@@ -90,19 +90,16 @@ int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
     ItemEntry& e = table.Entry(i);
     MeasureItem(e, ps, true);
     const int32_t iw = e.iconRect.Width(), ih = e.iconRect.Height();
-    const int32_t tw = e.titleRect.Width(), th = e.titleRect.Height();
     e.iconRect.xLeft = p.x - iw / 2;
     e.iconRect.xRight = e.iconRect.xLeft + iw;
     e.iconRect.yBottom = top - p.y;
     e.iconRect.yTop = e.iconRect.yBottom + ih;
-    e.titleRect.xLeft = p.x - tw / 2;
-    e.titleRect.xRight = e.titleRect.xLeft + tw;
-    e.titleRect.yTop = e.iconRect.yBottom - sc.borderHeight;
-    e.titleRect.yBottom = e.titleRect.yTop - th;
-    ext.right = std::max({ext.right, e.iconRect.xRight, e.titleRect.xRight});
-    ext.bottom = std::min(ext.bottom, e.titleRect.yBottom);
+    // Centred on the saved place: left at x - width / 2.
+    icon::PlaceTitle(e, p.x, 0, e.iconRect.yBottom - sc.borderHeight);
+    scan.Add(e);
   }
   if (placed.empty()) return 0;
+  const icon::Extents ext = scan.Result();
   // The restored items first, in the record's order, then the rest in their old order.
   std::vector<int32_t> rest;
   icon::ForEachInChain(table, [&](int i) {

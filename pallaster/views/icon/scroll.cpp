@@ -52,7 +52,7 @@ void ScrollIconView(vantry::Hwnd window, ItemTable& table, int32_t newX, int32_t
   for (int i = 0; i < table.count; ++i) {
     ItemEntry& e = table.Entry(i);
     e.iconRect = e.iconRect.Offset(dx, dy);
-    e.titleRect = e.titleRect.Offset(dx, dy);
+    icon::OffsetTitle(e, dx, dy);
   }
   table.iconScrollX = newX;
   table.iconScrollY = newY;

@@ -42,7 +42,7 @@ int HitTestIcon(const ItemTable& table, gpi::Point p) {
   icon::ForEachInChain(table, [&](int i) {
     if (found >= 0) return;
     const ItemEntry& e = table.Entry(i);
-    if (e.iconRect.Contains(p) || e.titleRect.Contains(p)) found = i;
+    if (e.iconRect.Contains(p) || (icon::TitleBounds(e).Contains(p) && TitleRect(e).Contains(p))) found = i;
   });
   return found;
 }
