@@ -7,6 +7,7 @@
 #include "launch/dos.h"
 #include "launch/minimize_on_use.h"
 #include "launch/start_program.h"
+#include "profile/profile.h"
 #include "programs/programs.h"
 #include "startup/context.h"
 #include "windows/item_window.h"
@@ -36,7 +37,8 @@ void OpenGroup(vantry::Hwnd window, ItemTable& table, int index) {
     const vantry::Hwnd frame = CreateItemWindow(handle, title.c_str(), &made);
     if (ItemTable* groups = held.Table())
       if (const int i = FindItemByHandle(*groups, handle); i >= 0) groups->Entry(i).window = made;
-    if (frame && runPrograms) {
+    // Nothing is started from a profile whose check (begun at its open) finds it damaged.
+    if (frame && runPrograms && !(Starter().profile && Starter().profile->Damaged())) {
       const TableHandle programs(vantry::FrameControl(frame, vantry::FID_CLIENT));
       for (int i = 0;; ++i) {
         ItemTable* t = programs.Table();
