@@ -24,9 +24,10 @@ BackgroundCheck::BackgroundCheck(const std::string& target, int flags, const cha
   // that the first write then takes under its own lock.
   sqlite3_busy_timeout(db_, 200);
   thread_ = std::jthread([this](std::stop_token stop) {
-    // A store closed before the answer came stops the check within a thousand steps.
+    // A store closed before the answer came stops the check: before it begins by the stop asked
+    // for (looked at on every step of the statement), inside it by the interrupt.
     sqlite3_progress_handler(
-        db_, 1000, [](void* token) { return static_cast<std::stop_token*>(token)->stop_requested() ? 1 : 0; }, &stop);
+        db_, 1, [](void* token) { return static_cast<std::stop_token*>(token)->stop_requested() ? 1 : 0; }, &stop);
     answer_ = QuickCheck(db_);
     sqlite3_progress_handler(db_, 0, nullptr, nullptr);
   });
@@ -35,6 +36,7 @@ BackgroundCheck::BackgroundCheck(const std::string& target, int flags, const cha
 BackgroundCheck::~BackgroundCheck() {
   if (thread_.joinable()) {
     thread_.request_stop();
+    sqlite3_interrupt(db_);
     thread_.join();
   }
   if (db_) sqlite3_close_v2(db_);
