@@ -12,9 +12,9 @@ CheckAnswer QuickCheck(sqlite3* db) {
   return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? CheckAnswer::Damaged : CheckAnswer::None;
 }
 
-BackgroundCheck::BackgroundCheck(const std::string& target, int flags, const char* vfs) {
+BackgroundCheck::BackgroundCheck(const std::string& target, int flags) {
   flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
-  if (sqlite3_open_v2(target.c_str(), &db_, flags, vfs) != SQLITE_OK) {
+  if (sqlite3_open_v2(target.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     return;
@@ -24,11 +24,11 @@ BackgroundCheck::BackgroundCheck(const std::string& target, int flags, const cha
   // that the first write then takes under its own lock.
   sqlite3_busy_timeout(db_, 200);
   thread_ = std::jthread([this](std::stop_token stop) {
-    // A store closed before the answer came stops the check: before it begins by the stop asked
-    // for (looked at on every step of the statement), inside it by the interrupt.
+    // A store closed before the answer came stops the check: by the stop asked for, looked at
+    // before it begins and now and then while it runs, and by the interrupt.
     sqlite3_progress_handler(
-        db_, 1, [](void* token) { return static_cast<std::stop_token*>(token)->stop_requested() ? 1 : 0; }, &stop);
-    answer_ = QuickCheck(db_);
+        db_, 1000, [](void* token) { return static_cast<std::stop_token*>(token)->stop_requested() ? 1 : 0; }, &stop);
+    if (!stop.stop_requested()) answer_ = QuickCheck(db_);
     sqlite3_progress_handler(db_, 0, nullptr, nullptr);
   });
 }

@@ -24,9 +24,10 @@ CheckAnswer QuickCheck(sqlite3* db);
 
 class BackgroundCheck {
  public:
-  // Begins the check on the file that target, flags and vfs open (as the store opened it, minus
-  // write access); a connection that cannot be opened answers None.
-  BackgroundCheck(const std::string& target, int flags, const char* vfs);
+  // Begins the check on the file that target and flags open (as the store opened it, minus write
+  // access), through SQLite's own file layer: a write fault of the store's (tests only) is no
+  // matter for a reader, and its hook is not called from this thread.
+  BackgroundCheck(const std::string& target, int flags);
   // Stops a check still running and waits for its thread.
   ~BackgroundCheck();
   BackgroundCheck(const BackgroundCheck&) = delete;

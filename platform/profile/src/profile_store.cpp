@@ -224,7 +224,7 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
   // the first write, and Damaged(), wait for its answer.
   if (store->integrity_ == Integrity::Unknown) {
     store->checkVersion_ = PragmaInt(store->db_, "PRAGMA data_version");
-    store->check_ = std::make_unique<BackgroundCheck>(target, flags, vfsName);
+    store->check_ = std::make_unique<BackgroundCheck>(target, flags);
   }
   result.status = OpenStatus::Ok;
   result.store = std::move(store);
@@ -317,7 +317,7 @@ bool ProfileStore::Initialise(std::string& message) {
 }
 
 ProfileStore::~ProfileStore() {
-  check_.reset();  // before the fault VFS it may read through
+  check_.reset();  // its connection goes first, and its thread with it
   if (db_) {
     // The last connection to close copies the log into the file: not into one that is damaged or
     // was never checked, whose bytes stay as they are (the log stays beside it).
