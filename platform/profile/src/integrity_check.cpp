@@ -20,6 +20,8 @@ BackgroundCheck::BackgroundCheck(const std::string& target, int flags) {
     return;
   }
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);  // it only reads
+  // The check reads each page about once: a cache of its own would only add to the peak memory.
+  sqlite3_exec(db_, "PRAGMA cache_size=16", nullptr, nullptr, nullptr);
   // A moment's wait while another process recovers the log; longer would only delay the answer
   // that the first write then takes under its own lock.
   sqlite3_busy_timeout(db_, 200);
