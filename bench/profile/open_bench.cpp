@@ -1,6 +1,6 @@
 // What opening a profile costs at start-up, at 500, 5000 and 50,000 programs: the cheap checks that
 // remain (header against size, tables, format version) against the full structural check, which
-// now runs inside the first write instead.
+// runs in a thread begun at open and is waited for by the first write.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -57,8 +57,8 @@ void BM_OpenProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenProfile)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// The full structural check on an open store: what opening cost on top before it moved to the
-// first write.
+// The full structural check on an open store: what opening cost on top while it ran there, and
+// what the thread begun at open now does beside the caller.
 void BM_QuickCheck(benchmark::State& state) {
   const std::string& path = ProfileWith(static_cast<size_t>(state.range(0)));
   auto opened = profile::ProfileStore::Open(path);
@@ -70,7 +70,7 @@ void BM_QuickCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_QuickCheck)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// Opening and the first write of a store, which now carries the check.
+// Opening and the first write of a store, which waits for the check.
 void BM_OpenAndFirstWrite(benchmark::State& state) {
   const std::string& path = ProfileWith(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {

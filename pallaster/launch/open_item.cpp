@@ -10,6 +10,7 @@
 #include "launch/minimize_on_use.h"
 #include "launch/start_program.h"
 #include "model/held_items.h"
+#include "profile/profile.h"
 #include "programs/programs.h"
 #include "startup/context.h"
 #include "windows/item_window.h"
@@ -55,7 +56,9 @@ void OpenGroup(vantry::Hwnd window, ItemTable& table, int index) {
     const vantry::Hwnd frame = CreateItemWindow(handle, title.c_str(), &made);
     if (ItemTable* groups = held.Table())
       if (const int i = FindItemByHandle(*groups, handle); i >= 0) groups->Entry(i).window = made;
-    if (frame && runPrograms) StartGroupPrograms(vantry::FrameControl(frame, vantry::FID_CLIENT));
+    // Nothing is started from a profile whose check (begun at its open) finds it damaged.
+    if (frame && runPrograms && !(Starter().profile && Starter().profile->Damaged()))
+      StartGroupPrograms(vantry::FrameControl(frame, vantry::FID_CLIENT));
   }
   const ItemTable* now = held.Table();
   if (now && (now->flags & kTableMinimizeOnUse)) MinimizeFrame(Starter().groupListFrame);

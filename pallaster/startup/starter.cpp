@@ -71,6 +71,14 @@ int CannotStart() {
   return 0;
 }
 
+void HideStartupWindows() {
+  StarterContext& sc = Starter();
+  if (ItemTable* groups = TableOfClient(sc.groupListClient))
+    for (int i = 0; i < groups->count; ++i)
+      if (const vantry::Hwnd w = groups->Entry(i).window; w && vantry::IsWindow(w)) vantry::ShowWindow(w, false);
+  if (sc.groupListFrame && vantry::IsWindow(sc.groupListFrame)) vantry::ShowWindow(sc.groupListFrame, false);
+}
+
 std::string CurrentDriveAndDirectory() {
   const int drive = kernel::QueryCurrentDrive();
   const std::string dir = drive < 1 || drive > 26 ? "" : kernel::QueryCurrentDirectory(drive).ValueOr("");
@@ -211,6 +219,12 @@ int StartUpSteps(const StartupSettings& settings) {
   sc.startupDirectory = CurrentDriveAndDirectory();        // 19
 
   if (!OpenStartupGroups()) return CannotStart();          // 20
+  // The profile's full check has run beside the steps since its open. A damaged profile stops the
+  // start here as it would have at the open: its windows go before anything of them is drawn.
+  if (gProfile->Damaged()) {
+    HideStartupWindows();
+    return CannotStart();
+  }
 
   WaitPointerOff();                                        // 21
   return 1;

@@ -59,8 +59,8 @@ struct OpenOptions {
 class ProfileStore;
 class Statement;
 class StatementCache;
+class BackgroundCheck;
 struct FaultVfsState;
-struct FileHeader;
 
 struct OpenResult {
   std::unique_ptr<ProfileStore> store;  // null unless status is Ok
@@ -76,8 +76,11 @@ class ProfileStore {
   // read-only: reads work, writes fail.
   //
   // Opening checks only what costs next to nothing: the file's size against its header, the tables
-  // and the format version. The full integrity check runs once, inside the first write
-  // transaction; a profile that fails it takes no write at all (Damaged() then answers true).
+  // and the format version. The full integrity check begins at open on a read-only connection of
+  // its own in a thread, and the first write transaction waits for its answer (or runs it itself
+  // when it could not say, or when another process wrote in the meantime); a profile that fails it
+  // takes no write at all (Damaged() then answers true). Reads before the answer read what is
+  // there; on a damaged file they may fail, never write.
   static OpenResult Open(std::string_view path, OpenOptions options = {});
 
   ~ProfileStore();
@@ -87,9 +90,10 @@ class ProfileStore {
   // The absolute path the store was opened on.
   const std::string& Path() const { return path_; }
   bool ReadOnly() const { return readOnly_; }
-  // True once the integrity check before the first write has found the database damaged; every
-  // write then fails and the file stays as it is.
-  bool Damaged() const { return integrity_ == Integrity::Damaged; }
+  // Waits for the integrity check begun at open and answers whether it found the database damaged;
+  // every write then fails and the file stays as it is. False while no check has said so (none
+  // was needed, it could not say, or it found the database sound).
+  bool Damaged();
 
   // Size of the record in bytes; none when the record does not exist or cannot be read.
   std::optional<uint32_t> QuerySize(std::string_view app, std::string_view key);
@@ -130,8 +134,9 @@ class ProfileStore {
   bool Unlock();
   bool Locked() const { return lockDepth_ > 0; }
 
-  // Runs the integrity check the first time it is asked, inside an open write transaction (so no
-  // other writer can change what it sees). False when the database is damaged.
+  // Takes the answer of the integrity check the first time it is asked, inside an open write
+  // transaction, and runs the check there when the answer is not known to hold for what this
+  // connection now sees. False when the database is damaged.
   bool CheckedBeforeWrite();
 
   // ---- SQL on the store's connection, for the program-list service that keeps its tables here.
@@ -166,8 +171,10 @@ class ProfileStore {
   ProfileStore() = default;
   bool Initialise(std::string& message);
   // Why an existing profile cannot be used (its format version, its tables), checked on open.
-  std::optional<std::pair<OpenStatus, std::string>> Refusal(const FileHeader& header);
+  std::optional<std::pair<OpenStatus, std::string>> Refusal();
   enum class Integrity { Unknown, Sound, Damaged };
+  // Waits for the check begun at open, when one is running, and keeps what it found.
+  void TakeCheckAnswer();
 
   std::string path_;
   sqlite3* db_ = nullptr;
@@ -179,6 +186,10 @@ class ProfileStore {
   mutable std::recursive_mutex mutex_;
   std::unique_ptr<FaultVfsState> faultVfs_;
   std::unique_ptr<StatementCache> statements_;
+  // The check begun at open, until its answer is taken; the data version the connection read
+  // just before it began.
+  std::unique_ptr<BackgroundCheck> check_;
+  std::optional<int64_t> checkVersion_;
 };
 
 // A write transaction on the store's connection: BEGIN IMMEDIATE when none is open, otherwise a

@@ -139,13 +139,55 @@ TEST(ProfileOpen, DamageTheCheapChecksCannotSeeIsFoundBeforeTheFirstWriteAndNoth
   Put(path, bytes);
   auto r = ProfileStore::Open(path);
   ASSERT_TRUE(r.store) << r.message;  // opening checks only what costs nothing
-  EXPECT_FALSE(r.store->Damaged());
-  EXPECT_FALSE(r.store->WriteText("A", "K", "changed"));
+  EXPECT_FALSE(r.store->WriteText("A", "K", "changed"));  // waits for the check begun at open
   EXPECT_TRUE(r.store->Damaged());
   EXPECT_FALSE(r.store->WriteText("Other", "K", "x")) << "every later write fails too";
   EXPECT_FALSE(r.store->Lock());
   r.store.reset();
   EXPECT_TRUE(Bytes(path) == bytes) << "the file was changed";
+}
+
+// The check begun at open reads the database as it was then. Another process's commit after it
+// means the first write builds on what the check never saw: it is checked again under the lock.
+TEST(ProfileOpen, DamageSeenOnlyAfterAnotherProcessWroteIsFoundBeforeTheFirstWrite) {
+  TempDir dir;
+  const std::string path = MakeProfile(dir);
+  auto r = ProfileStore::Open(path);
+  ASSERT_TRUE(r.store) << r.message;
+  ASSERT_FALSE(r.store->Damaged());  // the check's answer, taken: sound
+  std::string bytes = Bytes(path);
+  for (size_t i = 4 * 4096; i < 5 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
+  Put(path, bytes);
+  Sql(path, "INSERT INTO profile_records VALUES(CAST('Other' AS BLOB), CAST('K' AS BLOB), CAST('v' AS BLOB))");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr), SQLITE_OK);
+    const bool ok = sqlite3_step(st) == SQLITE_ROW && std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    ASSERT_FALSE(ok) << "the damage is not where the database reads";
+  }
+  EXPECT_FALSE(r.store->WriteText("A", "K", "changed"));
+  EXPECT_TRUE(r.store->Damaged());
+  r.store.reset();
+  EXPECT_TRUE(Bytes(path) == bytes) << "the file was changed";
+}
+
+// A store closed at once, before its check could answer, stops the check and closes cleanly; the
+// next open of the same file checks again.
+TEST(ProfileOpen, AStoreClosedBeforeItsCheckAnswersStopsTheCheck) {
+  TempDir dir;
+  const std::string path = MakeProfile(dir, 200);
+  for (int i = 0; i < 20; ++i) {
+    auto r = ProfileStore::Open(path);
+    ASSERT_TRUE(r.store) << r.message;
+  }
+  auto r = ProfileStore::Open(path);
+  ASSERT_TRUE(r.store) << r.message;
+  EXPECT_FALSE(r.store->Damaged());
+  EXPECT_TRUE(r.store->WriteText("A", "K", "changed"));
 }
 
 TEST(ProfileOpen, AProfileInAReadOnlyFolderOrFileSystemOpensReadOnly) {

@@ -15,13 +15,18 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The profile as a plain rollback-journal file, so that all its records are in the file itself.
-void Checkpointed(const std::string& path) {
+// Runs SQL on the file with SQLite alone, as another program would; leaveLog ends like a process
+// that never closed it, its write-ahead log left with the commit's frames.
+void Sql(const std::string& path, const char* sql, bool leaveLog = false) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  if (leaveLog) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_close(db);
 }
+
+// The profile as a plain rollback-journal file, so that all its records are in the file itself.
+void Checkpointed(const std::string& path) { Sql(path, "PRAGMA journal_mode=DELETE"); }
 
 struct Damage {
   const char* name;
@@ -80,31 +85,56 @@ TEST_P(DamagedProfile, StopsStartUpWith234AndIsLeftByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedProfile, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
 
-class DamageAtFirstWrite : public reliability_test::FaultTest {};
+// How the file was left by the process that wrote it last.
+struct Leftover {
+  const char* name;
+  bool logWithFrames;  // killed after a commit: the newest pages are still in the write-ahead log
+};
 
-TEST_F(DamageAtFirstWrite, APageStartUpNeverReadsIsFoundBeforeTheFirstWriteWhichFailsWithItsMessage) {
-  // A table of a later version that start-up does not read, its pages last in the file; the file
-  // stays in WAL mode, so opening it writes nothing and checks only its size, tables and version.
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(profilePath_.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE later_things(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1"
-                           " FROM n WHERE i < 400) INSERT INTO later_things SELECT randomblob(100) FROM n",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-  }
+class DamageStartUpNeverReads : public reliability_test::FaultTest, public testing::WithParamInterface<Leftover> {};
+
+TEST_P(DamageStartUpNeverReads, IsFoundByTheCheckBesideStartUpWhichStopsWith234AndWritesNothing) {
+  // A table of a later version that start-up does not read, its pages last in the file: opening
+  // checks only the size, tables and version, and start-up reads none of the damaged pages.
+  Sql(profilePath_,
+      "CREATE TABLE later_things(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1"
+      " FROM n WHERE i < 400) INSERT INTO later_things SELECT randomblob(100) FROM n");
   std::string bytes = FileBytes(profilePath_);
   ASSERT_GT(bytes.size(), 4u * 4096);
   for (size_t i = bytes.size() - 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
   WriteBytes(profilePath_, bytes);
+  if (GetParam().logWithFrames) {
+    // A commit that touches one small record, then the end of a process that never closed.
+    Sql(profilePath_,
+        "INSERT OR REPLACE INTO profile_records VALUES(CAST('Later' AS BLOB), CAST('K' AS BLOB), CAST('v' AS BLOB))",
+        true);
+    ASSERT_TRUE(FileBytes(profilePath_) == bytes);
+  }
+  const std::string log = FileBytes(profilePath_ + "-wal");
+  ASSERT_EQ(log.size() > 32, GetParam().logWithFrames);
 
-  ASSERT_TRUE(StartWith());
-  Command(pallaster::Starter().groupListClient, pallaster::kViewIcon);  // the view is written at once
-  EXPECT_EQ(reliability_test::BoxIds(), std::vector<uint16_t>{222});
+  EXPECT_FALSE(Start());
+  const auto shown = pallaster::ShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.back().id, 234);
+  // Nothing of the start-up's windows is left to be drawn behind the box.
+  const vantry::Hwnd frame = pallaster::Starter().groupListFrame;
+  EXPECT_TRUE(frame == 0 || !vantry::IsWindowVisible(frame));
+  if (frame && GroupList()) {
+    for (int i = 0; i < GroupList()->count; ++i)
+      if (const vantry::Hwnd w = GroupList()->Entry(i).window) {
+        EXPECT_FALSE(vantry::IsWindowVisible(w));
+      }
+  }
   pallaster::ExitSequence();
   EXPECT_TRUE(FileBytes(profilePath_) == bytes) << "the damaged profile was written to";
+  if (GetParam().logWithFrames) {
+    EXPECT_TRUE(FileBytes(profilePath_ + "-wal") == log) << "its log was changed";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, DamageStartUpNeverReads,
+                         testing::Values(Leftover{"ClosedCleanly", false}, Leftover{"LogWithFrames", true}),
+                         [](const testing::TestParamInfo<Leftover>& p) { return std::string(p.param.name); });
 
 }  // namespace

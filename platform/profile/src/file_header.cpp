@@ -19,12 +19,12 @@ uint32_t Be32(const unsigned char* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
+}  // namespace
+
 bool WalHasFrames(const std::string& path) {
   struct stat st{};
   return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > static_cast<off_t>(kWalHeaderSize);
 }
-
-}  // namespace
 
 FileHeader ReadFileHeader(const std::string& path) {
   FileHeader h;

@@ -22,4 +22,7 @@ struct FileHeader {
 // whole pages.
 FileHeader ReadFileHeader(const std::string& path);
 
+// Whether a write-ahead log with frames lies beside the database at path.
+bool WalHasFrames(const std::string& path);
+
 }  // namespace profile

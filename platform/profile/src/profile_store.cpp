@@ -15,6 +15,7 @@
 
 #include "profile/src/fault_vfs.h"
 #include "profile/src/file_header.h"
+#include "profile/src/integrity_check.h"
 #include "profile/src/sql.h"
 #include "profile/statement.h"
 
@@ -34,11 +35,9 @@ std::optional<int64_t> PragmaInt(sqlite3* db, const char* sql, int* rcOut = null
   return st.Int(0);
 }
 
-// Whether the database passes SQLite's quick structural check (which only reads).
-bool Intact(sqlite3* db) {
-  Statement st(db, "PRAGMA quick_check");
-  return st.Step() == SQLITE_ROW && st.Text(0) == "ok";
-}
+// Whether the database passes SQLite's quick structural check (which only reads); a check that
+// cannot say counts as damage here, where the answer is needed now.
+bool Intact(sqlite3* db) { return QuickCheck(db) == CheckAnswer::Sound; }
 
 // Whether this process can change the file: its permission bits (honoured even for a superuser, so
 // that a profile made read-only stays unchanged), the file system, and the folder, where the
@@ -211,7 +210,7 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
     }
     store->integrity_ = Integrity::Sound;
   } else {
-    if (auto problem = store->Refusal(header)) {
+    if (auto problem = store->Refusal()) {
       result.status = problem->first;
       result.message = path + " " + problem->second;
       return result;
@@ -221,12 +220,18 @@ OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
   if (!store->Initialise(result.message)) {
     return result;
   }
+  // The full check runs beside whatever comes next (at 50,000 programs it reads for some 30 ms);
+  // the first write, and Damaged(), wait for its answer.
+  if (store->integrity_ == Integrity::Unknown) {
+    store->checkVersion_ = PragmaInt(store->db_, "PRAGMA data_version");
+    store->check_ = std::make_unique<BackgroundCheck>(target, flags);
+  }
   result.status = OpenStatus::Ok;
   result.store = std::move(store);
   return result;
 }
 
-std::optional<std::pair<OpenStatus, std::string>> ProfileStore::Refusal(const FileHeader& header) {
+std::optional<std::pair<OpenStatus, std::string>> ProfileStore::Refusal() {
   auto version = PragmaInt(db_, "PRAGMA user_version");
   if (!version) return std::pair{OpenStatus::CannotOpen, std::string(": ") + sqlite3_errmsg(db_)};
   if (*version > kFormatVersion)
@@ -235,18 +240,35 @@ std::optional<std::pair<OpenStatus, std::string>> ProfileStore::Refusal(const Fi
   if (auto missing = detail::MissingColumns(db_, "profile_records", kProfileColumns); !missing.empty())
     return std::pair{OpenStatus::Damaged, std::string("is a profile without its records table (or its column ") +
                                               missing.front() + ")"};
-  // With a write-ahead log left beside it, the newest pages are in the log, where the header tells
-  // nothing; a process was killed while writing, or is writing now. That is the one case where
-  // opening costs the full check.
-  if (header.walFrames) {
-    if (!Intact(db_)) return std::pair{OpenStatus::Damaged, std::string("is a damaged profile")};
-    integrity_ = Integrity::Sound;
-  }
+  // With a write-ahead log left beside it (a process was killed after writing, or is writing now)
+  // the newest pages are in the log, where the file's header tells nothing: that is left to the
+  // full check, which every open begins.
   return std::nullopt;
+}
+
+void ProfileStore::TakeCheckAnswer() {
+  if (!check_) return;
+  const CheckAnswer answer = check_->Answer();
+  check_.reset();
+  if (integrity_ != Integrity::Unknown) return;
+  if (answer == CheckAnswer::Damaged) integrity_ = Integrity::Damaged;
+  if (answer == CheckAnswer::Sound) integrity_ = Integrity::Sound;
+}
+
+bool ProfileStore::Damaged() {
+  std::lock_guard guard(mutex_);
+  TakeCheckAnswer();
+  return integrity_ == Integrity::Damaged;
 }
 
 bool ProfileStore::CheckedBeforeWrite() {
   std::lock_guard guard(mutex_);
+  TakeCheckAnswer();
+  // The check read the database as it was at open; if another connection has committed since,
+  // what this write builds on is checked again, now under the write lock.
+  if (integrity_ == Integrity::Sound && checkVersion_ && PragmaInt(db_, "PRAGMA data_version") != checkVersion_)
+    integrity_ = Integrity::Unknown;
+  checkVersion_.reset();
   if (integrity_ == Integrity::Unknown) integrity_ = Intact(db_) ? Integrity::Sound : Integrity::Damaged;
   return integrity_ == Integrity::Sound;
 }
@@ -295,7 +317,12 @@ bool ProfileStore::Initialise(std::string& message) {
 }
 
 ProfileStore::~ProfileStore() {
+  check_.reset();  // its connection goes first, and its thread with it
   if (db_) {
+    // The last connection to close copies the log into the file: not into one that is damaged or
+    // was never checked, whose bytes stay as they are (the log stays beside it).
+    if (integrity_ != Integrity::Sound && !readOnly_ && WalHasFrames(path_))
+      sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (lockDepth_ > 0) detail::Exec(db_, "ROLLBACK");
     statements_.reset();  // every statement goes before the connection
     sqlite3_close_v2(db_);

@@ -28,9 +28,9 @@ constexpr const char* kSchema[] = {
     " handle INTEGER PRIMARY KEY, grp INTEGER NOT NULL, type INTEGER NOT NULL, flags INTEGER NOT NULL,"
     " title BLOB NOT NULL, executable BLOB, parameters BLOB, directory BLOB, icon BLOB, environment BLOB,"
     " position BLOB NOT NULL, UNIQUE(grp, title))",
-    // The title query reads a group's titles from this index alone; without it SQLite walks the
-    // (grp, title) index and then looks every row up in the table, which costs twice a scan.
-    // Added later: a profile made before it gets it at the first open that may write.
+    // Made for the title query, which now reads the group's range of the table instead (as fast,
+    // and in handle order); kept, since dropping it would be one more write at the open of every
+    // profile that has it.
     "CREATE INDEX IF NOT EXISTS program_items_titles ON program_items(grp, title, type, flags)",
     "CREATE TABLE IF NOT EXISTS program_changes("
     " seq INTEGER PRIMARY KEY AUTOINCREMENT, code INTEGER NOT NULL, grp INTEGER NOT NULL)",
@@ -118,6 +118,33 @@ std::optional<std::string> MissingPart(profile::ProfileStore& store, bool& none)
   return none ? std::nullopt : first;
 }
 
+// Where each member (sorted by handle, no repeats) goes in the listed order, as positions into
+// members: first those the order record names, once each and in its order, then the rest in
+// handle order; handles of the record that are not members are passed over. A record written
+// from the same members names them in a row, so the next member is tried before a search.
+std::vector<uint32_t> ListedPositions(std::span<const ProgramHandle> members, std::span<const uint8_t> record) {
+  std::vector<uint32_t> order;
+  order.reserve(members.size());
+  std::vector<bool> placed(members.size());
+  size_t next = 0;
+  for (size_t at = 0; at + kOrderEntrySize <= record.size(); at += kOrderEntrySize) {
+    const ProgramHandle h = le::GetU32(record, at);
+    size_t i = next;
+    if (i >= members.size() || members[i] != h) {
+      const auto it = std::lower_bound(members.begin(), members.end(), h);
+      if (it == members.end() || *it != h) continue;
+      i = static_cast<size_t>(it - members.begin());
+    }
+    next = i + 1;
+    if (placed[i]) continue;
+    placed[i] = true;
+    order.push_back(static_cast<uint32_t>(i));
+  }
+  for (size_t i = 0; i < members.size(); ++i)
+    if (!placed[i]) order.push_back(static_cast<uint32_t>(i));
+  return order;
+}
+
 }  // namespace
 
 ProgramListService::ProgramListService(profile::ProfileStore& store) : store_(store) {}
@@ -173,17 +200,12 @@ std::vector<ProgramHandle> ProgramListService::ListedOrder(ProgramHandle group) 
 
 std::vector<ProgramHandle> ProgramListService::ListedOrder(ProgramHandle group, std::vector<ProgramHandle> members) {
   std::sort(members.begin(), members.end());
+  members.erase(std::unique(members.begin(), members.end()), members.end());
+  const auto record = store_.Read(OrderAppName(group), kOrderKey);
   std::vector<ProgramHandle> order;
   order.reserve(members.size());
-  std::unordered_set<ProgramHandle> inGroup(members.begin(), members.end()), placed;
-  if (auto record = store_.Read(OrderAppName(group), kOrderKey)) {
-    for (ProgramHandle h : ReadOrderHandles(*record)) {
-      if (inGroup.contains(h) && placed.insert(h).second) order.push_back(h);
-    }
-  }
-  for (ProgramHandle h : members) {
-    if (!placed.contains(h)) order.push_back(h);
-  }
+  for (uint32_t i : ListedPositions(members, record ? std::span<const uint8_t>(*record) : std::span<const uint8_t>()))
+    order.push_back(members[i]);
   return order;
 }
 
@@ -226,35 +248,46 @@ ErrorOr<ProgramListService::TitleCount> ProgramListService::QueryTitles(ProgramH
     std::memcpy(buffer.data(), sized->bytes.data(), sized->bytes.size());
     return TitleCount{static_cast<uint32_t>(sized->bytes.size()), sized->count};
   }
+  // The rows with their titles in one block, then the order they are answered in.
   struct Row {
     ProgramHandle handle;
     uint8_t type, flags;
-    std::string title;
+    uint32_t title, length;  // in titles
   };
   std::vector<Row> rows;
+  std::vector<ProgramHandle> handles;
+  std::string titles;
+  auto take = [&](const Statement& st, uint8_t type, int flagsColumn, int titleColumn) {
+    const auto title = st.Blob(titleColumn);
+    rows.push_back({static_cast<ProgramHandle>(st.Int(0)), type, static_cast<uint8_t>(st.Int(flagsColumn)),
+                    static_cast<uint32_t>(titles.size()), static_cast<uint32_t>(title.size())});
+    titles.append(reinterpret_cast<const char*>(title.data()), title.size());
+  };
+  std::vector<uint32_t> order;
   if (group == kGroupList) {
     Statement st = store_.Prepare("SELECT handle, flags, title FROM program_groups ORDER BY handle");
-    while (st.Row()) {
-      rows.push_back({static_cast<ProgramHandle>(st.Int(0)), kTypeGroup, static_cast<uint8_t>(st.Int(1)), st.Text(2)});
-    }
+    while (st.Row()) take(st, kTypeGroup, 1, 2);
+    for (uint32_t i = 0; i < rows.size(); ++i) order.push_back(i);
   } else if (IsGroupHandle(group)) {
-    std::unordered_map<ProgramHandle, Row> items;
-    std::vector<ProgramHandle> members;
-    Statement st = store_.Prepare("SELECT handle, type, flags, title FROM program_items WHERE grp = ?1");
+    // A program's handle carries its group in the upper half, so a group's rows lie together in
+    // the table, in handle order: that range is read, and only that. SQLite reads it about as fast
+    // as the covering index of (grp, title, type, flags), and its rows come in the handle order
+    // that the merge with the order record needs, where the index's title order needs a sort.
+    Statement st = store_.Kept(
+        "SELECT handle, type, flags, title FROM program_items NOT INDEXED"
+        " WHERE handle BETWEEN ?1 AND ?2 AND grp = ?1 ORDER BY handle");
     st.Bind(1, static_cast<int64_t>(group));
+    st.Bind(2, static_cast<int64_t>(group | 0xFFFF));
     while (st.Row()) {
-      auto h = static_cast<ProgramHandle>(st.Int(0));
-      items[h] = {h, static_cast<uint8_t>(st.Int(1)), static_cast<uint8_t>(st.Int(2)), st.Text(3)};
-      members.push_back(h);
+      take(st, static_cast<uint8_t>(st.Int(1)), 2, 3);
+      handles.push_back(rows.back().handle);
     }
-    // The rows just read are the members: no second query for the order.
-    for (ProgramHandle h : ListedOrder(group, std::move(members))) {
-      if (auto it = items.find(h); it != items.end()) rows.push_back(std::move(it->second));
-    }
+    // The rows just read are the members, in handle order: no second query for the order.
+    const auto record = store_.Read(OrderAppName(group), kOrderKey);
+    order = ListedPositions(handles, record ? std::span<const uint8_t>(*record) : std::span<const uint8_t>());
   }
   if (rows.empty()) return TitleCount{};
-  size_t need = rows.size() * kTitleRecordSize;
-  for (const auto& r : rows) need += r.title.size() + 1;
+  const size_t need = rows.size() * kTitleRecordSize + titles.size() + rows.size();
   const auto count = static_cast<uint32_t>(rows.size());
   std::vector<uint8_t> kept;
   if (buffer.empty()) {
@@ -265,14 +298,15 @@ ErrorOr<ProgramListService::TitleCount> ProgramListService::QueryTitles(ProgramH
   }
   std::memset(buffer.data(), 0, rows.size() * kTitleRecordSize);
   size_t text = rows.size() * kTitleRecordSize;
-  for (size_t i = 0; i < rows.size(); ++i) {
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Row& r = rows[order[i]];
     auto rec = buffer.subspan(i * kTitleRecordSize, kTitleRecordSize);
-    le::PutU32(rec, 0, rows[i].handle);
-    rec[4] = rows[i].type;
-    rec[5] = rows[i].flags;
+    le::PutU32(rec, 0, r.handle);
+    rec[4] = r.type;
+    rec[5] = r.flags;
     le::PutU32(rec, 12, static_cast<uint32_t>(text));
-    std::memcpy(buffer.data() + text, rows[i].title.data(), rows[i].title.size());
-    text += rows[i].title.size();
+    std::memcpy(buffer.data() + text, titles.data() + r.title, r.length);
+    text += r.length;
     buffer[text++] = 0;
   }
   if (!kept.empty()) sizedTitles_ = TitleAnswer{group, count, std::move(kept)};
