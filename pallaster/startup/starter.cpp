@@ -221,7 +221,7 @@ int StartUpSteps(const StartupSettings& settings) {
   if (!OpenStartupGroups()) return CannotStart();          // 20
   // The profile's full check has run beside the steps since its open. A damaged profile stops the
   // start here as it would have at the open: its windows go before anything of them is drawn.
-  if (gProfile->Damaged()) {
+  if (sc.profile->Damaged()) {
     HideStartupWindows();
     return CannotStart();
   }
