@@ -12,7 +12,7 @@
 
 #include "desktop/shutdown.h"
 #include "desktop/started_programs.h"
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "vantry/desktop.h"
 #include "vantry/tasklist.h"
 #include "host/host.h"

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "gpi/gpi.h"
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_entries.h"
-#include "host/automation.h"
+#include "automation/automation.h"
 
 namespace fuzz {
 namespace {

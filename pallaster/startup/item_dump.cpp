@@ -1,6 +1,6 @@
 #include "startup/item_dump.h"
 
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "startup/context.h"
 #include "windows/item_window.h"
 #include "vantry/frame.h"

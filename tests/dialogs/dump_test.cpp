@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "dialog_fixture.h"
-#include "host/automation.h"
+#include "automation/automation.h"
 
 namespace dialog_test {
 namespace {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "vantry/frame.h"
 
 using namespace vantry;

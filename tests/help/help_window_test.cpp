@@ -6,7 +6,7 @@
 
 #include "engine_fixture.h"
 #include "help/help.h"
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "resources/help/help_table.h"
 #include "vantry/controls.h"
 #include "vantry/dialog.h"

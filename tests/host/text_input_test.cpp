@@ -9,7 +9,7 @@
 #include <map>
 
 #include "gpi/text.h"
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "vantry/controls.h"
 #include "vantry/desktop.h"
 #include "x11_fixture.h"

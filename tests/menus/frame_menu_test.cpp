@@ -2,7 +2,7 @@
 // messages and commands on to its client, and takes the system commands itself.
 #include <string>
 
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "menu_fixture.h"
 
 using namespace menu_test;

@@ -2,7 +2,7 @@
 // what the state dump says about menus.
 #include <string>
 
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "menu_fixture.h"
 
 using namespace menu_test;

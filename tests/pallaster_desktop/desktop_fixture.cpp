@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "launch/open_item.h"
 #include "vantry/dialog.h"
 #include "vantry/menu.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "launch/open_item.h"
 #include "vantry/frame.h"
 #include "vantry/menu.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "icon_files.h"
 #include "kernel/kernel.h"
 #include "launch/program_icon.h"

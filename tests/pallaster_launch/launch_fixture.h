@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "kernel/kernel.h"
 #include "launch/open_item.h"
 #include "session/dossession.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine_fixture.h"
-#include "host/automation.h"
+#include "automation/automation.h"
 
 using namespace vantry;
 using namespace vantry_test;

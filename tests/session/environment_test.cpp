@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "session/src/spawn.h"
+#include "spawn.h"
 
 extern char** environ;
 

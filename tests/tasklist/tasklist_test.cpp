@@ -7,7 +7,7 @@
 
 #include "engine_fixture.h"
 #include "gpi/font.h"
-#include "host/automation.h"
+#include "automation/automation.h"
 
 using namespace vantry;
 using namespace vantry_test;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/automation.h"
+#include "automation/automation.h"
 
 namespace {
 

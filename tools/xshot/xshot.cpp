@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/automation.h"
+#include "automation/automation.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

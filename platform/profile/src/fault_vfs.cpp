@@ -1,6 +1,6 @@
 // A VFS that passes everything to the default one but asks a hook before each write, so tests can
 // make the disk "full" at the exact place where a full disk would hurt: the file writes.
-#include "profile/src/fault_vfs.h"
+#include "fault_vfs.h"
 
 #include <atomic>
 #include <cstring>

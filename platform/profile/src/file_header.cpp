@@ -1,4 +1,4 @@
-#include "profile/src/file_header.h"
+#include "file_header.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "profile/src/integrity_check.h"
+#include "integrity_check.h"
 
 #include "profile/statement.h"
 

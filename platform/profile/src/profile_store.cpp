@@ -13,10 +13,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "profile/src/fault_vfs.h"
-#include "profile/src/file_header.h"
-#include "profile/src/integrity_check.h"
-#include "profile/src/sql.h"
+#include "fault_vfs.h"
+#include "file_header.h"
+#include "integrity_check.h"
+#include "sql.h"
 #include "profile/statement.h"
 
 namespace profile {

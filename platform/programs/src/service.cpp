@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "programs/programs.h"
-#include "programs/src/items.h"
-#include "programs/src/watcher.h"
+#include "items.h"
+#include "watcher.h"
 #include "profile/statement.h"
 
 namespace programs {

@@ -5,7 +5,7 @@
 
 #include "profile/statement.h"
 #include "programs/programs.h"
-#include "programs/src/items.h"
+#include "items.h"
 
 namespace programs {
 

@@ -1,4 +1,4 @@
-#include "programs/src/watcher.h"
+#include "watcher.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/automation.h"
+#include "automation/automation.h"
 
 namespace host {
 

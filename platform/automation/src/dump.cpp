@@ -2,8 +2,8 @@
 #include <map>
 #include <mutex>
 
+#include "automation/automation.h"
 #include "gpi/text.h"
-#include "host/automation.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // The task list in the state dump: every entry with its handle, title, window and flags.
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "vantry/tasklist.h"
 
 namespace host {

@@ -1,7 +1,7 @@
 // The "dialogs" section of the state dump: every open dialog and message box with its identifier,
 // title, message text and controls, so that a script can see which message is shown and press its
 // buttons at the rectangles given.
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "vantry/dialog.h"
 
 namespace host {

@@ -1,7 +1,7 @@
 // The "help" section of the state dump: each help window with the panel it shows, its links and
 // how far it is scrolled, so that scripts can follow what the user reads.
+#include "automation/automation.h"
 #include "help/help.h"
-#include "host/automation.h"
 #include "vantry/frame.h"
 
 namespace host {

@@ -2,7 +2,7 @@
 // what a menu offers and which items are checked, disabled or highlighted.
 #include <string>
 
-#include "host/automation.h"
+#include "automation/automation.h"
 #include "vantry/menu.h"
 
 namespace host {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <map>
 
+#include "automation/automation.h"
 #include "gpi/text.h"
-#include "host/automation.h"
 #include "vantry/vantry.h"
 
 namespace host {
