@@ -13,7 +13,7 @@
 #include "host/host.h"
 #include "model/itemtable.h"
 #include "resources/resources.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/heap.h"
 #include "vantry/resources.h"
 #include "vantry/vantry.h"

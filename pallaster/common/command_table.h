@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "resources/command_ids.h"
+#include "common/command_ids.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {

@@ -5,7 +5,7 @@
 #include "gpi/font.h"
 #include "launch/minimize_on_use.h"
 #include "model/itemtable.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/desktop.h"
 #include "vantry/frame.h"
 #include "vantry/other_windows.h"

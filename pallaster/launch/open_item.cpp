@@ -8,9 +8,9 @@
 #include "launch/minimize_on_use.h"
 #include "launch/start_program.h"
 #include "programs/programs.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "windows/item_window.h"
-#include "startup/messages.h"
+#include "common/messages.h"
 #include "vantry/frame.h"
 
 namespace pallaster {

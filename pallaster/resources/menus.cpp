@@ -2,11 +2,11 @@
 // the command table: here is only which menu shows which commands, in what order.
 #include <span>
 
-#include "resources/command_ids.h"
+#include "common/command_ids.h"
 #include "resources/resources.h"
 #include "vantry/resources.h"
 #include "vantry/vantry.h"
-#include "windows/command_table.h"
+#include "common/command_table.h"
 
 namespace pallaster {
 

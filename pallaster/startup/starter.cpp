@@ -8,7 +8,7 @@
 #include <memory>
 #include <system_error>
 
-#include "dialogs/shutdown_dialogs.h"
+#include "desktop/shutdown_dialogs.h"
 #include "dialogs/templates.h"
 #include "gpi/font.h"
 #include "help/help.h"
@@ -21,10 +21,10 @@
 #include "programs/programs.h"
 #include "resources/help/help_table.h"
 #include "resources/resources.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "startup/first_start.h"
 #include "startup/item_dump.h"
-#include "startup/messages.h"
+#include "common/messages.h"
 #include "text/dbcs.h"
 #include "vantry/frame.h"
 #include "vantry/resources.h"

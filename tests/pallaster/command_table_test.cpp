@@ -10,7 +10,7 @@
 #include "resources/help/help_table.h"
 #include "resources/resources.h"
 #include "vantry/resources.h"
-#include "windows/command_table.h"
+#include "common/command_table.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "windows/command_table.h"
+#include "common/command_table.h"
 
 namespace pallaster {
 
