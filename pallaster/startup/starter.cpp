@@ -29,6 +29,7 @@
 #include "vantry/frame.h"
 #include "vantry/resources.h"
 #include "views/icon/icon_view.h"
+#include "windows/commands.h"
 #include "windows/item_window.h"
 
 namespace pallaster {
@@ -117,7 +118,7 @@ int StartUpSteps(const StartupSettings& settings) {
   sc.quitAllowed = settings.quitAllowed ? 1 : 0;
   SetReminimizePending(true);
   // The program's resources are data the window system looks up by identifier.
-  RegisterProgramResources();
+  RegisterProgramResources(CommandTable(), PullDownTable());
   RegisterParameterDialogs();
   RegisterShutdownDialogs();
   RegisterDialogTemplates();
@@ -172,7 +173,7 @@ int StartUpSteps(const StartupSettings& settings) {
       !vantry::RegisterClass(sc.anchor, kFakeDesktopClass, &FAKEDESKTOPWNDPROC, 0, 0))
     return CannotStart();
   // 14: help is optional: without the instance the program runs on, and help commands do nothing.
-  help::RegisterHelpTable(850, PallasterHelpTable());
+  help::RegisterHelpTable(850, PallasterHelpTable(CommandTable(), PullDownTable()));
   sc.helpInstance = help::CreateHelpInstance({nullptr, 850, sc.helpTitle, "C:\\ELVANE\\HELP\\TOLMARH.HLP"});
 
   sc.highlightText = vantry::QuerySysColor(vantry::SysColor::HighlightForeground);  // 15

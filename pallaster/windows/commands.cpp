@@ -221,17 +221,7 @@ constexpr PullDownInfo kPullDowns[] = {
 std::span<const CommandInfo> CommandTable() { return kCommands; }
 std::span<const PullDownInfo> PullDownTable() { return kPullDowns; }
 
-const CommandInfo* FindCommand(uint16_t id) {
-  for (const CommandInfo& c : kCommands)
-    if (c.id == id) return &c;
-  return nullptr;
-}
-
-const PullDownInfo* FindPullDown(uint16_t id) {
-  for (const PullDownInfo& p : kPullDowns)
-    if (p.id == id) return &p;
-  return nullptr;
-}
+const CommandInfo* FindCommand(uint16_t id) { return FindCommand(kCommands, id); }
 
 bool CommandAllowedWhenMinimized(uint16_t command) {
   const CommandInfo* c = FindCommand(command);

@@ -6,6 +6,7 @@
 
 #include "gpi/icon.h"
 #include "resources/resources.h"
+#include "windows/commands.h"
 #include "vantry/resources.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::set<uint16_t> Commands(const vantry::MenuTemplate& menu) {
 
 TEST(Menus, EveryAcceleratorNamesACommandOfItsWindowsMenu) {
   vantry::ClearResources();
-  ASSERT_TRUE(pallaster::RegisterProgramResources());
+  ASSERT_TRUE(pallaster::RegisterProgramResources(pallaster::CommandTable(), pallaster::PullDownTable()));
   for (uint16_t id : {pallaster::kGroupListResource, pallaster::kGroupWindowResource}) {
     const vantry::MenuTemplate* menu = vantry::FindMenu(id);
     const vantry::AccelTable* keys = vantry::FindAccelTable(id);
