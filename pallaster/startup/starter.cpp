@@ -36,8 +36,6 @@ namespace pallaster {
 
 namespace {
 
-StarterContext gStarter;
-
 std::unique_ptr<profile::ProfileStore> gProfile;
 std::unique_ptr<programs::ProgramListService> gProgramList;
 int gInstanceLock = -1;
@@ -95,25 +93,12 @@ uint16_t ReadMinimizeOnRun() {
 
 }  // namespace
 
-StarterContext& Starter() { return gStarter; }
-
-const gpi::IconPtr& DefaultIconFor(uint8_t type) {
-  const StarterContext& sc = gStarter;
-  switch (type) {
-    case programs::kTypeGroup: return sc.groupIcon;
-    case programs::kTypeWindowedText: return sc.windowedTextIcon;
-    case programs::kTypeVantry: return sc.vantryIcon;
-    case programs::kTypeDosFullScreen: return sc.dosIcon;
-    default: return sc.programIcon;
-  }
-}
-
 std::string InstanceLockPath(const std::string& profilePath) { return profilePath + ".lock"; }
 
 namespace {
 
 int StartUpSteps(const StartupSettings& settings) {
-  StarterContext& sc = gStarter;
+  StarterContext& sc = Starter();
   sc = StarterContext{};
   sc.quitAllowed = settings.quitAllowed ? 1 : 0;
   SetReminimizePending(true);
@@ -230,7 +215,7 @@ int StartUp(const StartupSettings& settings) {
     return StartUpSteps(settings);
   } catch (const std::exception&) {
   }
-  if (!gStarter.anchor || !gStarter.queue) return 0;  // no window system to tell it with
+  if (!Starter().anchor || !Starter().queue) return 0;  // no window system to tell it with
   try {
     CannotStart();
   } catch (const std::exception&) {
@@ -239,7 +224,7 @@ int StartUp(const StartupSettings& settings) {
 }
 
 void MessageLoop() {
-  StarterContext& sc = gStarter;
+  StarterContext& sc = Starter();
   for (;;) {
     vantry::QMsg m;
     while (vantry::GetMsg(sc.anchor, m))
@@ -249,7 +234,7 @@ void MessageLoop() {
 }
 
 void ExitSequence() {
-  StarterContext& sc = gStarter;
+  StarterContext& sc = Starter();
   if (sc.helpInstance) help::DestroyHelpInstance(sc.helpInstance);
   sc.helpInstance = 0;
   UnregisterStarter();
