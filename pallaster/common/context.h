@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/seams.h"
 #include "gpi/icon.h"
 #include "text/dbcs.h"
 #include "vantry/heap.h"
@@ -47,6 +48,8 @@ struct StarterContext {
   // Where groups, programs and settings live.
   profile::ProfileStore* profile = nullptr;
   programs::ProgramListService* programList = nullptr;
+  // What the lower layers ask of the upper ones; start-up installs them.
+  LayerSeams seams;
 };
 
 StarterContext& Starter();

@@ -9,7 +9,6 @@
 #include "launch/start_program.h"
 #include "programs/programs.h"
 #include "common/context.h"
-#include "windows/item_window.h"
 #include "common/messages.h"
 #include "vantry/frame.h"
 
@@ -33,7 +32,7 @@ void OpenGroup(vantry::Hwnd window, ItemTable& table, int index) {
     const uint32_t handle = e.handle;
     const bool runPrograms = e.itemFlags & programs::kFlagRunOnOpen;
     uint32_t made = 0;
-    const vantry::Hwnd frame = CreateItemWindow(handle, title.c_str(), &made);
+    const vantry::Hwnd frame = Starter().seams.createItemWindow(handle, title.c_str(), &made);
     if (ItemTable* groups = held.Table())
       if (const int i = FindItemByHandle(*groups, handle); i >= 0) groups->Entry(i).window = made;
     if (frame && runPrograms) {

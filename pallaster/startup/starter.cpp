@@ -24,6 +24,7 @@
 #include "common/context.h"
 #include "startup/first_start.h"
 #include "startup/item_dump.h"
+#include "startup/seams.h"
 #include "common/messages.h"
 #include "text/dbcs.h"
 #include "vantry/frame.h"
@@ -101,6 +102,7 @@ int StartUpSteps(const StartupSettings& settings) {
   StarterContext& sc = Starter();
   sc = StarterContext{};
   sc.quitAllowed = settings.quitAllowed ? 1 : 0;
+  InstallSeams(sc);
   SetReminimizePending(true);
   // The program's resources are data the window system looks up by identifier.
   RegisterProgramResources(CommandTable(), PullDownTable());
