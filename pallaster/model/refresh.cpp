@@ -218,7 +218,7 @@ int32_t ItemRefresh(vantry::Hwnd window, uint32_t handle, int initialFill, int r
   if (oldCopy) sc.scratchHeap->Free(oldCopy);
   ReleaseTitleList(titles);
 
-  sc.seams.itemsReplaced(client);
+  sc.seams.itemsReplaced(client);  // the view lays out and paints the new items
 
   // A group whose flags say protected makes its window's program menu refuse changes.
   if (ItemTable* groups = TableOfClient(sc.groupListClient)) {
