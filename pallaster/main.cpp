@@ -20,7 +20,7 @@
 #include "profile/profile.h"
 #include "model/refresh.h"
 #include "startup/options.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "startup/starter.h"
 #include "vantry/vantry.h"
 

@@ -13,11 +13,12 @@
 #include "host/host.h"
 #include "model/itemtable.h"
 #include "resources/resources.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/heap.h"
 #include "vantry/resources.h"
 #include "vantry/vantry.h"
 #include "views/icon/icon_view.h"
+#include "windows/commands.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct IconWindow {
     sc.iconHeight = vantry::QuerySysValue(vantry::SysValue::IconHeight);
     sc.borderWidth = vantry::QuerySysValue(vantry::SysValue::BorderWidth);
     sc.borderHeight = vantry::QuerySysValue(vantry::SysValue::BorderHeight);
-    pallaster::RegisterProgramResources();
+    pallaster::RegisterProgramResources(pallaster::CommandTable(), pallaster::PullDownTable());
     if (const auto* data = vantry::FindPointer(3)) sc.programIcon = gpi::IconFromData(*data);
     vantry::RegisterClass(hab, "IconBench", &PlainProc, 0, 0);
     vantry::CreateStruct cs;

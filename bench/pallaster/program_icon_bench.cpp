@@ -15,7 +15,7 @@
 #include "model/itemtable.h"
 #include "model/refresh.h"
 #include "programs/programs.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "startup/starter.h"
 #include "vantry/vantry.h"
 

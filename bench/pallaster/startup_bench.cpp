@@ -12,8 +12,8 @@
 #include "model/itemtable.h"
 #include "model/refresh.h"
 #include "programs/programs.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "startup/starter.h"
 #include "vantry/vantry.h"
 

@@ -13,7 +13,7 @@
 #include "fuzz_entries.h"
 #include "launch/parameters.h"
 #include "session/session.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "text/dbcs.h"
 #include "windows/file_drop.h"
 

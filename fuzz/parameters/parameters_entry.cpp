@@ -11,7 +11,7 @@
 #include "fuzz_entries.h"
 #include "kernel/codepage.h"
 #include "launch/parameters.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "text/dbcs.h"
 
 namespace fuzz {

@@ -5,11 +5,10 @@
 #include "gpi/font.h"
 #include "launch/minimize_on_use.h"
 #include "model/itemtable.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/desktop.h"
 #include "vantry/frame.h"
 #include "vantry/other_windows.h"
-#include "windows/item_window.h"
 
 namespace pallaster {
 
@@ -267,7 +266,7 @@ int Arrange(int kind) {
   const bool minimizeOnUse = groups && (groups->flags & kTableMinimizeOnUse);
   if (minimizeOnUse && sc.groupListFrame && !(vantry::QueryWindowStyle(sc.groupListFrame) & vantry::WS_MINIMIZED)) {
     // Its icon then goes to the slot nearest the lower right corner.
-    SetReminimizePending(true);
+    sc.seams.setReminimizePending(true);
     MinimizeFrame(sc.groupListFrame);
   }
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "vantry/dialog.h"
 #include "vantry/resources.h"
 #include "vantry/tasklist.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dialogs/shutdown_dialogs.h"
+#include "desktop/shutdown_dialogs.h"
 #include "model/itemtable.h"
-#include "resources/command_ids.h"
-#include "startup/context.h"
+#include "common/command_ids.h"
+#include "common/context.h"
 #include "vantry/desktop.h"
 #include "vantry/dialog.h"
 #include "vantry/frame.h"

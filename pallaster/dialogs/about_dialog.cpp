@@ -1,6 +1,6 @@
 #include "dialogs/about_dialog.h"
 
-#include "dialogs/dialog_menu.h"
+#include "common/dialog_menu.h"
 #include "vantry/dialog.h"
 
 namespace pallaster {

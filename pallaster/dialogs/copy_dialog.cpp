@@ -1,14 +1,14 @@
 #include "dialogs/copy_dialog.h"
 
-#include "dialogs/dialog_menu.h"
+#include "common/dialog_menu.h"
 #include "dialogs/fields.h"
 #include "dialogs/templates.h"
 #include "launch/current_item.h"
 #include "launch/details_buffer.h"
 #include "model/itemtable.h"
 #include "programs/programs.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "vantry/controls.h"
 #include "vantry/dialog.h"
 

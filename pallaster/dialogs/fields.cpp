@@ -4,7 +4,7 @@
 
 #include "profile/profile.h"
 #include "programs/programs.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "text/dbcs.h"
 #include "vantry/dialog.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "dialogs/dialog_menu.h"
+#include "common/dialog_menu.h"
 #include "dialogs/fields.h"
 #include "dialogs/position_dialog.h"
 #include "dialogs/templates.h"
@@ -15,8 +15,8 @@
 #include "model/settings.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "text/dbcs.h"
 #include "vantry/controls.h"
 #include "vantry/dialog.h"

@@ -5,13 +5,13 @@
 #include <optional>
 #include <span>
 
-#include "dialogs/dialog_menu.h"
+#include "common/dialog_menu.h"
 #include "dialogs/templates.h"
 #include "gpi/gpi.h"
 #include "gpi/icon.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/dialog.h"
 
 namespace pallaster {

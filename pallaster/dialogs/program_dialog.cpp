@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/dialog_menu.h"
+#include "common/dialog_menu.h"
 #include "dialogs/fields.h"
 #include "dialogs/position_dialog.h"
 #include "dialogs/program_checks.h"
@@ -19,8 +19,8 @@
 #include "model/itemtable.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "text/dbcs.h"
 #include "vantry/controls.h"
 #include "vantry/dialog.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "model/itemtable.h"
-#include "resources/command_ids.h"
+#include "common/command_ids.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {

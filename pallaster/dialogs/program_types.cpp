@@ -4,7 +4,7 @@
 
 #include "kernel/kernel.h"
 #include "programs/programs.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "text/dbcs.h"
 
 namespace pallaster {

@@ -1,6 +1,6 @@
 #include "launch/current_item.h"
 
-#include "startup/context.h"
+#include "common/context.h"
 #include "text/dbcs.h"
 
 namespace pallaster {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "kernel/kernel.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "text/dbcs.h"
 #include "vantry/vantry.h"
 

@@ -6,8 +6,8 @@
 
 #include "kernel/kernel.h"
 #include "session/dossession.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "text/dbcs.h"
 #include "vantry/desktop.h"
 #include "vantry/resources.h"

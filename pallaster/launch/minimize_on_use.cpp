@@ -4,7 +4,7 @@
 
 #include "model/itemtable.h"
 #include "profile/profile.h"
-#include "startup/context.h"
+#include "common/context.h"
 
 namespace pallaster {
 

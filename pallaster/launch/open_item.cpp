@@ -12,9 +12,8 @@
 #include "model/held_items.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
-#include "startup/context.h"
-#include "windows/item_window.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "vantry/frame.h"
 
 namespace pallaster {
@@ -53,7 +52,7 @@ void OpenGroup(vantry::Hwnd window, ItemTable& table, int index) {
     const uint32_t handle = e.handle;
     const bool runPrograms = e.itemFlags & programs::kFlagRunOnOpen;
     uint32_t made = 0;
-    const vantry::Hwnd frame = CreateItemWindow(handle, title.c_str(), &made);
+    const vantry::Hwnd frame = Starter().seams.createItemWindow(handle, title.c_str(), &made);
     if (ItemTable* groups = held.Table())
       if (const int i = FindItemByHandle(*groups, handle); i >= 0) groups->Entry(i).window = made;
     // Nothing is started from a profile whose check (begun at its open) finds it damaged.

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/dialog_menu.h"
+#include "common/dialog_menu.h"
 #include "launch/parameters.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "text/dbcs.h"
 #include "vantry/controls.h"
 #include "vantry/dialog.h"

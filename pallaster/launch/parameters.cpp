@@ -7,7 +7,7 @@
 
 #include "kernel/kernel.h"
 #include "launch/inserted_names.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "text/dbcs.h"
 
 namespace pallaster {

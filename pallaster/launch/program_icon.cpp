@@ -16,7 +16,7 @@
 #include "launch/theme_icon.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "text/dbcs.h"
 #include "xdg/xdg.h"
 

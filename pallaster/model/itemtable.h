@@ -12,7 +12,7 @@
 #include <span>
 
 #include "gpi/gpi.h"
-#include "resources/command_ids.h"
+#include "common/command_ids.h"
 #include "vantry/heap.h"
 #include "vantry/vantry.h"
 

@@ -8,8 +8,8 @@
 #include "model/refresh.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 
 namespace pallaster {
 

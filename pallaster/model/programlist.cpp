@@ -1,6 +1,6 @@
 #include "model/programlist.h"
 
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/frame.h"
 
 namespace pallaster {

@@ -8,13 +8,10 @@
 #include "gpi/text.h"
 #include "model/programlist.h"
 #include "programs/programs.h"
-#include "startup/context.h"
-#include "windows/item_window.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "text/dbcs.h"
 #include "vantry/frame.h"
-#include "views/icon/icon_view.h"
-#include "views/list/list_view.h"
 
 namespace pallaster {
 
@@ -78,7 +75,7 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
     window = groups->Entry(i).window;
     // The task-list entry follows the group's title as the group list now holds it.
     if (ItemTable* own = TableOfFrame(window); own && own->taskListEntry)
-      SetTaskListTitle(own->taskListEntry, GroupWindowTitle(groups->Entry(i).title));
+      sc.seams.setTaskListTitle(own->taskListEntry, GroupWindowTitle(groups->Entry(i).title));
   }
 
   const vantry::Hwnd client = vantry::FrameControl(window, vantry::FID_CLIENT);
@@ -222,14 +219,7 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
   if (oldCopy) sc.scratchHeap->Free(oldCopy);
   ReleaseTitleList(titles);
 
-  // The Icon view keeps where its items are and places only the new ones.
-  if (table->viewMode == kViewIcon) LayoutIcons(client, table, nullptr, false);
-  vantry::InvalidateRect(client, nullptr, false);
-  if (table->viewMode == kViewName || table->viewMode == kViewText) {
-    // The list's scroll range and focus frame follow the new items.
-    ShowFocusFrame(client, *table);
-    UpdateScrollBar(client, *table);
-  }
+  sc.seams.itemsReplaced(client);  // the view lays out and paints the new items
 
   // A group whose flags say protected makes its window's program menu refuse changes.
   if (ItemTable* groups = TableOfClient(sc.groupListClient)) {
@@ -245,7 +235,7 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
     const std::string title = table->Entry(pending).title;
     uint32_t frame = 0;
     const TableHandle held(client);
-    if (CreateItemWindow(groupHandle, title.c_str(), &frame)) {
+    if (sc.seams.createItemWindow(groupHandle, title.c_str(), &frame)) {
       if (ItemTable* now = held.Table()) {
         const int i = FindItemByHandle(*now, groupHandle);
         if (i >= 0) now->Entry(i).window = frame;

@@ -2,8 +2,8 @@
 
 #include "base/little_endian.h"
 #include "model/itemtable.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "vantry/frame.h"
 
 namespace pallaster {

@@ -1,12 +1,13 @@
 // Menus 1 (the group list window) and 2 (group windows) and their accelerator tables, built from
-// the command table: here is only which menu shows which commands, in what order.
+// the command table's rows they are given: here is only which menu shows which commands, in what
+// order.
 #include <span>
 
-#include "resources/command_ids.h"
+#include "common/command_ids.h"
+#include "common/command_table.h"
 #include "resources/resources.h"
 #include "vantry/resources.h"
 #include "vantry/vantry.h"
-#include "windows/command_table.h"
 
 namespace pallaster {
 
@@ -53,13 +54,14 @@ MenuItemTemplate Item(uint16_t id, std::string_view text, uint16_t style) {
   return i;
 }
 
-vantry::MenuTemplate BuildMenu(std::span<const PullDownLayout> layout) {
+vantry::MenuTemplate BuildMenu(std::span<const PullDownLayout> layout, std::span<const CommandInfo> commands,
+                              std::span<const PullDownInfo> pullDowns) {
   vantry::MenuTemplate menu;
   for (const PullDownLayout& p : layout) {
-    const PullDownInfo* pull = FindPullDown(p.id);
+    const PullDownInfo* pull = FindPullDown(pullDowns, p.id);
     MenuItemTemplate m = Item(p.id, pull ? pull->text : "", vantry::MIS_TEXT | vantry::MIS_SUBMENU);
     for (const MenuSlot& slot : p.items) {
-      const CommandInfo* c = slot.command ? FindCommand(slot.command) : nullptr;
+      const CommandInfo* c = slot.command ? FindCommand(commands, slot.command) : nullptr;
       m.submenu.push_back(Item(slot.command, c ? c->text : "", slot.style));
     }
     menu.items.push_back(std::move(m));
@@ -67,9 +69,9 @@ vantry::MenuTemplate BuildMenu(std::span<const PullDownLayout> layout) {
   return menu;
 }
 
-vantry::AccelTable BuildAccelTable(uint8_t table) {
+vantry::AccelTable BuildAccelTable(std::span<const CommandInfo> commands, uint8_t table) {
   vantry::AccelTable keys;
-  for (const CommandInfo& c : CommandTable())
+  for (const CommandInfo& c : commands)
     if (c.key.vk && (c.key.tables & table))
       keys.entries.push_back({static_cast<uint16_t>(vantry::AF_VIRTUALKEY | c.key.modifiers), c.key.vk, c.id});
   return keys;
@@ -77,16 +79,16 @@ vantry::AccelTable BuildAccelTable(uint8_t table) {
 
 }  // namespace
 
-void RegisterMenusAndAccelerators() {
-  vantry::RegisterMenu(kGroupListResource, BuildMenu(kMenu1));
-  vantry::RegisterMenu(kGroupWindowResource, BuildMenu(kMenu2));
-  vantry::RegisterAccelTable(kGroupListResource, BuildAccelTable(kKeysGroupList));
-  vantry::RegisterAccelTable(kGroupWindowResource, BuildAccelTable(kKeysGroupWindow));
+void RegisterMenusAndAccelerators(std::span<const CommandInfo> commands, std::span<const PullDownInfo> pullDowns) {
+  vantry::RegisterMenu(kGroupListResource, BuildMenu(kMenu1, commands, pullDowns));
+  vantry::RegisterMenu(kGroupWindowResource, BuildMenu(kMenu2, commands, pullDowns));
+  vantry::RegisterAccelTable(kGroupListResource, BuildAccelTable(commands, kKeysGroupList));
+  vantry::RegisterAccelTable(kGroupWindowResource, BuildAccelTable(commands, kKeysGroupWindow));
 }
 
-bool RegisterProgramResources() {
+bool RegisterProgramResources(std::span<const CommandInfo> commands, std::span<const PullDownInfo> pullDowns) {
   RegisterStringTable();
-  RegisterMenusAndAccelerators();
+  RegisterMenusAndAccelerators(commands, pullDowns);
   return RegisterPointers();
 }
 

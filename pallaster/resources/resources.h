@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_table.h"
+
 namespace pallaster {
 
 struct StringResource {
@@ -17,13 +19,15 @@ struct StringResource {
 std::span<const StringResource> StringTable();
 
 void RegisterStringTable();
-void RegisterMenusAndAccelerators();
+// Menus 1 and 2 and their accelerator tables, from the item windows' command rows (the windows
+// give them: CommandTable() and PullDownTable()).
+void RegisterMenusAndAccelerators(std::span<const CommandInfo> commands, std::span<const PullDownInfo> pullDowns);
 // Converts the pointer drawings to the pointer format and registers them; false when one of them
 // does not convert.
 bool RegisterPointers();
 // The pointer-format bytes of pointer id (1 to 10); empty for another id.
 std::vector<uint8_t> PointerData(uint16_t id);
-bool RegisterProgramResources();
+bool RegisterProgramResources(std::span<const CommandInfo> commands, std::span<const PullDownInfo> pullDowns);
 
 // Resource identifiers of the two kinds of item window (menu, accelerator table and icon).
 inline constexpr uint16_t kGroupListResource = 1;

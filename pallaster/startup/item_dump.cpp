@@ -1,7 +1,7 @@
 #include "startup/item_dump.h"
 
 #include "automation/automation.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "windows/item_window.h"
 #include "vantry/frame.h"
 #include "views/icon/icon_view.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <system_error>
 
-#include "dialogs/shutdown_dialogs.h"
+#include "desktop/shutdown_dialogs.h"
 #include "dialogs/templates.h"
 #include "gpi/font.h"
 #include "help/help.h"
@@ -21,22 +21,22 @@
 #include "programs/programs.h"
 #include "resources/help/help_table.h"
 #include "resources/resources.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "startup/first_start.h"
 #include "startup/item_dump.h"
-#include "startup/messages.h"
+#include "startup/seams.h"
+#include "common/messages.h"
 #include "text/dbcs.h"
 #include "vantry/frame.h"
 #include "vantry/resources.h"
 #include "views/icon/icon_view.h"
+#include "windows/commands.h"
 #include "windows/item_window.h"
 
 namespace pallaster {
 
 namespace {
 
-// Pallaster's one instance in the process.
-StarterContext gStarter;
 
 constexpr size_t kTextSlot = 260;
 
@@ -57,13 +57,13 @@ bool TakeInstanceLock(const std::string& profilePath) {
     ::close(fd);
     return false;
   }
-  gStarter.instanceLock = fd;
+  Starter().instanceLock = fd;
   return true;
 }
 
 void ReleaseInstanceLock() {
-  if (gStarter.instanceLock >= 0) ::close(gStarter.instanceLock);
-  gStarter.instanceLock = -1;
+  if (Starter().instanceLock >= 0) ::close(Starter().instanceLock);
+  Starter().instanceLock = -1;
 }
 
 int CannotStart() {
@@ -92,36 +92,24 @@ std::string CurrentDriveAndDirectory() {
 
 uint16_t ReadMinimizeOnRun() {
   uint8_t b[2] = {};
-  auto n = gStarter.profile ? gStarter.profile->ReadBinary("VY_ProgramStarter", "MinimizeOnRun", b) : std::nullopt;
+  auto n = Starter().profile ? Starter().profile->ReadBinary("VY_ProgramStarter", "MinimizeOnRun", b) : std::nullopt;
   return n && *n == 2 && (b[0] | b[1]) ? 8 : 0;
 }
 
 }  // namespace
-
-StarterContext& Starter() { return gStarter; }
-
-const gpi::IconPtr& DefaultIconFor(uint8_t type) {
-  const StarterContext& sc = gStarter;
-  switch (type) {
-    case programs::kTypeGroup: return sc.groupIcon;
-    case programs::kTypeWindowedText: return sc.windowedTextIcon;
-    case programs::kTypeVantry: return sc.vantryIcon;
-    case programs::kTypeDosFullScreen: return sc.dosIcon;
-    default: return sc.programIcon;
-  }
-}
 
 std::string InstanceLockPath(const std::string& profilePath) { return profilePath + ".lock"; }
 
 namespace {
 
 int StartUpSteps(const StartupSettings& settings) {
-  StarterContext& sc = gStarter;
+  StarterContext& sc = Starter();
   sc = StarterContext{};
   sc.quitAllowed = settings.quitAllowed ? 1 : 0;
+  InstallSeams(sc);
   SetReminimizePending(true);
   // The program's resources are data the window system looks up by identifier.
-  RegisterProgramResources();
+  RegisterProgramResources(CommandTable(), PullDownTable());
   RegisterParameterDialogs();
   RegisterShutdownDialogs();
   RegisterDialogTemplates();
@@ -176,7 +164,7 @@ int StartUpSteps(const StartupSettings& settings) {
       !vantry::RegisterClass(sc.anchor, kFakeDesktopClass, &FAKEDESKTOPWNDPROC, 0, 0))
     return CannotStart();
   // 14: help is optional: without the instance the program runs on, and help commands do nothing.
-  help::RegisterHelpTable(850, PallasterHelpTable());
+  help::RegisterHelpTable(850, PallasterHelpTable(CommandTable(), PullDownTable()));
   sc.helpInstance = help::CreateHelpInstance({nullptr, 850, sc.helpTitle, "C:\\ELVANE\\HELP\\TOLMARH.HLP"});
 
   sc.highlightText = vantry::QuerySysColor(vantry::SysColor::HighlightForeground);  // 15
@@ -239,7 +227,7 @@ int StartUp(const StartupSettings& settings) {
     return StartUpSteps(settings);
   } catch (const std::exception&) {
   }
-  if (!gStarter.anchor || !gStarter.queue) return 0;  // no window system to tell it with
+  if (!Starter().anchor || !Starter().queue) return 0;  // no window system to tell it with
   try {
     CannotStart();
   } catch (const std::exception&) {
@@ -248,7 +236,7 @@ int StartUp(const StartupSettings& settings) {
 }
 
 void MessageLoop() {
-  StarterContext& sc = gStarter;
+  StarterContext& sc = Starter();
   for (;;) {
     vantry::QMsg m;
     while (vantry::GetMsg(sc.anchor, m))
@@ -258,7 +246,7 @@ void MessageLoop() {
 }
 
 void ExitSequence() {
-  StarterContext& sc = gStarter;
+  StarterContext& sc = Starter();
   if (sc.helpInstance) help::DestroyHelpInstance(sc.helpInstance);
   sc.helpInstance = 0;
   UnregisterStarter();

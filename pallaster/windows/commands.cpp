@@ -15,10 +15,10 @@
 #include "launch/open_item.h"
 #include "model/settings.h"
 #include "programs/programs.h"
-#include "startup/context.h"
-#include "windows/command_table.h"
+#include "common/context.h"
+#include "common/command_table.h"
 #include "windows/item_window.h"
-#include "startup/messages.h"
+#include "common/messages.h"
 #include "windows/system_menu.h"
 #include "vantry/dialog.h"
 #include "vantry/frame.h"
@@ -218,17 +218,7 @@ constexpr PullDownInfo kPullDowns[] = {
 std::span<const CommandInfo> CommandTable() { return kCommands; }
 std::span<const PullDownInfo> PullDownTable() { return kPullDowns; }
 
-const CommandInfo* FindCommand(uint16_t id) {
-  for (const CommandInfo& c : kCommands)
-    if (c.id == id) return &c;
-  return nullptr;
-}
-
-const PullDownInfo* FindPullDown(uint16_t id) {
-  for (const PullDownInfo& p : kPullDowns)
-    if (p.id == id) return &p;
-  return nullptr;
-}
+const CommandInfo* FindCommand(uint16_t id) { return FindCommand(kCommands, id); }
 
 bool CommandAllowedWhenMinimized(uint16_t command) {
   const CommandInfo* c = FindCommand(command);

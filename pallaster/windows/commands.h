@@ -2,11 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "common/command_table.h"
 #include "model/itemtable.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {
+
+// The item windows' command table (commands.cpp, beside the handlers).
+std::span<const CommandInfo> CommandTable();
+std::span<const PullDownInfo> PullDownTable();
+// The row of a command of the table; nullptr for a number that is none.
+const CommandInfo* FindCommand(uint16_t id);
 
 // Whether a command still acts while the window's frame is minimized (the command table says so:
 // Cascade and Tile only).

@@ -2,10 +2,10 @@
 #include "windows/cover_window.h"
 
 #include "desktop/shutdown.h"
-#include "dialogs/shutdown_dialogs.h"
+#include "desktop/shutdown_dialogs.h"
 #include "launch/dos.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "vantry/dialog.h"
 #include "windows/item_window.h"
 

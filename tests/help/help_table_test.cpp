@@ -5,6 +5,7 @@
 
 #include "help/help.h"
 #include "resources/help/help_table.h"
+#include "windows/commands.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct Lookup {
 };
 
 TEST(HelpTable, LooksUpControlsMenuItemsAndMessages) {
-  help::HelpTable t = pallaster::PallasterHelpTable();
+  help::HelpTable t = pallaster::PallasterHelpTable(pallaster::CommandTable(), pallaster::PullDownTable());
   const Lookup cases[] = {
       {"path field of the program properties dialog", 1002, 104, 27},
       {"Help button of the copy program dialog", 1003, 3, 19},
@@ -32,7 +33,7 @@ TEST(HelpTable, LooksUpControlsMenuItemsAndMessages) {
 }
 
 TEST(HelpTable, MessageBoxesFindTheirPanelThroughTheirIdentifier) {
-  help::HelpTable t = pallaster::PallasterHelpTable();
+  help::HelpTable t = pallaster::PallasterHelpTable(pallaster::CommandTable(), pallaster::PullDownTable());
   const std::pair<uint16_t, uint16_t> messages[] = {{206, 501}, {222, 502}, {264, 504}, {8, 537}, {263, 540}};
   for (auto [id, panel] : messages) {
     const help::HelpTableRow* row = t.FindRow(id);
@@ -47,7 +48,7 @@ TEST(HelpTable, EveryPanelTheTableNamesIsInTheHelpFile) {
   std::string error;
   auto file = help::ReadHelpFile(PALLASTER_HELP_FILE, &error);
   ASSERT_TRUE(file) << error;
-  help::HelpTable t = pallaster::PallasterHelpTable();
+  help::HelpTable t = pallaster::PallasterHelpTable(pallaster::CommandTable(), pallaster::PullDownTable());
   std::set<uint16_t> named = {0, 193};  // help for help; the keys help Pallaster answers
   for (const auto& row : t.rows) {
     named.insert(row.extendedPanel);

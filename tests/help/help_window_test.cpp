@@ -13,6 +13,7 @@
 #include "vantry/frame.h"
 #include "vantry/menu.h"
 #include "vantry/scrollbar.h"
+#include "windows/commands.h"
 
 using namespace vantry;
 using namespace vantry_test;
@@ -65,7 +66,7 @@ class HelpWindowTest : public EngineTest {
     menu.items.push_back(Item(500, "~Help", {Item(501, "~Help for help..."), Item(502, "~Extended help..."),
                                              Item(503, "~Keys help..."), Item(504, "Help ~index...")}));
     RegisterMenu(1, menu);
-    table_ = pallaster::PallasterHelpTable();
+    table_ = pallaster::PallasterHelpTable(pallaster::CommandTable(), pallaster::PullDownTable());
     hi_ = help::CreateHelpInstance({&table_, 0, "Pallaster Help", PALLASTER_HELP_FILE});
     ASSERT_NE(hi_, 0u);
   }

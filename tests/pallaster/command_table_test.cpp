@@ -11,7 +11,7 @@
 #include "resources/help/help_table.h"
 #include "resources/resources.h"
 #include "vantry/resources.h"
-#include "windows/command_table.h"
+#include "windows/commands.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ TEST(CommandTable, MenusAndAcceleratorsAreThoseTheWindowsHaveAlwaysHad) {
   using namespace vantry;
   pallaster_test::HeadlessEngine engine;
   ASSERT_TRUE(engine.Started());
-  ASSERT_TRUE(pallaster::RegisterProgramResources());
+  ASSERT_TRUE(pallaster::RegisterProgramResources(pallaster::CommandTable(), pallaster::PullDownTable()));
   ASSERT_TRUE(FindMenu(1) && FindMenu(2));
   EXPECT_EQ(Dump(*FindMenu(1)), kMenu1);
   EXPECT_EQ(Dump(*FindMenu(2)), kMenu2);
@@ -144,7 +144,7 @@ TEST(CommandTable, MenusAndAcceleratorsAreThoseTheWindowsHaveAlwaysHad) {
 }
 
 TEST(CommandTable, EveryMenuItemHasTheHelpPanelItAlwaysHad) {
-  const help::HelpTable t = pallaster::PallasterHelpTable();
+  const help::HelpTable t = pallaster::PallasterHelpTable(pallaster::CommandTable(), pallaster::PullDownTable());
   // Every identifier of both menus; 0 where the item has no panel of its own (the window's
   // extended help answers instead).
   const std::pair<uint16_t, uint16_t> panels[] = {

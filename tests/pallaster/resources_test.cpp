@@ -7,6 +7,7 @@
 #include "gpi/icon.h"
 #include "headless_engine.h"
 #include "resources/resources.h"
+#include "windows/commands.h"
 #include "vantry/resources.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::set<uint16_t> Commands(const vantry::MenuTemplate& menu) {
 TEST(Menus, EveryAcceleratorNamesACommandOfItsWindowsMenu) {
   pallaster_test::HeadlessEngine engine;
   ASSERT_TRUE(engine.Started());
-  ASSERT_TRUE(pallaster::RegisterProgramResources());
+  ASSERT_TRUE(pallaster::RegisterProgramResources(pallaster::CommandTable(), pallaster::PullDownTable()));
   for (uint16_t id : {pallaster::kGroupListResource, pallaster::kGroupWindowResource}) {
     const vantry::MenuTemplate* menu = vantry::FindMenu(id);
     const vantry::AccelTable* keys = vantry::FindAccelTable(id);

@@ -5,7 +5,7 @@
 
 #include "desktop/shutdown.h"
 #include "desktop_fixture.h"
-#include "dialogs/shutdown_dialogs.h"
+#include "desktop/shutdown_dialogs.h"
 #include "profile/profile.h"
 #include "vantry/dialog.h"
 #include "vantry/menu.h"

@@ -4,7 +4,7 @@
 
 #include "dialog_fixture.h"
 #include "dialogs/templates.h"
-#include "startup/context.h"
+#include "common/context.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "launch/current_item.h"
 #include "model/refresh.h"
 #include "profile/profile.h"
-#include "startup/context.h"
+#include "common/context.h"
 
 namespace {
 

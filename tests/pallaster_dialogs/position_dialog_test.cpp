@@ -8,7 +8,7 @@
 #include "dialogs/templates.h"
 #include "launch/details_buffer.h"
 #include "profile/profile.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/frame.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "launch/current_item.h"
 #include "model/itemtable.h"
 #include "model/refresh.h"
-#include "startup/context.h"
+#include "common/context.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "dialogs/templates.h"
 #include "host/file_drop.h"
 #include "launch/current_item.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/frame.h"
 #include "views/list/list_view.h"
 

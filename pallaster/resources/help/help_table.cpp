@@ -2,11 +2,9 @@
 
 #include <utility>
 
-#include "windows/command_table.h"
-
 namespace pallaster {
 
-help::HelpTable PallasterHelpTable() {
+help::HelpTable PallasterHelpTable(std::span<const CommandInfo> commands, std::span<const PullDownInfo> pullDowns) {
   help::HelpTable t;
   t.rows = {
       // window or dialog, subtable, extended-help panel
@@ -45,11 +43,11 @@ help::HelpTable PallasterHelpTable() {
       {822, {{1, 24}, {2, 24}, {8, 24}, {258, 24}}},
       {820, {}},
   };
-  // The menu items of both window kinds, from the command table.
+  // The menu items of both window kinds, from the command rows.
   std::vector<help::HelpSubitem>& menus = t.subtables[810];
-  for (const PullDownInfo& p : PullDownTable())
+  for (const PullDownInfo& p : pullDowns)
     if (p.helpPanel) menus.push_back({p.id, p.helpPanel});
-  for (const CommandInfo& c : CommandTable())
+  for (const CommandInfo& c : commands)
     if (c.helpPanel) menus.push_back({c.id, c.helpPanel});
   return t;
 }

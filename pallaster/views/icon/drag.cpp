@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "kernel/sharedmem.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/resources.h"
 #include "vantry/tasklist.h"
 #include "views/icon/icon_internal.h"

@@ -1,7 +1,7 @@
 // The drag picture: the dragged icon and the move or copy pointer, drawn straight on the screen
 // over a saved background. When the old and new places overlap, the step is composed off screen and
 // written in one transfer, so the picture moves without flicker.
-#include "startup/context.h"
+#include "common/context.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"
 

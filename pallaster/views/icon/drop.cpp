@@ -3,8 +3,8 @@
 #include "kernel/sharedmem.h"
 #include "launch/details_buffer.h"
 #include "programs/programs.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"
 

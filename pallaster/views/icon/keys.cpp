@@ -5,7 +5,7 @@
 
 #include "kernel/codepage.h"
 #include "launch/open_item.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/frame.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "gpi/text.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/frame.h"
 #include "vantry/scrollbar.h"
 #include "views/bar_scale.h"

@@ -1,6 +1,6 @@
 // The grid measures of the Icon view, from the "Helv" 8-point label font when the display has it.
 #include "gpi/font.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"
 

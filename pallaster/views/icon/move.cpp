@@ -1,6 +1,6 @@
 // Moving one icon: what lay under it is repainted, it is drawn at its new place in its order, and
 // the overlap counts and extents follow.
-#include "startup/context.h"
+#include "common/context.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "gpi/text.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"
 #include "views/list/list_view.h"

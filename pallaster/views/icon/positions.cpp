@@ -5,9 +5,9 @@
 
 #include "model/settings.h"
 #include "profile/profile.h"
-#include "resources/command_ids.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/command_ids.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "vantry/frame.h"
 #include "vantry/menu.h"
 #include "views/icon/icon_internal.h"

@@ -1,5 +1,5 @@
 // The Icon view's two scroll bars: shown only while the workspace does not fit the window.
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/frame.h"
 #include "vantry/scrollbar.h"
 #include "views/bar_scale.h"

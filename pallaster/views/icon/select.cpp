@@ -1,7 +1,7 @@
 // Selection and the mouse in the Icon view: hit-testing in chain order, selecting (which brings an
 // item to the front), and tracking a pressed button until it becomes a drag.
 #include "launch/open_item.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"
 

@@ -10,8 +10,8 @@
 #include "model/order.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
-#include "startup/context.h"
-#include "startup/messages.h"
+#include "common/context.h"
+#include "common/messages.h"
 #include "views/list/list_internal.h"
 #include "views/list/list_view.h"
 

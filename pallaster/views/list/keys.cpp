@@ -3,7 +3,7 @@
 
 #include "kernel/codepage.h"
 #include "launch/open_item.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "views/list/list_internal.h"
 #include "views/list/list_view.h"
 

@@ -2,7 +2,7 @@
 // scrolling towards a pointer outside the window), opening on the release after a double click,
 // and dragging an item with button 2 to another place or another window.
 #include "launch/open_item.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "views/list/list_internal.h"
 #include "views/list/list_view.h"
 

@@ -1,7 +1,7 @@
 // Painting of the list views: the rows, the selected item's highlight and the focus frame, a
 // halftone frame (the window's text cursor) over the selected title.
 #include "gpi/text.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "views/list/list_internal.h"
 #include "views/list/list_view.h"
 

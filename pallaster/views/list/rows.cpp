@@ -2,7 +2,7 @@
 // between items a point names.
 #include <cstdlib>
 
-#include "startup/context.h"
+#include "common/context.h"
 #include "views/list/list_internal.h"
 #include "views/list/list_view.h"
 

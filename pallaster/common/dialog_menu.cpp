@@ -1,4 +1,4 @@
-#include "dialogs/dialog_menu.h"
+#include "common/dialog_menu.h"
 
 #include "vantry/frame.h"
 #include "vantry/menu.h"

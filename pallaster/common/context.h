@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "common/seams.h"
 #include "gpi/icon.h"
 #include "text/dbcs.h"
 #include "vantry/heap.h"
@@ -68,6 +69,8 @@ struct StarterContext {
   char pendingGroupName[61] = {};
   // The group list window, started minimized, still has to go to its corner once it shows.
   bool reminimizePending = true;
+  // What the lower layers ask of the upper ones; start-up installs them.
+  LayerSeams seams;
 };
 
 StarterContext& Starter();

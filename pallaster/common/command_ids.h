@@ -1,5 +1,5 @@
 // The numbers of the item windows' commands and pull-down menus. Menus, accelerator tables, the
-// help table and the dispatch all take them from here (the rows are in windows/command_table.cpp);
+// help table and the dispatch all take them from here (the rows are in windows/commands.cpp);
 // the numbers themselves are fixed: stored records ("CurrentView") and help files depend on them.
 #pragma once
 

@@ -1,12 +1,12 @@
-#include "dialogs/shutdown_dialogs.h"
+#include "desktop/shutdown_dialogs.h"
 
 #include <string>
 
 #include "desktop/save.h"
-#include "dialogs/dialog_menu.h"
+#include "common/dialog_menu.h"
 #include "kernel/kernel.h"
 #include "profile/profile.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/controls.h"
 #include "vantry/desktop.h"
 #include "vantry/dialog.h"

@@ -1,13 +1,14 @@
-// The item windows' commands as one table: each command's menu text, accelerator key, help panel
-// and handler in one row. The menus and accelerator tables (resources/menus.cpp), the help table
-// (resources/help/help_table.cpp) and DispatchCommand are built from it.
+// The rows of the item windows' command table: each command's menu text, accelerator key, help
+// panel and handler in one row. The rows themselves sit beside their handlers (windows/commands.cpp);
+// the menus and accelerator tables (resources/menus.cpp) and the help table
+// (resources/help/help_table.cpp) are built from the rows they are given, DispatchCommand from its own.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "resources/command_ids.h"
+#include "common/command_ids.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {
@@ -47,11 +48,8 @@ struct PullDownInfo {
   uint16_t helpPanel;
 };
 
-// Defined in commands.cpp, beside the handlers.
-std::span<const CommandInfo> CommandTable();
-std::span<const PullDownInfo> PullDownTable();
-// The row of a command; nullptr for a number that is none.
-const CommandInfo* FindCommand(uint16_t id);
-const PullDownInfo* FindPullDown(uint16_t id);
+// The row of a command or pull-down among rows; nullptr for a number that is none.
+const CommandInfo* FindCommand(std::span<const CommandInfo> rows, uint16_t id);
+const PullDownInfo* FindPullDown(std::span<const PullDownInfo> rows, uint16_t id);
 
 }  // namespace pallaster

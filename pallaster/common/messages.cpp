@@ -1,9 +1,9 @@
-#include "startup/messages.h"
+#include "common/messages.h"
 
 #include <array>
 #include <mutex>
 
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/dialog.h"
 #include "vantry/resources.h"
 
