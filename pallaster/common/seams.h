@@ -12,6 +12,8 @@
 
 namespace pallaster {
 
+struct ItemEntry;
+
 struct LayerSeams {
   // windows/: makes the window of a group (CreateItemWindow); answers the frame, 0 on failure.
   vantry::Hwnd (*createItemWindow)(uint32_t handle, const char* name, uint32_t* out) =
@@ -24,6 +26,9 @@ struct LayerSeams {
   // views/: a refresh replaced the client's items; its view lays them out and shows them again
   // (ShowReplacedItems).
   void (*itemsReplaced)(vantry::Hwnd client) = [](vantry::Hwnd) {};
+  // views/: a refresh gave an item a new title; its Icon view title rectangle becomes empty where the
+  // old title was (EmptyTitleWhereItWas).
+  void (*titleChanged)(const ItemEntry& old, ItemEntry& now) = [](const ItemEntry&, ItemEntry&) {};
 };
 
 }  // namespace pallaster

@@ -5,7 +5,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "startup/context.h"
+#include "common/context.h"
 #include "vantry/frame.h"
 
 namespace pallaster {

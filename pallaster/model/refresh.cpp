@@ -147,10 +147,7 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
       ItemEntry& oe = old[o];
       e.iconRect = oe.iconRect;
       if (!oe.title || text::compareBytes(oe.title, e.title) != 0) {
-        // Emptied where the old title put it (measured with that title if it was left for later).
-        gpi::Rect r = TitleRect(oe);
-        r.xRight = r.xLeft;
-        SetTitleRect(e, r);
+        sc.seams.titleChanged(oe, e);  // emptied where the old title put it
         if (oe.window && vantry::IsWindow(oe.window)) vantry::SetWindowText(oe.window, GroupWindowTitle(e.title));
       } else {
         e.titleBox = oe.titleBox;  // the same title: its size, measured or not, holds

@@ -1,5 +1,6 @@
 #include "startup/seams.h"
 
+#include "views/icon/icon_view.h"
 #include "views/replaced_items.h"
 #include "windows/item_window.h"
 
@@ -10,6 +11,7 @@ void InstallSeams(StarterContext& sc) {
   sc.seams.setTaskListTitle = &SetTaskListTitle;
   sc.seams.setReminimizePending = &SetReminimizePending;
   sc.seams.itemsReplaced = &ShowReplacedItems;
+  sc.seams.titleChanged = &EmptyTitleWhereItWas;
 }
 
 }  // namespace pallaster

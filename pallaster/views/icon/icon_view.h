@@ -54,6 +54,9 @@ const gpi::Ps& LabelMeasureSpace();
 // The item's title rectangle, measured now when the layout left that for later.
 const gpi::Rect& TitleRect(const ItemEntry& entry);
 void SetTitleRect(ItemEntry& entry, const gpi::Rect& r);
+// A retitled item's rectangle: empty, where the old title put it, so that the next layout measures
+// the new title there.
+void EmptyTitleWhereItWas(const ItemEntry& old, ItemEntry& now);
 // Whether the rectangle is still to be measured (for tests and the benchmarks).
 bool TitleLeftForLater(const ItemEntry& entry);
 // On (the default): layouts leave the measuring of titles until their rectangles are read. Off:

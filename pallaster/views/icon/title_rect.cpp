@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gpi/text.h"
-#include "startup/context.h"
+#include "common/context.h"
 #include "views/icon/icon_internal.h"
 #include "views/icon/icon_view.h"
 
@@ -56,6 +56,12 @@ void SetTitleRect(ItemEntry& e, const gpi::Rect& r) {
 }
 
 bool TitleLeftForLater(const ItemEntry& e) { return Access::Later(e); }
+
+void EmptyTitleWhereItWas(const ItemEntry& old, ItemEntry& now) {
+  gpi::Rect r = TitleRect(old);  // measured with the old title if it was left for later
+  r.xRight = r.xLeft;
+  SetTitleRect(now, r);
+}
 
 void SetTitleMeasuringDeferred(bool on) { gDeferred = on; }
 
