@@ -241,13 +241,16 @@ bool ProgramListService::WriteOrder(ProgramHandle group, const std::vector<Progr
 
 ErrorOr<ProgramListService::TitleCount> ProgramListService::QueryTitles(ProgramHandle group, std::span<uint8_t> buffer) {
   std::lock_guard guard(store_.Mutex());
-  std::optional<TitleAnswer> sized = std::move(sizedTitles_);
-  sizedTitles_.reset();
-  if (sized && sized->group == group && !buffer.empty()) {
-    if (buffer.size() < sized->bytes.size()) return Error::BufferTooSmall;
-    std::memcpy(buffer.data(), sized->bytes.data(), sized->bytes.size());
-    return TitleCount{static_cast<uint32_t>(sized->bytes.size()), sized->count};
+  // The answer a sizing call (an empty buffer) kept is good for the next call alone.
+  if (sizedTitles_ && sizedTitles_->group == group && !buffer.empty()) {
+    const std::vector<uint8_t> bytes = std::move(sizedTitles_->bytes);
+    const uint32_t keptCount = sizedTitles_->count;
+    sizedTitles_.reset();
+    if (buffer.size() < bytes.size()) return Error::BufferTooSmall;
+    std::memcpy(buffer.data(), bytes.data(), bytes.size());
+    return TitleCount{static_cast<uint32_t>(bytes.size()), keptCount};
   }
+  sizedTitles_.reset();
   // The rows with their titles in one block, then the order they are answered in.
   struct Row {
     ProgramHandle handle;
