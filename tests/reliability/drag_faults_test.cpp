@@ -177,13 +177,7 @@ TEST_F(DragRemoveFault, AMoveWhoseOldProgramCannotBeRemovedShows207AndLeavesACop
 // part of the lock's transaction, which the failed commit rolls back): the move answers "not
 // written", as for a failed write. Each write of the profile fails in turn, so that every step of
 // the move meets the full disk once; whatever the move answers is what the profile holds.
-class MoveCommitFault : public DragFaults {
- protected:
-  void BeforeStart() override {
-    startOptions_.writeFault = [this] { return allowance_.fetch_sub(1) <= 0; };
-  }
-  std::atomic<int> allowance_{INT_MAX};
-};
+class MoveCommitFault : public DragRemoveFault {};
 
 TEST_F(MoveCommitFault, AMoveAnswersWrittenOnlyWhenItsOrderIsStored) {
   ASSERT_NO_FATAL_FAILURE(Open());
