@@ -107,7 +107,7 @@ Error ProgramVerdict(const std::optional<ProgramDefinition>& def, std::initializ
 }
 
 void OrderRecord(Fixture& f, std::span<const uint8_t> data) {
-  Require(f.Store().WriteBinary(OrderAppName(f.Group()), kOrderKey, data), "anyone may write the order record");
+  Require(f.Store().WriteBinary(OrderAppName(f.Group()), kOrderKey, data).Ok(), "anyone may write the order record");
   Require(Listed(f.Service(), f.Group()) == Expected(data, f.Programs()), "the listed order follows the record");
 }
 
@@ -168,7 +168,7 @@ bool ProgramStore(std::span<const uint8_t> data) {
   bool accepted = Add(fixture, data, def);
   accepted |= Change(fixture, data, def);
   accepted |= RenameGroup(fixture, data, def);
-  Require(fixture.Store().WriteBinary(OrderAppName(fixture.Group()), kOrderKey, {}), "the order record can go");
+  Require(fixture.Store().WriteBinary(OrderAppName(fixture.Group()), kOrderKey, {}).Ok(), "the order record can go");
   return accepted;
 }
 

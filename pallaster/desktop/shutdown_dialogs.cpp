@@ -81,7 +81,7 @@ void InitQuestion(vantry::Hwnd dlg) {
 void GoOn(vantry::Hwnd dlg) {
   const bool save = vantry::QueryButtonCheckstate(dlg, kSaveCheckBox) != 0;
   // The state is a preference: a profile that cannot be written costs only the remembered tick.
-  if (profile::ProfileStore* store = Starter().profile) store->WriteText(kSaveStateApp, kSaveStateKey, save ? "1" : "0");
+  if (profile::ProfileStore* store = Starter().profile) (void)store->WriteText(kSaveStateApp, kSaveStateKey, save ? "1" : "0");
   if (save) SaveAll();
   vantry::DismissDlg(dlg, kShutdownGoOn);
 }

@@ -1,6 +1,7 @@
 #include "model/order.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_set>
@@ -56,6 +57,7 @@ int MoveItem(vantry::Hwnd client, ItemTable* table, uint32_t handle, int from, i
   if (!sc.programList->Lock()) return 0;
   int written = 0;
   bool noRoom = false;
+  std::optional<int32_t> current;  // the selection's new place, kept once the move is committed
   const std::optional<uint32_t> size = sc.profile->QuerySize(app, programs::kOrderKey);
   if (size && *size > 0) {
     auto* block = static_cast<uint8_t*>(sc.titleHeap->Allocate(*size));
@@ -76,14 +78,16 @@ int MoveItem(vantry::Hwnd client, ItemTable* table, uint32_t handle, int from, i
         if (t != m && t != m + 1 && sc.profile->WriteBinary(app, programs::kOrderKey, value)) {
           written = 1;
           if (keepSelection && selectedHandle)
-            table->current = static_cast<int32_t>(NewIndexOf(value, entries, *table, selectedHandle));
+            current = static_cast<int32_t>(NewIndexOf(value, entries, *table, selectedHandle));
         }
       }
       sc.titleHeap->Free(block);
     }
   }
-  // The move answers what the write above answered; a commit that fails here is not told apart.
-  (void)sc.programList->Unlock();
+  // The write above belongs to the lock's transaction: a commit that fails rolls it back, and the
+  // move then answers as a failed write does.
+  if (!sc.programList->Unlock()) written = 0;
+  if (written && current) table->current = *current;
   // The box waits for the user, so it comes after the program list is free again. Its loop may
   // close the window.
   if (noRoom) {

@@ -18,7 +18,7 @@ bool WriteU16(const std::string& app, std::string_view key, uint16_t value) {
   if (app.empty() || !Starter().profile) return false;
   uint8_t b[2];
   le::PutU16(b, 0, value);
-  return Starter().profile->WriteBinary(app, key, b);
+  return Starter().profile->WriteBinary(app, key, b).Ok();
 }
 
 bool Report(vantry::Hwnd client, bool ok) {

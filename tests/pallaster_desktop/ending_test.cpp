@@ -48,7 +48,7 @@ class Ending : public DesktopTest {
   }
   bool HasWindowPos(const std::string& app) { return Starter().profile->QuerySize(app, "WindowPos").has_value(); }
   void ForgetWindowPositions() {
-    for (const char* app : {"VY_ProgramStarter", "Tools", "Games"}) Starter().profile->WriteBinary(app, "WindowPos", {});
+    for (const char* app : {"VY_ProgramStarter", "Tools", "Games"}) EXPECT_TRUE(Starter().profile->WriteBinary(app, "WindowPos", {}));
   }
   // The window covering the screen after a shutdown, if there is one.
   static vantry::Hwnd Cover() {
@@ -101,7 +101,9 @@ TEST_F(Ending, TheSaveCheckBoxShowsTheLastStateAndKeepsTheNewOne) {
       {307, pallaster::kCloseAllDialog, "1", false, 1, 1, "1", true},
   };
   for (const Case& c : cases) {
-    if (c.before) Starter().profile->WriteText(pallaster::kSaveStateApp, pallaster::kSaveStateKey, *c.before);
+    if (c.before) {
+      EXPECT_TRUE(Starter().profile->WriteText(pallaster::kSaveStateApp, pallaster::kSaveStateKey, *c.before));
+    }
     ForgetWindowPositions();
     Question seen;
     Answer(c.dialog, c.button, c.toggle, &seen);

@@ -275,7 +275,7 @@ TEST_F(GroupDialogs, APositionSetInThePositionDialogIsSavedUnderTheName) {
   EXPECT_EQ(saved->yIcon, -6);
 
   // Cancel in the Properties dialog saves nothing, also not what Position... set.
-  Starter().profile->WriteBinary("Empty", "WindowPos", {});
+  EXPECT_TRUE(Starter().profile->WriteBinary("Empty", "WindowPos", {}));
   Select(list_, "Empty");
   Then(Press(pallaster::kPositionButton));
   Then(Click(pallaster::kPositionManual));

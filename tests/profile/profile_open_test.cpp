@@ -141,8 +141,8 @@ TEST(ProfileOpen, DamageTheCheapChecksCannotSeeIsFoundBeforeTheFirstWriteAndNoth
   ASSERT_TRUE(r.store) << r.message;  // opening checks only what costs nothing
   EXPECT_FALSE(r.store->WriteText("A", "K", "changed"));  // waits for the check begun at open
   EXPECT_TRUE(r.store->Damaged());
-  EXPECT_FALSE(r.store->WriteText("Other", "K", "x")) << "every later write fails too";
-  EXPECT_FALSE(r.store->Lock());
+  EXPECT_EQ(r.store->WriteText("Other", "K", "x").Failure(), kernel::Error::StoreFailed) << "every later write fails too";
+  EXPECT_EQ(r.store->Lock().Failure(), kernel::Error::StoreFailed);
   r.store.reset();
   EXPECT_TRUE(Bytes(path) == bytes) << "the file was changed";
 }

@@ -17,6 +17,7 @@
 #include "child_process.h"
 #include "temp_dir.h"
 
+using kernel::Error;
 using profile::OpenStatus;
 using profile::ProfileStore;
 
@@ -98,8 +99,8 @@ TEST(ProfileStore, BinaryRecords) {
   EXPECT_FALSE(store->QuerySize("App", "Key"));
   EXPECT_TRUE(store->WriteBinary("App", "Key", {}));  // removing a missing key is fine
 
-  EXPECT_FALSE(store->WriteBinary("", "Key", Bytes("x")));
-  EXPECT_FALSE(store->WriteBinary("App", "", Bytes("x")));
+  EXPECT_EQ(store->WriteBinary("", "Key", Bytes("x")).Failure(), Error::InvalidName);
+  EXPECT_EQ(store->WriteBinary("App", "", Bytes("x")).Failure(), Error::InvalidName);
 }
 
 TEST(ProfileStore, NamesCompareByteForByte) {
@@ -196,8 +197,8 @@ TEST(ProfileStore, ReadOnlyFileReadsButRefusesWrites) {
   ASSERT_TRUE(store);
   EXPECT_TRUE(store->ReadOnly());
   EXPECT_EQ(store->ReadText("A", "K", ""), "old");
-  EXPECT_FALSE(store->WriteText("A", "K", "new"));
-  EXPECT_FALSE(store->WriteBinary("A", "K", {}));
+  EXPECT_EQ(store->WriteText("A", "K", "new").Failure(), Error::AccessDenied);
+  EXPECT_EQ(store->WriteBinary("A", "K", {}).Failure(), Error::AccessDenied);
   EXPECT_EQ(store->ReadText("A", "K", ""), "old");
   ::chmod(path.c_str(), 0644);
 }
@@ -213,9 +214,19 @@ TEST(ProfileStore, FullDiskFailsTheWriteAndKeepsTheOldValue) {
   ASSERT_TRUE(store->WriteText("A", "K", "old"));
 
   full->store(true);
-  EXPECT_FALSE(store->WriteText("A", "K", "new"));
-  EXPECT_FALSE(store->WriteBinary("A", "Big", std::vector<uint8_t>(200000, 0xCD)));
-  EXPECT_FALSE(store->WriteBinary("A", "K", {}));
+  EXPECT_EQ(store->WriteText("A", "K", "new").Failure(), Error::DiskFull);
+  EXPECT_EQ(store->WriteBinary("A", "Big", std::vector<uint8_t>(200000, 0xCD)).Failure(), Error::DiskFull);
+  EXPECT_EQ(store->WriteBinary("A", "K", {}).Failure(), Error::DiskFull);
+  EXPECT_EQ(store->ReadText("A", "K", ""), "old");
+
+  // Under the lock a write waits for the lock's commit; the disk fills before it, and the commit
+  // answers why and takes the write back.
+  full->store(false);
+  ASSERT_TRUE(store->Lock());
+  ASSERT_TRUE(store->WriteText("A", "K", "locked"));
+  full->store(true);
+  EXPECT_EQ(store->Unlock().Failure(), Error::DiskFull);
+  EXPECT_FALSE(store->Locked());
   EXPECT_EQ(store->ReadText("A", "K", ""), "old");
 
   full->store(false);
@@ -281,13 +292,13 @@ TEST(ProfileStore, LockMakesOtherProcessesWaitAndTimeOut) {
   ASSERT_EQ(child.ReadByte(), 'L');
   // Reads see the last commit; writes wait for the time-out and fail.
   EXPECT_EQ(store->ReadText("A", "K", ""), "before");
-  EXPECT_FALSE(store->WriteText("A", "K", "mine"));
-  EXPECT_FALSE(store->Lock());
+  EXPECT_EQ(store->WriteText("A", "K", "mine").Failure(), Error::SharingViolation);
+  EXPECT_EQ(store->Lock().Failure(), Error::SharingViolation);
   ASSERT_TRUE(child.WriteByte('u'));
   EXPECT_TRUE(child.ExitedWith(0));
   EXPECT_EQ(store->ReadText("A", "K", ""), "locked");
   EXPECT_TRUE(store->WriteText("A", "K", "mine"));
-  EXPECT_FALSE(store->Unlock());  // nothing locked
+  EXPECT_EQ(store->Unlock().Failure(), Error::InvalidFunction);  // nothing locked
 }
 
 TEST(ProfileStore, LockedWritesCommitTogetherOrNotAtAll) {

@@ -1,7 +1,8 @@
 // Drags of a program into another group window that fail underneath, in the list views (button 2)
 // and in the Icon view (button 1): the add refused because the profile cannot be written (215,
-// nothing moves), the old program that cannot be removed after a move (207, a copy is left), and
-// no ScratchHeap for the work buffer (290, nothing happens).
+// nothing moves), the old program that cannot be removed after a move (207, a copy is left), no
+// ScratchHeap for the work buffer (290, nothing happens), and a move within a group whose commit
+// fails (not written, no box).
 #include <atomic>
 #include <climits>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "icon_fixture.h"
 #include "launch/details_buffer.h"
+#include "model/order.h"
 #include "profile_fault.h"
 #include "vantry/heap.h"
 
@@ -169,6 +171,35 @@ TEST_F(DragRemoveFault, AMoveWhoseOldProgramCannotBeRemovedShows207AndLeavesACop
     Settle();
     EXPECT_EQ(Shown(Client(c.from)), Stored(c.from));
   }
+}
+
+// A move within a group whose order record is written but whose commit then fails (the write is
+// part of the lock's transaction, which the failed commit rolls back): the move answers "not
+// written", as for a failed write. Each write of the profile fails in turn, so that every step of
+// the move meets the full disk once; whatever the move answers is what the profile holds.
+class MoveCommitFault : public DragRemoveFault {};
+
+TEST_F(MoveCommitFault, AMoveAnswersWrittenOnlyWhenItsOrderIsStored) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const vantry::Hwnd client = Client("A");
+  bool moved = false;
+  for (int k = 0; k < 50 && !moved; ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<std::string> before = Stored("A");
+    pallaster::ItemTable* table = Table(client);
+    ASSERT_NE(table, nullptr);
+    pallaster::ClearShownMessages();
+    allowance_ = k;
+    const int written = pallaster::MoveItem(client, table, table->Entry(0).handle, 0, table->count, 1);
+    allowance_ = INT_MAX;
+    const std::vector<std::string> after = Stored("A");
+    EXPECT_EQ(written != 0, after != before);
+    EXPECT_TRUE(ShownIds().empty());
+    moved = written != 0;
+  }
+  EXPECT_TRUE(moved);
+  Settle();
+  EXPECT_EQ(Shown(client), Stored("A"));
 }
 
 // No ScratchHeap for the work buffer of a drop: 290 with no owner, nothing moves, nothing is left.

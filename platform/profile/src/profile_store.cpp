@@ -90,7 +90,36 @@ std::string DefaultProfilePath() {
 
 namespace detail {
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+kernel::Error FromSqlite(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return kernel::Error::None;
+    case SQLITE_FULL:
+      return kernel::Error::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return kernel::Error::AccessDenied;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return kernel::Error::SharingViolation;
+    case SQLITE_NOMEM:
+      return kernel::Error::NotEnoughMemory;
+    default:
+      return kernel::Error::StoreFailed;
+  }
+}
+
+kernel::Error LastFailure(sqlite3* db) {
+  const kernel::Error e = FromSqlite(sqlite3_extended_errcode(db));
+  return e == kernel::Error::None ? kernel::Error::StoreFailed : e;
+}
+
+kernel::ErrorOr<void> Exec(sqlite3* db, const char* sql) {
+  return FromSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
 
 std::vector<std::string> MissingColumns(sqlite3* db, std::string_view table, std::span<const std::string_view> columns) {
   std::vector<std::string> have;
@@ -301,7 +330,7 @@ bool ProfileStore::Initialise(std::string& message) {
   }
   // Another process may have made the profile between our check and our transaction.
   auto appId = PragmaInt(db_, "PRAGMA application_id");
-  if (appId && *appId == kApplicationId) return tx.Commit();
+  if (appId && *appId == kApplicationId) return tx.Commit().Ok();
   bool ok = detail::Exec(db_, "PRAGMA application_id=1347179348") &&  // kApplicationId
             detail::Exec(db_,
                  "CREATE TABLE IF NOT EXISTS profile_records("
@@ -323,7 +352,7 @@ ProfileStore::~ProfileStore() {
     // was never checked, whose bytes stay as they are (the log stays beside it).
     if (integrity_ != Integrity::Sound && !readOnly_ && WalHasFrames(path_))
       sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (lockDepth_ > 0) detail::Exec(db_, "ROLLBACK");
+    if (lockDepth_ > 0) (void)detail::Exec(db_, "ROLLBACK");
     statements_.reset();  // every statement goes before the connection
     sqlite3_close_v2(db_);
   }
@@ -359,21 +388,22 @@ std::optional<size_t> ProfileStore::ReadBinary(std::string_view app, std::string
   return n;
 }
 
-bool ProfileStore::WriteBinary(std::string_view app, std::string_view key, std::span<const uint8_t> data) {
-  if (!ValidName(app) || !ValidName(key) || readOnly_) return false;
+kernel::ErrorOr<void> ProfileStore::WriteBinary(std::string_view app, std::string_view key, std::span<const uint8_t> data) {
+  if (!ValidName(app) || !ValidName(key)) return kernel::Error::InvalidName;
+  if (readOnly_) return kernel::Error::AccessDenied;
   WriteTransaction tx(*this);
-  if (!tx.Begun()) return false;
+  if (auto begun = tx.Begun(); !begun) return begun;
   if (data.empty()) {
     Statement st(db_, "DELETE FROM profile_records WHERE app=?1 AND key=?2");
     st.Bind(1, app);
     st.Bind(2, key);
-    if (!st.Run()) return false;
+    if (!st.Run()) return detail::LastFailure(db_);
   } else {
     Statement st(db_, "INSERT OR REPLACE INTO profile_records(app, key, value) VALUES(?1, ?2, ?3)");
     st.Bind(1, app);
     st.Bind(2, key);
     st.Bind(3, data);
-    if (!st.Run()) return false;
+    if (!st.Run()) return detail::LastFailure(db_);
   }
   return tx.Commit();
 }
@@ -399,7 +429,7 @@ int64_t ProfileStore::ReadInt(std::string_view app, std::string_view key, int64_
   return out;
 }
 
-bool ProfileStore::WriteText(std::string_view app, std::string_view key, std::string_view text) {
+kernel::ErrorOr<void> ProfileStore::WriteText(std::string_view app, std::string_view key, std::string_view text) {
   std::vector<uint8_t> bytes(text.begin(), text.end());
   bytes.push_back(0);
   return WriteBinary(app, key, bytes);
@@ -414,35 +444,34 @@ std::vector<std::string> ProfileStore::Keys(std::string_view app) {
   return keys;
 }
 
-bool ProfileStore::Lock() {
+kernel::ErrorOr<void> ProfileStore::Lock() {
   std::lock_guard guard(mutex_);
   if (lockDepth_ > 0) {
     ++lockDepth_;
-    return true;
+    return {};
   }
-  if (readOnly_) {
-    // Nothing can be changed anyway; a read transaction still keeps the view stable.
-    if (!detail::Exec(db_, "BEGIN DEFERRED")) return false;
-  } else if (!detail::Exec(db_, "BEGIN EXCLUSIVE")) {
-    return false;
-  } else if (!CheckedBeforeWrite()) {
-    detail::Exec(db_, "ROLLBACK");
-    return false;
+  // Nothing can be changed in a read-only store anyway; a read transaction still keeps the view
+  // stable.
+  if (auto begun = detail::Exec(db_, readOnly_ ? "BEGIN DEFERRED" : "BEGIN EXCLUSIVE"); !begun) return begun;
+  if (!readOnly_ && !CheckedBeforeWrite()) {
+    (void)detail::Exec(db_, "ROLLBACK");
+    return kernel::Error::StoreFailed;
   }
   lockDepth_ = 1;
-  return true;
+  return {};
 }
 
-bool ProfileStore::Unlock() {
+kernel::ErrorOr<void> ProfileStore::Unlock() {
   std::lock_guard guard(mutex_);
-  if (lockDepth_ == 0) return false;
-  if (--lockDepth_ > 0) return true;
-  if (detail::Exec(db_, "COMMIT")) {
+  if (lockDepth_ == 0) return kernel::Error::InvalidFunction;
+  if (--lockDepth_ > 0) return {};
+  auto committed = detail::Exec(db_, "COMMIT");
+  if (committed) {
     SignalCommit();
-    return true;
+    return {};
   }
-  detail::Exec(db_, "ROLLBACK");
-  return false;
+  (void)detail::Exec(db_, "ROLLBACK");
+  return committed;
 }
 
 void ProfileStore::SignalCommit() {
@@ -455,7 +484,7 @@ void ProfileStore::SignalCommit() {
 
 Statement ProfileStore::Prepare(const char* sql) { return Statement(db_, sql); }
 Statement ProfileStore::Kept(const char* sql) { return Statement(*statements_, sql); }
-bool ProfileStore::Exec(const char* sql) { return detail::Exec(db_, sql); }
+kernel::ErrorOr<void> ProfileStore::Exec(const char* sql) { return detail::Exec(db_, sql); }
 int64_t ProfileStore::Changes() const { return sqlite3_changes64(db_); }
 bool ProfileStore::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 std::string ProfileStore::SqlError() const { return sqlite3_errmsg(db_); }
@@ -474,39 +503,47 @@ std::unique_ptr<ProfileReader> ProfileReader::Open(std::string_view path, int bu
 }
 ProfileReader::~ProfileReader() { sqlite3_close_v2(db_); }
 Statement ProfileReader::Prepare(const char* sql) { return Statement(db_, sql); }
-bool ProfileReader::Exec(const char* sql) { return detail::Exec(db_, sql); }
+kernel::ErrorOr<void> ProfileReader::Exec(const char* sql) { return detail::Exec(db_, sql); }
 
 WriteTransaction::WriteTransaction(ProfileStore& store)
     : guard_(store.Mutex()), store_(store), db_(store.db_) {
-  if (store.ReadOnly()) return;
+  if (store.ReadOnly()) {
+    failure_ = kernel::Error::AccessDenied;
+    return;
+  }
   savepoint_ = sqlite3_get_autocommit(db_) == 0;
-  if (!detail::Exec(db_, savepoint_ ? "SAVEPOINT write_tx" : "BEGIN IMMEDIATE")) return;
+  if (auto begun = detail::Exec(db_, savepoint_ ? "SAVEPOINT write_tx" : "BEGIN IMMEDIATE"); !begun) {
+    failure_ = begun.Failure();
+    return;
+  }
   // The first write of the process checks the whole database first, under the write lock; a
   // damaged one takes nothing.
   if (!store.CheckedBeforeWrite()) {
-    detail::Exec(db_, savepoint_ ? "RELEASE write_tx" : "ROLLBACK");
+    (void)detail::Exec(db_, savepoint_ ? "RELEASE write_tx" : "ROLLBACK");
     return;
   }
   state_ = State::Open;
+  failure_ = kernel::Error::None;
 }
 
 WriteTransaction::~WriteTransaction() {
   if (state_ != State::Open) return;
   if (savepoint_) {
-    detail::Exec(db_, "ROLLBACK TO write_tx");
-    detail::Exec(db_, "RELEASE write_tx");
+    (void)detail::Exec(db_, "ROLLBACK TO write_tx");
+    (void)detail::Exec(db_, "RELEASE write_tx");
   } else {
-    detail::Exec(db_, "ROLLBACK");
+    (void)detail::Exec(db_, "ROLLBACK");
   }
 }
 
-bool WriteTransaction::Commit() {
-  if (state_ != State::Open) return false;
-  bool ok = detail::Exec(db_, savepoint_ ? "RELEASE write_tx" : "COMMIT");
-  if (!ok) return false;  // the destructor rolls back
+kernel::ErrorOr<void> WriteTransaction::Commit() {
+  if (state_ == State::Done) return kernel::Error::InvalidFunction;
+  if (state_ != State::Open) return failure_;
+  auto committed = detail::Exec(db_, savepoint_ ? "RELEASE write_tx" : "COMMIT");
+  if (!committed) return committed;  // the destructor rolls back
   state_ = State::Done;
   if (!savepoint_) store_.SignalCommit();
-  return true;
+  return {};
 }
 
 std::optional<WindowPos> ReadWindowPos(std::span<const uint8_t> b) {

@@ -170,10 +170,10 @@ std::unique_ptr<ProgramListService> ProgramListService::Open(profile::ProfileSto
   }
   // A new list, or triggers of an older version to add: nothing that holds data is made again.
   WriteTransaction tx(store);
-  bool ok = tx.Begun();
+  bool ok = tx.Begun().Ok();
   for (const char* sql : kSchema) {
     if (!ok) break;
-    ok = store.Exec(sql);
+    ok = store.Exec(sql).Ok();
   }
   if (!ok || !tx.Commit()) {
     if (message) *message = std::string("cannot set up the program list: ") + store.SqlError();
@@ -235,7 +235,7 @@ bool ProgramListService::WriteOrder(ProgramHandle group, const std::vector<Progr
     std::memcpy(entry.data() + 6, title.data(), std::min<size_t>(title.size(), kOrderEntrySize - 7));
   }
   if (!store_.Exec("UPDATE program_state SET quiet = 1")) return false;
-  bool ok = store_.WriteBinary(OrderAppName(group), kOrderKey, record);
+  bool ok = store_.WriteBinary(OrderAppName(group), kOrderKey, record).Ok();
   return store_.Exec("UPDATE program_state SET quiet = 0") && ok;
 }
 
@@ -593,7 +593,7 @@ ErrorOr<std::vector<GroupContent>> ProgramListService::Snapshot() {
       out[i].programs.push_back(std::move(*def));
     }
   }
-  if (own) store_.Exec("COMMIT");
+  if (own) (void)store_.Exec("COMMIT");  // a read: nothing to keep
   if (!ok) return Error::StoreFailed;
   return out;
 }
@@ -625,7 +625,7 @@ ErrorOr<void> ProgramListService::ReplaceAll(const std::vector<GroupContent>& gr
     Statement st = store_.Prepare("SELECT handle FROM program_groups");
     while (st.Row()) old.push_back(static_cast<ProgramHandle>(st.Int(0)));
   }
-  bool ok = store_.Exec("UPDATE program_state SET quiet = 1");
+  bool ok = store_.Exec("UPDATE program_state SET quiet = 1").Ok();
   for (ProgramHandle h : old) ok = ok && store_.WriteBinary(OrderAppName(h), kOrderKey, {});
   ok = ok && store_.Exec("UPDATE program_state SET quiet = 0") &&
        store_.Exec("DELETE FROM program_items") && store_.Exec("DELETE FROM program_groups") &&

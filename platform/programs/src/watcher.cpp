@@ -123,7 +123,7 @@ void ChangeWatcher::Check() {
       entries.push_back({st.Int(0), static_cast<uint32_t>(st.Int(1)), static_cast<uint32_t>(st.Int(2))});
     }
   }
-  db_->Exec("COMMIT");
+  (void)db_->Exec("COMMIT");  // a read: nothing to keep
   if (entries.empty()) return;
   // Entries trimmed away before we read them: only a whole-list notice can make up for them.
   bool lost = oldest > lastSeq_ + 1;

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error_or.h"
 #include "base/little_endian.h"
 
 struct sqlite3;
@@ -106,10 +107,11 @@ class ProfileStore {
   // The whole record; none when it does not exist or cannot be read.
   std::optional<std::vector<uint8_t>> Read(std::string_view app, std::string_view key);
 
-  // Writes the record; empty data removes the key. False when the store cannot be written
-  // (read-only file, full disk, another process holding it past the time-out) or a name is empty;
-  // the old value then stands.
-  bool WriteBinary(std::string_view app, std::string_view key, std::span<const uint8_t> data);
+  // Writes the record; empty data removes the key. A failure, and the old value stands, when a
+  // name is empty (InvalidName) or the store cannot be written: read-only (AccessDenied), full disk
+  // (DiskFull), another process holding it past the time-out (SharingViolation), damaged or any
+  // other fault (StoreFailed).
+  kernel::ErrorOr<void> WriteBinary(std::string_view app, std::string_view key, std::span<const uint8_t> data);
 
   // Reads a text record: the bytes up to the first NUL. The default when missing or unreadable.
   std::string ReadText(std::string_view app, std::string_view key, std::string_view fallback);
@@ -119,19 +121,19 @@ class ProfileStore {
   int64_t ReadInt(std::string_view app, std::string_view key, int64_t fallback);
 
   // Writes text with its terminating NUL, as text records have always been stored.
-  bool WriteText(std::string_view app, std::string_view key, std::string_view text);
+  kernel::ErrorOr<void> WriteText(std::string_view app, std::string_view key, std::string_view text);
 
   // Keys of one application, in byte order; for tools.
   std::vector<std::string> Keys(std::string_view app);
 
   // Exclusive use of the whole database until Unlock: other processes wait (up to the busy
-  // time-out) and then fail. Calls nest; the outermost Unlock commits. False when the lock could
-  // not be had in time. Writes made through this store while locked belong to the lock's
-  // transaction.
-  bool Lock();
-  // Commits what was written under the lock. False when nothing was locked or the commit failed
-  // (the changes are then rolled back).
-  bool Unlock();
+  // time-out) and then fail. Calls nest; the outermost Unlock commits. A failure when the lock could
+  // not be had in time (SharingViolation) or the database is damaged (StoreFailed). Writes made
+  // through this store while locked belong to the lock's transaction.
+  kernel::ErrorOr<void> Lock();
+  // Commits what was written under the lock. A failure when nothing was locked (InvalidFunction)
+  // or the commit failed, with the commit's reason (the changes are then rolled back).
+  kernel::ErrorOr<void> Unlock();
   bool Locked() const { return lockDepth_ > 0; }
 
   // Takes the answer of the integrity check the first time it is asked, inside an open write
@@ -149,7 +151,7 @@ class ProfileStore {
   // store (a literal, or a static string).
   Statement Kept(const char* sql);
   // Runs SQL without parameters (schema and transaction control only).
-  bool Exec(const char* sql);
+  kernel::ErrorOr<void> Exec(const char* sql);
   // Rows changed by the last INSERT, UPDATE or DELETE.
   int64_t Changes() const;
   // True while a transaction is open on the connection (the lock's, a WriteTransaction's, a read).
@@ -194,7 +196,8 @@ class ProfileStore {
 
 // A write transaction on the store's connection: BEGIN IMMEDIATE when none is open, otherwise a
 // savepoint inside the open one (the lock's, or an outer WriteTransaction's). Rolls back unless
-// Commit succeeds. Holds the store's mutex for its lifetime.
+// Commit succeeds. Holds the store's mutex for its lifetime. Failures carry the reason as the
+// store's writes do (AccessDenied on a read-only store, SharingViolation, DiskFull, StoreFailed).
 class WriteTransaction {
  public:
   explicit WriteTransaction(ProfileStore& store);
@@ -202,8 +205,10 @@ class WriteTransaction {
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
 
-  bool Begun() const { return state_ == State::Open; }
-  bool Commit();
+  // Whether it began, and why not.
+  kernel::ErrorOr<void> Begun() const { return failure_; }
+  // A transaction that did not begin answers why; one already committed, InvalidFunction.
+  kernel::ErrorOr<void> Commit();
 
  private:
   enum class State { Failed, Open, Done };
@@ -212,6 +217,7 @@ class WriteTransaction {
   sqlite3* db_;
   bool savepoint_ = false;
   State state_ = State::Failed;
+  kernel::Error failure_ = kernel::Error::StoreFailed;
 };
 
 // A read-only connection of its own on a profile's file, for a reader on another thread (the
@@ -225,7 +231,7 @@ class ProfileReader {
   ProfileReader& operator=(const ProfileReader&) = delete;
 
   Statement Prepare(const char* sql);
-  bool Exec(const char* sql);
+  kernel::ErrorOr<void> Exec(const char* sql);
 
  private:
   explicit ProfileReader(sqlite3* db) : db_(db) {}
