@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "common/seams.h"
+#include "common/state.h"
 #include "gpi/icon.h"
 #include "text/dbcs.h"
 #include "vantry/heap.h"
@@ -69,6 +70,9 @@ struct StarterContext {
   char pendingGroupName[61] = {};
   // The group list window, started minimized, still has to go to its corner once it shows.
   bool reminimizePending = true;
+  ShutdownOperation shutdown;
+  CurrentItem current;
+  char paramsResult[kParamsResultBytes] = {};
   // What the lower layers ask of the upper ones; start-up installs them.
   LayerSeams seams;
 };
