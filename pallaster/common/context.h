@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -73,6 +74,12 @@ struct StarterContext {
   ShutdownOperation shutdown;
   CurrentItem current;
   char paramsResult[kParamsResultBytes] = {};
+  ListDragState listDrag;
+  IconDragState iconDrag;
+  std::unique_ptr<KeptIcons> keptIcons = std::make_unique<KeptIcons>();
+  // The open dialogs' records, by dialog window (dialogs/program_dialog.cpp).
+  std::map<vantry::Hwnd, std::unique_ptr<DialogRecord>> dialogRecords;
+  const char* substitutionSlot = nullptr;  // message text 0 inserts (SetSubstitutionSlot)
   // What the lower layers ask of the upper ones; start-up installs them.
   LayerSeams seams;
 };

@@ -5,7 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "gpi/gpi.h"
+#include "gpi/icon.h"
 #include "kernel/sync.h"
+#include "vantry/vantry.h"
 
 namespace pallaster {
 
@@ -29,5 +36,42 @@ struct CurrentItem {
 
 // What the parameters dialog (1014) leaves for its caller: the typed parameters.
 inline constexpr size_t kParamsResultBytes = 256;
+
+// Drag kinds: a program item, a group item; files that are no programs (from the file drops).
+enum : uint16_t { kDragProgram = 1, kDragGroup = 2, kDragFile = 3 };
+
+// The list views' drag (views/list/mouse.cpp): only one selection tracking or item drag runs at a
+// time; the dragging side and the drop target share it.
+struct ListDragState {
+  bool tracking = false;  // button 1 is held: the selection follows the pointer
+  bool inside = true;     // during tracking: the pointer was inside the tracking rectangle
+  bool dragShown = false; // the item drag has left dragThreshold and the item's place is marked
+  uint16_t moveFlag = 1;  // 1 move, 0 copy: fixed when the drag leaves dragThreshold
+  uint16_t dragKind = kDragProgram;
+  gpi::Rect dragThreshold;        // desktop coordinates
+  vantry::Hwnd lastTarget = 0;    // the window that took the last drag-over query
+  int lastIndex = -1;             // where the last drop test placed the item (a minimized frame: count)
+  int lastBetween = 0;            // 1: between rows, 0: on an item
+};
+
+// The Icon view's drag (views/icon/drag.cpp): whether one runs, the process it was started for, and
+// its two pointers, loaded at the first drag.
+struct IconDragState {
+  bool running = false;
+  uint16_t process = 0;
+  gpi::IconPtr movePointer, copyPointer;
+};
+
+// The icons the item tables refer to by handle (model/itemtable.cpp, KeepIcon).
+struct KeptIcons {
+  std::mutex mu;
+  std::unordered_map<uint32_t, gpi::IconPtr> icons;
+  uint32_t next = 1;
+};
+
+// What an open dialog keeps beside its window, for as long as the window exists.
+struct DialogRecord {
+  virtual ~DialogRecord() = default;
+};
 
 }  // namespace pallaster
