@@ -76,6 +76,7 @@ struct StarterContext {
   char paramsResult[kParamsResultBytes] = {};
   ListDragState listDrag;
   IconDragState iconDrag;
+  IconPressState iconPress;
   std::unique_ptr<KeptIcons> keptIcons = std::make_unique<KeptIcons>();
   // The open dialogs' records, by dialog window (dialogs/program_dialog.cpp).
   std::map<vantry::Hwnd, std::unique_ptr<DialogRecord>> dialogRecords;

@@ -62,6 +62,19 @@ struct IconDragState {
   gpi::IconPtr movePointer, copyPointer;
 };
 
+// Where the Icon view's next unplaced item goes (the drop of another window's icon); none is
+// (-32767, -32767).
+inline constexpr gpi::Point kNoDropPoint{-32767, -32767};
+
+// The Icon view's pressed button (views/icon/select.cpp), tracked until it becomes a drag, and the
+// place of a drop from another window, which the drop target's next layout uses.
+struct IconPressState {
+  gpi::Point pressedAt;
+  gpi::Rect threshold;  // around pressedAt; leaving it starts a drag
+  int button = 1;       // 1 or 2
+  gpi::Point pendingDrop = kNoDropPoint;
+};
+
 // The icons the item tables refer to by handle (model/itemtable.cpp, KeepIcon).
 struct KeptIcons {
   std::mutex mu;
