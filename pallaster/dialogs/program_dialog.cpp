@@ -49,11 +49,11 @@ struct ProgramDialog : DialogRecord {
   vantry::Hwnd ownerFrame = 0;  // the group window whose table holds that program
 };
 
-// Its record in the context's dialog records, which hold only this dialog's.
+// Its record among the context's dialog records.
 ProgramDialog* Find(vantry::Hwnd dlg) {
   const auto& records = Starter().dialogRecords;
   auto it = records.find(dlg);
-  return it == records.end() ? nullptr : static_cast<ProgramDialog*>(it->second.get());
+  return it == records.end() ? nullptr : dynamic_cast<ProgramDialog*>(it->second.get());
 }
 
 vantry::Hwnd TypeBox(vantry::Hwnd dlg) { return vantry::DialogItemWindow(dlg, kProgramTypeBox); }
