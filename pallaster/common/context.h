@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/seams.h"
 #include "common/state.h"
@@ -80,6 +81,8 @@ struct StarterContext {
   std::unique_ptr<KeptIcons> keptIcons = std::make_unique<KeptIcons>();
   // The open dialogs' records, by dialog window (dialogs/program_dialog.cpp).
   std::map<vantry::Hwnd, std::unique_ptr<DialogRecord>> dialogRecords;
+  IconFinder iconFinder = nullptr;   // none: items keep their types' default icons
+  std::vector<uint8_t> iconScratch;  // the finder's scratch area, made at its first look-up
   const char* substitutionSlot = nullptr;  // message text 0 inserts (SetSubstitutionSlot)
   // What the lower layers ask of the upper ones; start-up installs them.
   LayerSeams seams;

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 
 #include "gpi/gpi.h"
@@ -15,6 +16,13 @@
 #include "vantry/vantry.h"
 
 namespace pallaster {
+
+struct ItemEntry;
+
+// Where the icons of items come from: answers an icon handle (KeepIcon) or 0. The program-icon
+// search plugs in here (StartupSettings); without it items show their type's default icon.
+// EntryIcon calls it the first time an entry's icon is drawn.
+using IconFinder = uint32_t (*)(const ItemEntry& entry, std::span<uint8_t> scratch);
 
 // The Close all or Shutdown operation that runs or ran last (desktop/shutdown.cpp).
 struct ShutdownOperation {
