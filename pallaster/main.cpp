@@ -100,6 +100,8 @@ int main(int argc, char** argv) try {
   settings.quitAllowed = opt.quitAllowed;
   settings.profilePath = opt.profile;
   settings.importDesktop = !opt.noImport;
+  // Items find their own icons (tests leave them at their types' default icons).
+  settings.iconFinder = &pallaster::FindProgramIcon;
   // The desktop's own parts live on the main thread once it has its queue: the task list window,
   // and the end of the programs started from here when the desktop shuts down.
   settings.desktopReady = [] {
@@ -112,8 +114,6 @@ int main(int argc, char** argv) try {
   };
   // Pallaster runs for as long as the desktop does: the quit message ends the loop only when "/d"
   // allowed it. A failed start-up skips the loop.
-  // Items find their own icons (tests leave them at their types' default icons).
-  pallaster::SetIconFinder(&pallaster::FindProgramIcon);
   if (pallaster::StartUp(settings)) {
     closeTarget = pallaster::Starter().groupListClient;
     pallaster::MessageLoop();

@@ -57,7 +57,6 @@ void BM_FindProgramIcon(benchmark::State& state) {
   }
   host::HeadlessHost screen({1024, 768});
   vantry::StartEngine(screen);
-  pallaster::SetIconFinder(nullptr);
   pallaster::StartupSettings s;
   s.profilePath = path;
   if (!pallaster::StartUp(s)) std::abort();

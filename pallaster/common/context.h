@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/seams.h"
+#include "common/state.h"
 #include "gpi/icon.h"
 #include "text/dbcs.h"
 #include "vantry/heap.h"
@@ -69,6 +72,18 @@ struct StarterContext {
   char pendingGroupName[61] = {};
   // The group list window, started minimized, still has to go to its corner once it shows.
   bool reminimizePending = true;
+  ShutdownOperation shutdown;
+  CurrentItem current;
+  char paramsResult[kParamsResultBytes] = {};
+  ListDragState listDrag;
+  IconDragState iconDrag;
+  IconPressState iconPress;
+  std::unique_ptr<KeptIcons> keptIcons = std::make_unique<KeptIcons>();
+  // The open dialogs' records, by dialog window (dialogs/program_dialog.cpp).
+  std::map<vantry::Hwnd, std::unique_ptr<DialogRecord>> dialogRecords;
+  IconFinder iconFinder = nullptr;   // none: items keep their types' default icons
+  std::vector<uint8_t> iconScratch;  // the finder's scratch area, made at its first look-up
+  const char* substitutionSlot = nullptr;  // message text 0 inserts (SetSubstitutionSlot)
   // What the lower layers ask of the upper ones; start-up installs them.
   LayerSeams seams;
 };

@@ -11,8 +11,6 @@ namespace pallaster {
 
 namespace {
 
-const char* gSlot = nullptr;
-
 std::mutex gShownMu;
 std::vector<ShownMessage> gShown;
 
@@ -103,8 +101,8 @@ BoxStyle StyleOf(MessageBoxStyle style) {
   return {};
 }
 
-const char* SubstitutionSlot(uint32_t n) { return n == 0 ? gSlot : nullptr; }
-void SetSubstitutionSlot(const char* text) { gSlot = text; }
+const char* SubstitutionSlot(uint32_t n) { return n == 0 ? Starter().substitutionSlot : nullptr; }
+void SetSubstitutionSlot(const char* text) { Starter().substitutionSlot = text; }
 
 std::string MessageText(uint16_t id, const char* insert) {
   std::string text = vantry::LoadString(id, kMessageLoadBytes - 1).value_or("");

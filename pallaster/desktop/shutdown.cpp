@@ -19,8 +19,6 @@ namespace {
 // The window system's answer to the worker's shutdown request, posted to the worker's queue.
 constexpr vantry::Msg kShutdownResult = vantry::kMsgUser + 0x21;
 
-ShutdownOperation gOperation;
-
 // The worker: touches nothing of Pallaster's but the handle it was given, and says how it went
 // with one posted message.
 void EndAllPrograms(vantry::Hwnd notify) {
@@ -70,18 +68,17 @@ bool EndingCommandsEnabled() {
 
 void EndEveryProgram(uint16_t isShutdown, bool endsPallaster) {
   StarterContext& sc = Starter();
-  ShutdownOperation& op = gOperation;
+  ShutdownOperation& op = sc.shutdown;
   // One at a time: while a worker runs, the two commands are disabled, whoever sends them.
   if (!EndingCommandsEnabled()) return;
   // A close of the host window while the question is open would stack a second question on it.
-  static bool asking = false;
-  if (asking) return;
-  asking = true;
+  if (op.asking) return;
+  op.asking = true;
   op.isShutdown = isShutdown;
   op.endsPallaster = endsPallaster;
   const uint32_t answer = vantry::DlgBox(vantry::kDesktop, sc.groupListFrame, &SHUTDOWNDLGPROC,
                                          isShutdown ? kShutdownDialog : kCloseAllDialog);
-  asking = false;
+  op.asking = false;
   if (answer != kShutdownGoOn) {
     op.endsPallaster = false;
     return;
@@ -103,14 +100,14 @@ void EndEveryProgram(uint16_t isShutdown, bool endsPallaster) {
 
 }  // namespace
 
-ShutdownOperation& CurrentShutdown() { return gOperation; }
+ShutdownOperation& CurrentShutdown() { return Starter().shutdown; }
 
 void CloseAllCommand() { EndEveryProgram(0, false); }
 void ShutdownCommand() { EndEveryProgram(1, false); }
 void CloseScreenCommand() {
   // After a Shutdown went through, every program has ended and everything is saved; the final
   // notice waits for the power switch, so closing the screen ends the process at once.
-  if (gOperation.completed) {
+  if (Starter().shutdown.completed) {
     std::fflush(nullptr);
     std::_Exit(0);
   }
@@ -118,7 +115,7 @@ void CloseScreenCommand() {
 }
 
 void ReleaseWorkBlock() {
-  ShutdownOperation& op = gOperation;
+  ShutdownOperation& op = Starter().shutdown;
   if (!op.workBlock) return;
   // The worker posted its message just before it ends; its block goes only after it has.
   if (op.worker) (void)kernel::WaitThread(op.worker);

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/sync.h"
+#include "common/state.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {
@@ -21,13 +21,6 @@ inline constexpr size_t kWorkBlockBytes = 4096;
 inline constexpr vantry::Msg PM_CLOSESCREEN = vantry::kMsgUser + 0x22;
 
 // The operation that runs or ran last.
-struct ShutdownOperation {
-  uint16_t isShutdown = 0;       // 1 for Shutdown, 0 for Close all
-  bool endsPallaster = false;    // the host window was closed: Pallaster ends once all went through
-  bool completed = false;        // a Shutdown went through: only the final notice is left
-  void* workBlock = nullptr;     // held while a worker runs
-  kernel::ThreadId worker = 0;
-};
 ShutdownOperation& CurrentShutdown();
 
 // The Desktop menu's Close all (kCmdCloseAll) and Shutdown (kCmdShutdown). Shutdown also closes

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +39,7 @@ constexpr size_t kParametersLimit = 255;
 // String identifiers of the type names, by ProgramType.
 constexpr uint16_t kTypeNameIds[8] = {291, 294, 293, 292, 296, 291, 291, 295};
 
-struct ProgramDialog {
+struct ProgramDialog : DialogRecord {
   std::unique_ptr<DetailsBuffer> buffer;
   bool addMode = false;
   std::string typeNames[8];
@@ -50,14 +49,11 @@ struct ProgramDialog {
   vantry::Hwnd ownerFrame = 0;  // the group window whose table holds that program
 };
 
-std::map<vantry::Hwnd, std::unique_ptr<ProgramDialog>>& Dialogs() {
-  static std::map<vantry::Hwnd, std::unique_ptr<ProgramDialog>> dialogs;
-  return dialogs;
-}
-
+// Its record among the context's dialog records.
 ProgramDialog* Find(vantry::Hwnd dlg) {
-  auto it = Dialogs().find(dlg);
-  return it == Dialogs().end() ? nullptr : it->second.get();
+  const auto& records = Starter().dialogRecords;
+  auto it = records.find(dlg);
+  return it == records.end() ? nullptr : dynamic_cast<ProgramDialog*>(it->second.get());
 }
 
 vantry::Hwnd TypeBox(vantry::Hwnd dlg) { return vantry::DialogItemWindow(dlg, kProgramTypeBox); }
@@ -120,7 +116,7 @@ void UpdateTypeControls(vantry::Hwnd dlg, ProgramDialog& s) {
 bool Init(vantry::Hwnd dlg, ProgramDialogRequest* request) {
   auto owned = std::make_unique<ProgramDialog>();
   ProgramDialog& s = *owned;
-  Dialogs()[dlg] = std::move(owned);
+  Starter().dialogRecords[dlg] = std::move(owned);
   for (int t = 0; t < 8; ++t) s.typeNames[t] = vantry::LoadString(kTypeNameIds[t], kPathLimit).value_or("");
   PrepareDialogMenu(dlg);
   vantry::SendDlgItemMsg(dlg, kProgramTitleField, vantry::EM_SETTEXTLIMIT, kTitleLimit);
@@ -309,7 +305,7 @@ vantry::MResult CHANGEPROGRAMDLGPROC(vantry::Hwnd hwnd, vantry::Msg msg, vantry:
       }
     }
     case vantry::VM_DESTROY:
-      Dialogs().erase(hwnd);
+      Starter().dialogRecords.erase(hwnd);
       return vantry::DefDlgProc(hwnd, msg, mp1, mp2);
     default:
       return vantry::DefDlgProc(hwnd, msg, mp1, mp2);

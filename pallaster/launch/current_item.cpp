@@ -5,10 +5,7 @@
 
 namespace pallaster {
 
-CurrentItem& Current() {
-  static CurrentItem current;
-  return current;
-}
+CurrentItem& Current() { return Starter().current; }
 
 void SetCurrentTitle(const char* title) {
   CurrentItem& c = Current();

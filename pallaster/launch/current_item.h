@@ -1,16 +1,9 @@
-// The process-wide slots that commands, dialogs and the open of an item share: the current group,
-// the current program and its title.
+// The current group, program and title that commands, dialogs and the open of an item share.
 #pragma once
 
-#include <cstdint>
+#include "common/state.h"
 
 namespace pallaster {
-
-struct CurrentItem {
-  uint32_t group = 0;
-  uint32_t program = 0;
-  char title[61] = {};  // at most 60 bytes and the terminator
-};
 
 CurrentItem& Current();
 // Copies a title into the current program title, cut to 60 bytes.

@@ -60,9 +60,6 @@ DialogTemplate ParamsTemplate() {
       }};
 }
 
-char gParamsResult[kParamsResultBytes];
-
-
 // Opening the prompt dialog: the executable, and the text between the first brackets as the
 // prompt. False when the dialog cannot go on.
 bool InitPrompt(vantry::Hwnd dlg, PromptRequest& req) {
@@ -82,7 +79,7 @@ bool InitPrompt(vantry::Hwnd dlg, PromptRequest& req) {
 
 }  // namespace
 
-char* ParamsResult() { return gParamsResult; }
+char* ParamsResult() { return Starter().paramsResult; }
 
 void RegisterParameterDialogs() {
   vantry::RegisterDialog(kPromptDialog, PromptTemplate());
@@ -129,7 +126,7 @@ vantry::MResult PARAMSDLGPROC(vantry::Hwnd dlg, vantry::Msg msg, vantry::MParam 
     case vantry::VM_COMMAND:
       switch (vantry::ParamLo(mp1)) {
         case vantry::DID_OK:
-          copyBounded(Starter().dbcs, gParamsResult, kParamsResultBytes, vantry::QueryDlgItemText(dlg, kParamsEntry));
+          copyBounded(Starter().dbcs, Starter().paramsResult, kParamsResultBytes, vantry::QueryDlgItemText(dlg, kParamsEntry));
           vantry::DismissDlg(dlg, 1);
           return 0;
         case vantry::DID_CANCEL:

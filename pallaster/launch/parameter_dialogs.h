@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/state.h"
 #include "vantry/vantry.h"
 
 namespace pallaster {
@@ -20,8 +21,7 @@ struct PromptRequest {
   char* result = nullptr;
 };
 
-// What dialog 1014 leaves for its caller: the typed parameters.
-inline constexpr size_t kParamsResultBytes = 256;
+// What dialog 1014 leaves for its caller: the typed parameters (kParamsResultBytes).
 char* ParamsResult();
 
 // Registers both templates with the window system.

@@ -18,6 +18,7 @@
 #include "programs/programs.h"
 #include "common/context.h"
 #include "text/dbcs.h"
+#include "vantry/parts.h"
 #include "xdg/xdg.h"
 
 namespace pallaster {
@@ -112,10 +113,8 @@ class IconFileCache {
   size_t pruneAt_ = 64;
 };
 
-IconFileCache& SharedIcons() {
-  static IconFileCache cache;
-  return cache;
-}
+// The running engine's, as the icons are; without an engine nothing is shared.
+IconFileCache* SharedIcons() { return vantry::EngineObject<IconFileCache>(); }
 
 }  // namespace
 
@@ -127,11 +126,12 @@ gpi::IconPtr IconFromFile(std::string_view file, std::span<uint8_t> scratch) {
   const auto identity = f.QueryIdentity();
   if (!identity) return nullptr;
   const kernel::File::Identity& id = *identity;
-  if (gpi::IconPtr shared = SharedIcons().Find(id)) return shared;
+  IconFileCache* shared = SharedIcons();
+  if (gpi::IconPtr icon = shared ? shared->Find(id) : nullptr) return icon;
   gpi::IconPtr icon = HasExtension(file, ".svg")   ? SvgIcon(file)
                       : HasExtension(file, ".xpm") ? XpmIcon(f, id.size)
                                                    : DataIcon(f, id.size, scratch);
-  if (icon) SharedIcons().Add(id, icon);
+  if (icon && shared) shared->Add(id, icon);
   return icon;
 }
 

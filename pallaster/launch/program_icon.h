@@ -18,7 +18,7 @@ namespace pallaster {
 // must be smaller (SVG and XPM files are read apart).
 inline constexpr size_t kIconScratchBytes = 64 * 1024;
 
-// For the refresh (SetIconFinder): an icon handle (KeepIcon) for the entry, or 0 when none is found.
+// For the refresh (StartupSettings::iconFinder): an icon handle (KeepIcon) for the entry, or 0 when none is found.
 uint32_t FindProgramIcon(const ItemEntry& entry, std::span<uint8_t> scratch);
 
 // The sources; each answers null when it has no icon. File names are kernel paths. An icon file

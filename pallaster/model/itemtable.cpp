@@ -1,22 +1,12 @@
 #include "model/itemtable.h"
 
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <unordered_map>
 
 #include "common/context.h"
 #include "vantry/frame.h"
 
 namespace pallaster {
-
-namespace {
-
-std::mutex gIconMu;
-std::unordered_map<uint32_t, gpi::IconPtr> gIcons;
-uint32_t gNextIcon = 1;
-
-}  // namespace
 
 ItemTable* CreateItemTable(vantry::Hwnd client, vantry::Heap& heap) {
   void* block = heap.Allocate(sizeof(ItemTable));
@@ -121,21 +111,24 @@ void FreeTitle(vantry::Heap& heap, char*& title) {
 
 uint32_t KeepIcon(gpi::IconPtr icon) {
   if (!icon) return 0;
-  std::lock_guard lk(gIconMu);
-  const uint32_t h = gNextIcon++;
-  gIcons.emplace(h, std::move(icon));
+  KeptIcons& kept = *Starter().keptIcons;
+  std::lock_guard lk(kept.mu);
+  const uint32_t h = kept.next++;
+  kept.icons.emplace(h, std::move(icon));
   return h;
 }
 
 gpi::IconPtr IconOf(uint32_t handle) {
-  std::lock_guard lk(gIconMu);
-  auto it = gIcons.find(handle);
-  return it == gIcons.end() ? nullptr : it->second;
+  KeptIcons& kept = *Starter().keptIcons;
+  std::lock_guard lk(kept.mu);
+  auto it = kept.icons.find(handle);
+  return it == kept.icons.end() ? nullptr : it->second;
 }
 
 void DestroyIcon(uint32_t handle) {
-  std::lock_guard lk(gIconMu);
-  gIcons.erase(handle);
+  KeptIcons& kept = *Starter().keptIcons;
+  std::lock_guard lk(kept.mu);
+  kept.icons.erase(handle);
 }
 
 }  // namespace pallaster

@@ -170,7 +170,7 @@ int FindItemByWindow(const ItemTable& table, uint32_t frame);
 char* CopyTitle(vantry::Heap& heap, const char* title, size_t length);
 void FreeTitle(vantry::Heap& heap, char*& title);
 
-// The icon to draw for the entry: its own, looked up (SetIconFinder) the first time it is asked
+// The icon to draw for the entry: its own, looked up (the context's iconFinder) the first time it is asked
 // for, else the default icon of its type. Every view and the drag pictures ask here.
 gpi::IconPtr EntryIcon(const ItemEntry& entry);
 

@@ -19,9 +19,6 @@ namespace {
 
 static_assert(sizeof(StarterContext::pendingGroupName) == programs::kMaxTitle + 1);
 
-uint32_t NoIcon(const ItemEntry&, std::span<uint8_t>) { return 0; }
-IconFinder gIconFinder = &NoIcon;
-
 constexpr size_t kScratchSegmentBytes = 64 * 1024;
 
 // A group window's and its task-list entry's title: the prefix and the group's title.
@@ -32,17 +29,18 @@ int32_t MeasureTitle(gpi::Ps& ps, const char* title) { return gpi::TextWidth(ps,
 }  // namespace
 
 char* PendingGroupName() { return Starter().pendingGroupName; }
-void SetIconFinder(IconFinder finder) { gIconFinder = finder ? finder : &NoIcon; }
+void SetIconFinder(IconFinder finder) { Starter().iconFinder = finder; }
 
 gpi::IconPtr EntryIcon(const ItemEntry& entry) {
   // Entries live in their window's table block, never in const storage: the painting code reads
   // them through const references, and the look-up fills in the fields it caches.
   ItemEntry& e = const_cast<ItemEntry&>(entry);
   if (!(e.iconState & kIconLookedUp)) {
+    StarterContext& sc = Starter();
     // One scratch area for every look-up: they all run on the main thread, one at a time.
-    static std::vector<uint8_t> scratch(kScratchSegmentBytes);
+    if (sc.iconFinder && sc.iconScratch.empty()) sc.iconScratch.resize(kScratchSegmentBytes);
     e.iconState |= kIconLookedUp;
-    e.icon = gIconFinder(e, scratch);
+    e.icon = sc.iconFinder ? sc.iconFinder(e, sc.iconScratch) : 0;
     if (e.iconState & kIconRectProvisional) {
       e.iconState &= static_cast<uint8_t>(~kIconRectProvisional);
       // The rectangle keeps its centre and bottom, as a saved position does, and takes the size

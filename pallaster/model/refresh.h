@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/state.h"
 #include "model/itemtable.h"
 #include "vantry/vantry.h"
 
@@ -24,10 +25,7 @@ int32_t NameRowWidth(ItemTable& table);
 // The title of the group the new-group dialog has just created; the refresh opens its window.
 char* PendingGroupName();  // 61 bytes
 
-// Where the icons of items come from: answers an icon handle (KeepIcon) or 0. The program-icon
-// search plugs in here; without it items show their type's default icon. EntryIcon calls it the
-// first time an entry's icon is drawn.
-using IconFinder = uint32_t (*)(const ItemEntry& entry, std::span<uint8_t> scratch);
+// Changes the running Pallaster's icon finder (null: none).
 void SetIconFinder(IconFinder finder);
 
 }  // namespace pallaster

@@ -106,6 +106,7 @@ int StartUpSteps(const StartupSettings& settings) {
   StarterContext& sc = Starter();
   sc = StarterContext{};
   sc.quitAllowed = settings.quitAllowed ? 1 : 0;
+  sc.iconFinder = settings.iconFinder;
   InstallSeams(sc);
   SetReminimizePending(true);
   // The program's resources are data the window system looks up by identifier.

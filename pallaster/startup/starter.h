@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/state.h"
 #include "profile/profile.h"
 
 namespace pallaster {
@@ -20,6 +21,8 @@ struct StartupSettings {
   // Called once the thread has its message queue, before any window is made: the desktop's own
   // parts (the task list) start there.
   std::function<void()> desktopReady;
+  // Where items' own icons come from; none: they show their types' default icons.
+  IconFinder iconFinder = nullptr;
 };
 
 // Runs the start-up steps; non-zero on success. On failure the user has seen why, where there was

@@ -434,7 +434,6 @@ TEST_F(HelpWindowTest, AMissingOrBrokenHelpFileOrTableGivesNoInstance) {
   help::Hhi byId = help::CreateHelpInstance({nullptr, 850, "Help", PALLASTER_HELP_FILE});
   EXPECT_NE(byId, 0u);
   help::DestroyHelpInstance(byId);
-  help::ClearHelpTables();
   std::filesystem::remove_all(dir);
 }
 

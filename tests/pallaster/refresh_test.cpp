@@ -32,7 +32,7 @@ class Refresh : public StarterTest {
   void SetUp() override {
     StarterTest::SetUp();
     gSearches.clear();
-    pallaster::SetIconFinder(&CountingFinder);
+    iconFinder_ = &CountingFinder;
     WithService([](programs::ProgramListService& s) {
       const auto g = s.CreateGroup("Work", programs::kFlagOpenAtStartup).ValueOr(0);
       ASSERT_TRUE(g);

@@ -61,13 +61,11 @@ class StarterTest : public ::testing::Test {
     // Nobody answers boxes in-process: each is kept and answers its default button.
     pallaster::RecordMessageBoxes();
     pallaster::ClearShownMessages();
-    pallaster::SetIconFinder(nullptr);
     profilePath_ = (dir_.Path() / "profile.db").string();
   }
   void TearDown() override {
     pallaster::ExitSequence();
     vantry::StopEngine();
-    pallaster::SetIconFinder(nullptr);
     pallaster::SetMessageBoxShower(nullptr);
   }
 
@@ -86,6 +84,7 @@ class StarterTest : public ::testing::Test {
     s.quitAllowed = quitAllowed;
     s.profilePath = profilePath_;
     s.profileOptions = startOptions_;
+    s.iconFinder = iconFinder_;
     return pallaster::StartUp(s);
   }
 
@@ -109,6 +108,7 @@ class StarterTest : public ::testing::Test {
   std::string profilePath_;
   // How Start opens the profile (fault tests set a write fault and a short busy time-out).
   profile::OpenOptions startOptions_;
+  pallaster::IconFinder iconFinder_ = nullptr;  // what Start gives StartupSettings
   std::unique_ptr<host::HeadlessHost> host_;
 };
 

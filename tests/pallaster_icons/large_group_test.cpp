@@ -222,7 +222,7 @@ uint32_t CountingFinder(const pallaster::ItemEntry&, std::span<uint8_t>) {
 // have been looked up.
 TEST_P(LargeIconGroup, TheDumpLooksUpNoIcons) {
   gSearches = 0;
-  pallaster::SetIconFinder(&CountingFinder);
+  iconFinder_ = &CountingFinder;
   ASSERT_NO_FATAL_FAILURE(StartLarge());
   const int drawn = gSearches;
   EXPECT_GT(drawn, 0);

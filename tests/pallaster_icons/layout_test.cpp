@@ -168,7 +168,7 @@ uint32_t SmallIcons(const pallaster::ItemEntry& e, std::span<uint8_t>) {
 }
 
 TEST_F(Layout, AnIconLookedUpAfterTheArrangementTakesTheCellItsOwnSizeGives) {
-  pallaster::SetIconFinder(&SmallIcons);
+  iconFinder_ = &SmallIcons;
   Open({"plain", "small one", "small two"}, 3, 2);
   Idle();  // painted: every item in view has been looked up
   const int32_t cw = M().cellWidth;
@@ -181,7 +181,6 @@ TEST_F(Layout, AnIconLookedUpAfterTheArrangementTakesTheCellItsOwnSizeGives) {
                             plain.yBottom + 24}));
   }
   EXPECT_EQ(plain.Width(), Starter().iconWidth);
-  pallaster::SetIconFinder(nullptr);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class IconSearch : public pallaster_test::ListTest {
  protected:
   void SetUp() override {
     ListTest::SetUp();
-    pallaster::SetIconFinder(&pallaster::FindProgramIcon);
+    iconFinder_ = &pallaster::FindProgramIcon;
     // A desktop of the test's own: no theme unless a test writes one.
     for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "PATH"})
       if (const char* old = std::getenv(v)) saved_.emplace_back(v, old);

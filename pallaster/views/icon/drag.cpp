@@ -14,16 +14,7 @@ namespace pallaster {
 
 namespace {
 
-struct DragState {
-  bool running = false;
-  uint16_t process = 0;
-  gpi::IconPtr movePointer, copyPointer;
-};
-
-DragState& Drag() {
-  static DragState d;
-  return d;
-}
+IconDragState& Drag() { return Starter().iconDrag; }
 
 gpi::IconPtr LoadPointer(uint16_t id) {
   const std::vector<uint8_t>* data = vantry::FindPointer(id);
@@ -89,7 +80,7 @@ void StartIconDrag(vantry::Hwnd window, ItemTable& table, gpi::Point pressedAt) 
 }
 
 vantry::Hwnd DragItems(void* record, const gpi::IconPtr& icon, const gpi::IconPtr& noDrop, int button) {
-  DragState& d = Drag();
+  IconDragState& d = Drag();
   if (!d.movePointer) d.movePointer = LoadPointer(9);
   if (!d.copyPointer) d.copyPointer = LoadPointer(10);
   const vantry::Hab hab = Starter().anchor ? Starter().anchor : vantry::CurrentAnchor();

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/state.h"
 #include "gpi/gpi.h"
 #include "gpi/icon.h"
 #include "model/itemtable.h"
@@ -63,8 +64,7 @@ bool TitleLeftForLater(const ItemEntry& entry);
 // they measure at once, as the comparisons of the two do.
 void SetTitleMeasuringDeferred(bool on);
 
-// Where the next unplaced item goes (the drop of another window's icon); none is (-32767, -32767).
-inline constexpr gpi::Point kNoDropPoint{-32767, -32767};
+// Where the next unplaced item goes (the drop of another window's icon); none is kNoDropPoint.
 gpi::Point& PendingDropPoint();
 
 // Gives an unplaced entry its icon size; measures the title when its rectangle is empty or forced

@@ -68,9 +68,6 @@ const gpi::Ps& LabelMeasureSpace() {
   return gMeasureSpace;
 }
 
-gpi::Point& PendingDropPoint() {
-  static gpi::Point p = kNoDropPoint;
-  return p;
-}
+gpi::Point& PendingDropPoint() { return Starter().iconPress.pendingDrop; }
 
 }  // namespace pallaster

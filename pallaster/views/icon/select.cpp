@@ -9,20 +9,16 @@ namespace pallaster {
 
 namespace {
 
-// Around the point where the button went down; leaving it starts a drag.
-gpi::Rect gThreshold;
-gpi::Point gPressedAt;
-
 void SetArrow() { vantry::SetPointer(vantry::QuerySysPointer(gpi::SystemPointer::Arrow)); }
 
 void StartTracking(vantry::Hwnd window, ItemTable& table, int hit, gpi::Point p) {
-  const StarterContext& sc = Starter();
+  StarterContext& sc = Starter();
   table.pressed = hit;
   table.flags |= kTableDragging;
   vantry::SetCapture(window);
-  gPressedAt = p;
-  gThreshold = {p.x - 2 * sc.borderWidth, p.y - 2 * sc.borderHeight, p.x + 2 * sc.borderWidth,
-                p.y + 2 * sc.borderHeight};
+  sc.iconPress.pressedAt = p;
+  sc.iconPress.threshold = {p.x - 2 * sc.borderWidth, p.y - 2 * sc.borderHeight, p.x + 2 * sc.borderWidth,
+                            p.y + 2 * sc.borderHeight};
 }
 
 void EndTracking(ItemTable& table) {
@@ -32,10 +28,7 @@ void EndTracking(ItemTable& table) {
 
 }  // namespace
 
-int& DragButton() {
-  static int button = 1;
-  return button;
-}
+int& DragButton() { return Starter().iconPress.button; }
 
 int HitTestIcon(const ItemTable& table, gpi::Point p) {
   int found = -1;
@@ -86,13 +79,13 @@ void IconMouse(vantry::Hwnd window, ItemTable& table, vantry::Msg msg, gpi::Poin
   int& button = DragButton();
   switch (msg) {
     case vantry::VM_MOUSEMOVE: {
-      if (!tracking || gThreshold.Contains(p)) {
+      if (!tracking || Starter().iconPress.threshold.Contains(p)) {
         SetArrow();
         return;
       }
       // The drag runs a loop of its own, in which the window may go.
       const TableHandle held(window);
-      StartIconDrag(window, table, gPressedAt);
+      StartIconDrag(window, table, Starter().iconPress.pressedAt);
       if (ItemTable* t = held.Table())
         EndTracking(*t);
       else

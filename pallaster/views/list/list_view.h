@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "common/state.h"
 #include "gpi/gpi.h"
 #include "gpi/icon.h"
 #include "model/itemtable.h"
@@ -20,25 +21,10 @@ namespace pallaster {
 inline constexpr vantry::Msg kMsgListDragOver = 8192;  // answers non-zero when a drop here is taken
 inline constexpr vantry::Msg kMsgListDrop = 8193;      // answers 1 when done
 inline constexpr uint16_t kDragLeave = 0x8000;
-// Drag kinds: a program item, a group item; files that are no programs (from the file drops).
-enum : uint16_t { kDragProgram = 1, kDragGroup = 2, kDragFile = 3 };
 
 // The timer that scrolls the list while button 1 is held outside the window.
 inline constexpr uint32_t kScrollTimer = 65534;
 
-// One per process: only one selection tracking or item drag runs at a time; the dragging side and
-// the drop target share it.
-struct ListDragState {
-  bool tracking = false;  // button 1 is held: the selection follows the pointer
-  bool inside = true;     // during tracking: the pointer was inside the tracking rectangle
-  bool dragShown = false; // the item drag has left dragThreshold and the item's place is marked
-  uint16_t moveFlag = 1;  // 1 move, 0 copy: fixed when the drag leaves dragThreshold
-  uint16_t dragKind = kDragProgram;
-  gpi::Rect dragThreshold;        // desktop coordinates
-  vantry::Hwnd lastTarget = 0;    // the window that took the last drag-over query
-  int lastIndex = -1;             // where the last drop test placed the item (a minimized frame: count)
-  int lastBetween = 0;            // 1: between rows, 0: on an item
-};
 ListDragState& ListDrag();
 
 // The procedure of both list views.

@@ -13,8 +13,6 @@ using list::RowHeightOf;
 
 namespace {
 
-ListDragState gDrag;
-
 void ArrowPointer() { vantry::SetPointer(Starter().arrowPointer); }
 
 int FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -57,20 +55,20 @@ void MarkDraggedItem(vantry::Hwnd window, const ItemTable& t, bool mark) {
 }
 
 vantry::MParam DragParam(uint16_t extra = 0) {
-  return vantry::MakeParam(gDrag.dragKind, static_cast<uint16_t>(gDrag.moveFlag | extra));
+  return vantry::MakeParam(ListDrag().dragKind, static_cast<uint16_t>(ListDrag().moveFlag | extra));
 }
 
 void ButtonOneDown(vantry::Hwnd window, ItemTable& t, int row) {
   if (t.flags & kTableDragging) return;
   t.flags &= static_cast<uint16_t>(~kTableClickPending);
-  gDrag.tracking = true;
+  ListDrag().tracking = true;
   vantry::SetCapture(window);
-  gDrag.inside = true;
+  ListDrag().inside = true;
   if (row != -1) SelectRow(window, t, row, true);
 }
 
 void ButtonOneUp(vantry::Hwnd window, ItemTable& t, gpi::Point p) {
-  gDrag.tracking = false;
+  ListDrag().tracking = false;
   if (t.flags & kTableDragging) return;
   if (t.flags & kTableClickPending) {
     const int row = FloorDiv(ClientRect(window).yTop - p.y, RowHeightOf(t)) + t.topRow;
@@ -89,15 +87,15 @@ void ButtonTwoDown(vantry::Hwnd window, ItemTable& t, gpi::Point p, int row) {
   const StarterContext& sc = Starter();
   t.pressed = row;
   t.flags |= kTableDragging;
-  gDrag.dragShown = false;
-  gDrag.dragKind = t.Entry(row).type == 5 ? kDragGroup : kDragProgram;
+  ListDrag().dragShown = false;
+  ListDrag().dragKind = t.Entry(row).type == 5 ? kDragGroup : kDragProgram;
   vantry::SetCapture(window);
   gpi::Rect r;
   r.xLeft = p.x - sc.doubleClickX / 2;
   r.xRight = r.xLeft + sc.doubleClickX;
   r.yBottom = p.y - sc.doubleClickY / 2;
   r.yTop = r.yBottom + sc.doubleClickY;
-  gDrag.dragThreshold = vantry::MapRect(window, vantry::kDesktop, r);
+  ListDrag().dragThreshold = vantry::MapRect(window, vantry::kDesktop, r);
 }
 
 void ButtonTwoUp(vantry::Hwnd window, ItemTable& t, gpi::Point p) {
@@ -105,13 +103,13 @@ void ButtonTwoUp(vantry::Hwnd window, ItemTable& t, gpi::Point p) {
   if (!(t.flags & kTableDragging)) return;
   if (vantry::QueryCapture() == window) vantry::SetCapture(0);
   t.flags &= static_cast<uint16_t>(~kTableDragging);
-  if (gDrag.dragShown) {
-    if (gDrag.moveFlag == 1) {
+  if (ListDrag().dragShown) {
+    if (ListDrag().moveFlag == 1) {
       vantry::ShowCursor(window, false);
       MarkDraggedItem(window, t, false);
       vantry::ShowCursor(window, true);
     }
-    gDrag.dragShown = false;
+    ListDrag().dragShown = false;
   }
   const gpi::Point at = vantry::MapPoint(window, vantry::kDesktop, p);
   const vantry::Hwnd under = vantry::WindowFromPoint(vantry::kDesktop, at);
@@ -121,7 +119,7 @@ void ButtonTwoUp(vantry::Hwnd window, ItemTable& t, gpi::Point p) {
   if (under && vantry::SendMsg(under, kMsgListDragOver, where, DragParam())) vantry::SendMsg(under, kMsgListDrop, where, DragParam());
   // The target's insertion mark goes with the drag.
   if (under && vantry::IsWindow(under)) vantry::SendMsg(under, kMsgListDragOver, where, DragParam(kDragLeave));
-  gDrag.lastTarget = 0;
+  ListDrag().lastTarget = 0;
   if (ItemTable* now = held.Table()) {
     ShowFocusFrame(window, *now);
     UpdateScrollBar(window, *now);
@@ -130,26 +128,26 @@ void ButtonTwoUp(vantry::Hwnd window, ItemTable& t, gpi::Point p) {
 
 void DragMove(vantry::Hwnd window, const ItemTable& t, gpi::Point p) {
   const gpi::Point at = vantry::MapPoint(window, vantry::kDesktop, p);
-  if (!gDrag.dragShown && ClientRect(window).Contains(p) && gDrag.dragThreshold.Contains(at)) {
+  if (!ListDrag().dragShown && ClientRect(window).Contains(p) && ListDrag().dragThreshold.Contains(at)) {
     ArrowPointer();
     return;
   }
-  if (!gDrag.dragShown) {
-    gDrag.dragShown = true;
-    gDrag.moveFlag = (vantry::QueryPhysKeyState(vantry::VK_CTRL) & 0x8000) ? 0 : 1;
-    gDrag.lastTarget = 0;
-    if (gDrag.moveFlag == 1) MarkDraggedItem(window, t, true);
+  if (!ListDrag().dragShown) {
+    ListDrag().dragShown = true;
+    ListDrag().moveFlag = (vantry::QueryPhysKeyState(vantry::VK_CTRL) & 0x8000) ? 0 : 1;
+    ListDrag().lastTarget = 0;
+    if (ListDrag().moveFlag == 1) MarkDraggedItem(window, t, true);
   }
   const vantry::Hwnd under = vantry::WindowFromPoint(vantry::kDesktop, at);
   const vantry::MParam where = vantry::PointParam(at);
-  if (under != gDrag.lastTarget && gDrag.lastTarget)
-    vantry::SendMsg(gDrag.lastTarget, kMsgListDragOver, where, DragParam(kDragLeave));
+  if (under != ListDrag().lastTarget && ListDrag().lastTarget)
+    vantry::SendMsg(ListDrag().lastTarget, kMsgListDragOver, where, DragParam(kDragLeave));
   if (under && vantry::SendMsg(under, kMsgListDragOver, where, DragParam())) {
-    gDrag.lastTarget = under;
+    ListDrag().lastTarget = under;
     gpi::IconPtr shape = list::ValidIndex(t, t.pressed) ? EntryIcon(t.Entry(t.pressed)) : nullptr;
     vantry::SetPointer(shape ? shape : Starter().arrowPointer);
   } else {
-    gDrag.lastTarget = 0;
+    ListDrag().lastTarget = 0;
     vantry::SetPointer(Starter().noDropPointer);
   }
 }
@@ -157,13 +155,13 @@ void DragMove(vantry::Hwnd window, const ItemTable& t, gpi::Point p) {
 void TrackMove(vantry::Hwnd window, ItemTable& t, gpi::Point p, int row) {
   if (row == -1) row = t.count - 1;
   const bool inside = TrackingRect(window).Contains(p);
-  if (inside != gDrag.inside) {
+  if (inside != ListDrag().inside) {
     if (!inside)
       vantry::StartTimer(Starter().anchor, window, kScrollTimer,
                          static_cast<uint32_t>(vantry::QuerySysValue(vantry::SysValue::ScrollRate)));
     else
       vantry::StopTimer(Starter().anchor, window, kScrollTimer);
-    gDrag.inside = inside;
+    ListDrag().inside = inside;
   }
   SelectRow(window, t, row, true);
   ArrowPointer();
@@ -171,7 +169,7 @@ void TrackMove(vantry::Hwnd window, ItemTable& t, gpi::Point p, int row) {
 
 }  // namespace
 
-ListDragState& ListDrag() { return gDrag; }
+ListDragState& ListDrag() { return Starter().listDrag; }
 
 void HandleListMouse(vantry::Hwnd window, ItemTable& t, vantry::Msg msg, gpi::Point p) {
   const int row = HitTestRow(window, t, p, false);
@@ -194,7 +192,7 @@ void HandleListMouse(vantry::Hwnd window, ItemTable& t, vantry::Msg msg, gpi::Po
     case vantry::VM_MOUSEMOVE:
       if (t.flags & kTableDragging)
         DragMove(window, t, p);
-      else if (gDrag.tracking)
+      else if (ListDrag().tracking)
         TrackMove(window, t, p, row);
       else
         ArrowPointer();
@@ -205,7 +203,7 @@ void HandleListMouse(vantry::Hwnd window, ItemTable& t, vantry::Msg msg, gpi::Po
 }
 
 vantry::MResult ScrollTimerTick(vantry::Hwnd window, ItemTable& t, uint32_t timer) {
-  if (timer != kScrollTimer || !gDrag.tracking) return 0;
+  if (timer != kScrollTimer || !ListDrag().tracking) return 0;
   const gpi::Point p = vantry::MapPoint(vantry::kDesktop, window, vantry::QueryMsgPos(Starter().anchor));
   int row = HitTestRow(window, t, p, false);
   if (row == -1) row = t.count - 1;
@@ -222,14 +220,14 @@ vantry::MResult ScrollTimerTick(vantry::Hwnd window, ItemTable& t, uint32_t time
 
 void ListFocusLost(vantry::Hwnd window, ItemTable& t) {
   vantry::DestroyCursor(window);
-  gDrag.tracking = false;
+  ListDrag().tracking = false;
   // A scroll timer left running would tick for nothing until the next tracking.
   vantry::StopTimer(Starter().anchor, window, kScrollTimer);
   if (vantry::QueryCapture() == window) vantry::SetCapture(0);
   t.flags &= static_cast<uint16_t>(~(kTableDragging | kTableFocusFrame));
-  if (gDrag.dragShown) {
+  if (ListDrag().dragShown) {
     vantry::InvalidateRect(window, nullptr, false);
-    gDrag.dragShown = false;
+    ListDrag().dragShown = false;
   }
 }
 

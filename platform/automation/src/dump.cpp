@@ -4,16 +4,17 @@
 
 #include "automation/automation.h"
 #include "gpi/text.h"
+#include "vantry/parts.h"
 
 namespace host {
 
 namespace {
 
-std::mutex gSectionsMu;
-std::map<std::string, DumpSection>& Sections() {
-  static std::map<std::string, DumpSection> sections;
-  return sections;
-}
+// The running engine's: each engine begins with none added.
+struct Sections {
+  std::mutex mu;
+  std::map<std::string, DumpSection> byName;
+};
 
 const char* StateName(uint32_t style) {
   if (style & vantry::WS_MINIMIZED) return "minimized";
@@ -55,8 +56,10 @@ void TextsToUtf8(nlohmann::json& j) {
 }  // namespace
 
 void AddDumpSection(std::string name, DumpSection section) {
-  std::lock_guard lk(gSectionsMu);
-  Sections()[std::move(name)] = std::move(section);
+  Sections* s = vantry::EngineObject<Sections>();
+  if (!s) return;
+  std::lock_guard lk(s->mu);
+  s->byName[std::move(name)] = std::move(section);
 }
 
 nlohmann::json DumpState() {
@@ -71,9 +74,9 @@ nlohmann::json DumpState() {
   j["objectWindows"] = nlohmann::json::array();
   AddTree(vantry::kObject, j["objectWindows"]);
   std::map<std::string, DumpSection> sections;
-  {
-    std::lock_guard lk(gSectionsMu);
-    sections = Sections();
+  if (Sections* added = vantry::EngineObject<Sections>()) {
+    std::lock_guard lk(added->mu);
+    sections = added->byName;
   }
   for (auto& [name, section] : sections) j[name] = section();
   TextsToUtf8(j);

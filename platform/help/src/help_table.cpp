@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "help/help.h"
+#include "vantry/parts.h"
 
 namespace help {
 
@@ -23,29 +24,29 @@ std::optional<uint16_t> HelpTable::FindSubitem(uint16_t windowId, uint16_t itemI
 
 namespace {
 
-std::mutex gMu;
-std::map<uint16_t, HelpTable>& Tables() {
-  static std::map<uint16_t, HelpTable> tables;
-  return tables;
-}
+// The running engine's: each engine begins with none registered.
+struct Tables {
+  std::mutex mu;
+  std::map<uint16_t, HelpTable> byId;
+};
 
 }  // namespace
 
 void RegisterHelpTable(uint16_t id, HelpTable table) {
-  std::lock_guard lk(gMu);
-  Tables()[id] = std::move(table);
+  Tables* t = vantry::EngineObject<Tables>();
+  if (!t) return;
+  std::lock_guard lk(t->mu);
+  t->byId[id] = std::move(table);
 }
 
-// Tables are registered once at start-up and stay, so the pointer outlives the lock.
+// Tables are registered once at start-up and stay as long as the engine, so the pointer outlives
+// the lock.
 const HelpTable* FindHelpTable(uint16_t id) {
-  std::lock_guard lk(gMu);
-  auto it = Tables().find(id);
-  return it == Tables().end() ? nullptr : &it->second;
-}
-
-void ClearHelpTables() {
-  std::lock_guard lk(gMu);
-  Tables().clear();
+  Tables* t = vantry::EngineObject<Tables>();
+  if (!t) return nullptr;
+  std::lock_guard lk(t->mu);
+  auto it = t->byId.find(id);
+  return it == t->byId.end() ? nullptr : &it->second;
 }
 
 }  // namespace help

@@ -8,6 +8,7 @@
 #include "vantry/dialog.h"
 #include "vantry/frame.h"
 #include "vantry/menu.h"
+#include "vantry/parts.h"
 
 namespace help {
 
@@ -15,22 +16,31 @@ namespace detail {
 
 namespace {
 
-// Instances live on the thread that made them, as their windows do.
-std::map<Hhi, std::unique_ptr<Instance>> gInstances;
-Hhi gNextId = 1;
+// The running engine's; instances live on the thread that made them, as their windows do.
+struct Registry {
+  std::map<Hhi, std::unique_ptr<Instance>> instances;
+  Hhi nextId = 1;
+};
+
+// None when no engine runs: a stopped engine took its instances with it.
+Registry* Instances() { return vantry::EngineObject<Registry>(); }
 
 }  // namespace
 
 Instance* Find(Hhi hi) {
-  auto it = gInstances.find(hi);
-  return it == gInstances.end() ? nullptr : it->second.get();
+  Registry* r = Instances();
+  if (!r) return nullptr;
+  auto it = r->instances.find(hi);
+  return it == r->instances.end() ? nullptr : it->second.get();
 }
 
 namespace {
 
 Instance* Serving(vantry::Hwnd window) {
+  Registry* r = Instances();
+  if (!r) return nullptr;
   for (vantry::Hwnd h = window; h && h != vantry::kDesktop && h != vantry::kObject;) {
-    for (auto& [id, in] : gInstances) {
+    for (auto& [id, in] : r->instances) {
       if (h == in->frame || std::find(in->frames.begin(), in->frames.end(), h) != in->frames.end())
         return in.get();
     }
@@ -38,7 +48,7 @@ Instance* Serving(vantry::Hwnd window) {
     h = owner ? owner : vantry::QueryWindow(h, vantry::Relation::Parent);
   }
   // Message boxes without an owner still belong to the program: its newest instance serves them.
-  return gInstances.empty() ? nullptr : gInstances.rbegin()->second.get();
+  return r->instances.empty() ? nullptr : r->instances.rbegin()->second.get();
 }
 
 // The window that gets the program's notices and queries: a frame's client, else the window.
@@ -137,13 +147,14 @@ std::unique_ptr<Instance> LoadInstance(const HelpInit& init, const HelpTable& ta
 Hhi CreateHelpInstance(const HelpInit& init) {
   vantry::Hab hab = vantry::CurrentAnchor();
   const HelpTable* table = init.table ? init.table : FindHelpTable(init.tableId);
-  if (!hab || !table) return 0;
+  detail::Registry* r = detail::Instances();
+  if (!hab || !table || !r) return 0;
   auto in = LoadInstance(init, *table);
   if (!in) return 0;
-  in->id = detail::gNextId++;
+  in->id = r->nextId++;
   in->hab = hab;
   Hhi id = in->id;
-  detail::gInstances[id] = std::move(in);
+  r->instances[id] = std::move(in);
   // F1 in dialogs and message boxes, and their Help buttons, reach the instance through this hook.
   vantry::SetHelpHook(&HelpForWindow);
   return id;
@@ -153,14 +164,16 @@ bool DestroyHelpInstance(Hhi hi) {
   Instance* in = detail::Find(hi);
   if (!in) return false;
   detail::CloseHelpWindow(*in);
-  detail::gInstances.erase(hi);
-  if (detail::gInstances.empty()) vantry::SetHelpHook(nullptr);
+  detail::Registry& r = *detail::Instances();  // there is one: it held the instance
+  r.instances.erase(hi);
+  if (r.instances.empty()) vantry::SetHelpHook(nullptr);
   return true;
 }
 
 bool AssociateHelpInstance(Hhi hi, vantry::Hwnd frame) {
-  if (!vantry::IsWindow(frame)) return false;
-  for (auto& [id, in] : detail::gInstances) std::erase(in->frames, frame);
+  detail::Registry* r = detail::Instances();
+  if (!r || !vantry::IsWindow(frame)) return false;
+  for (auto& [id, in] : r->instances) std::erase(in->frames, frame);
   if (hi == 0) return true;
   Instance* in = detail::Find(hi);
   if (!in) return false;
@@ -169,8 +182,10 @@ bool AssociateHelpInstance(Hhi hi, vantry::Hwnd frame) {
 }
 
 Hhi QueryHelpInstance(vantry::Hwnd window) {
+  detail::Registry* r = detail::Instances();
+  if (!r) return 0;
   for (vantry::Hwnd h = window; h && h != vantry::kDesktop && h != vantry::kObject;) {
-    for (auto& [id, in] : detail::gInstances)
+    for (auto& [id, in] : r->instances)
       if (std::find(in->frames.begin(), in->frames.end(), h) != in->frames.end()) return id;
     vantry::Hwnd owner = vantry::QueryWindow(h, vantry::Relation::Owner);
     h = owner ? owner : vantry::QueryWindow(h, vantry::Relation::Parent);
@@ -230,7 +245,8 @@ bool TranslateHelpKey(const vantry::QMsg& m) {
   uint16_t flags = vantry::ParamLo(m.mp1);
   if (!(flags & vantry::KC_VIRTUALKEY) || (flags & vantry::KC_KEYUP) || vantry::ParamHi(m.mp2) != vantry::VK_F1)
     return false;
-  if (detail::gInstances.empty() || !m.hwnd) return false;
+  const detail::Registry* r = detail::Instances();
+  if (!r || r->instances.empty() || !m.hwnd) return false;
   if (detail::IsMenu(m.hwnd)) return detail::MenuHelp(m.hwnd);
   vantry::Hwnd top = vantry::TopLevelOf(m.hwnd);
   if (!top || !QueryHelpInstance(top)) {

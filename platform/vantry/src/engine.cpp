@@ -1,6 +1,7 @@
 // Engine lifetime, connections and queues, system values and colours.
 #include "builtin.h"
 #include "engine.h"
+#include "vantry/parts.h"
 
 namespace vantry {
 namespace detail {
@@ -332,6 +333,15 @@ void SetSysColors(std::span<const std::pair<SysColor, gpi::Color>> colors) {
     InvalidateScreenLocked(gpi::Region(Rect{0, 0, sz.cx, sz.cy}));
   }
   for (Hwnd h : tops) SendMsg(h, VM_SYSCOLORCHANGE);
+}
+
+void* EngineObject(std::type_index kind, std::shared_ptr<void> (*make)()) {
+  if (!detail::Running()) return nullptr;
+  detail::Engine& e = detail::E();
+  std::lock_guard lk(e.partsMu);
+  std::shared_ptr<void>& slot = e.parts[kind];
+  if (!slot) slot = make();
+  return slot.get();
 }
 
 }  // namespace vantry

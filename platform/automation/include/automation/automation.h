@@ -49,7 +49,8 @@ void RunScript(HeadlessHost& host, std::vector<ScriptCommand> commands, std::fun
 
 // The window tree and the engine's state as JSON: every window with its handle, class, identifier,
 // text, rectangle, visibility, state, parent and owner, and which window is active and which has the
-// focus. Other parts add sections of their own (menus, message boxes, the items of item windows).
+// focus. Other parts add sections of their own (menus, message boxes, the items of item windows),
+// kept as long as the engine runs (none is added without one).
 nlohmann::json DumpState();
 using DumpSection = std::function<nlohmann::json()>;
 void AddDumpSection(std::string name, DumpSection section);

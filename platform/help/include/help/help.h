@@ -68,10 +68,9 @@ struct HelpTable {
   std::optional<uint16_t> FindSubitem(uint16_t windowId, uint16_t itemId) const;
 };
 
-// A program's help tables by resource identifier.
+// A program's help tables by resource identifier, kept as long as the engine runs (none without one).
 void RegisterHelpTable(uint16_t id, HelpTable table);
 const HelpTable* FindHelpTable(uint16_t id);
-void ClearHelpTables();  // tests
 
 // ---------------------------------------------------------------------------------------------------
 // Help files.
