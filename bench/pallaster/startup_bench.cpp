@@ -56,6 +56,7 @@ void BM_RefreshAfterOneChange(benchmark::State& state) {
   vantry::StartEngine(screen);
   pallaster::StartupSettings s;
   s.profilePath = p.path;
+  s.messageBoxShower = &pallaster::RecordMessageBox;  // nobody would answer a box here
   if (!pallaster::StartUp(s)) std::abort();
   auto& sc = pallaster::Starter();
   const uint32_t group = sc.programList->FindGroup("Group 0");
@@ -87,6 +88,7 @@ void BM_StartUpToFirstPaint(benchmark::State& state) {
     vantry::StartEngine(screen);
     pallaster::StartupSettings s;
     s.profilePath = p.path;
+    s.messageBoxShower = &pallaster::RecordMessageBox;
     if (!pallaster::StartUp(s)) std::abort();
     vantry::UpdateWindow(pallaster::Starter().groupListFrame);
     state.PauseTiming();
@@ -100,7 +102,6 @@ BENCHMARK(BM_StartUpToFirstPaint)->Arg(100)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  pallaster::RecordMessageBoxes();  // nobody would answer a box here
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

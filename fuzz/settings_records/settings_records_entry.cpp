@@ -126,10 +126,9 @@ bool SettingsRecords(std::span<const uint8_t> data) {
 
   host::HeadlessHost screen(vantry::Size{640, 480});
   Require(vantry::StartEngine(screen), "the engine starts");
-  pallaster::RecordMessageBoxes();
-  pallaster::ClearShownMessages();
   pallaster::StartupSettings settings;
   settings.profilePath = fixture.Path();
+  settings.messageBoxShower = &pallaster::RecordMessageBox;
   Require(pallaster::StartUp(settings) != 0, "records that others wrote never stop start-up");
 
   pallaster::ItemTable* groups = pallaster::TableOfClient(pallaster::Starter().groupListClient);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/messages.h"
 #include "common/seams.h"
 #include "common/state.h"
 #include "gpi/icon.h"
@@ -81,6 +82,8 @@ struct StarterContext {
   std::unique_ptr<KeptIcons> keptIcons = std::make_unique<KeptIcons>();
   // The open dialogs' records, by dialog window (dialogs/program_dialog.cpp).
   std::map<vantry::Hwnd, std::unique_ptr<DialogRecord>> dialogRecords;
+  MessageBoxShower messageBoxShower = nullptr;  // none: the window system's box
+  std::unique_ptr<ShownBoxes> shownBoxes = std::make_unique<ShownBoxes>();
   IconFinder iconFinder = nullptr;   // none: items keep their types' default icons
   std::vector<uint8_t> iconScratch;  // the finder's scratch area, made at its first look-up
   const char* substitutionSlot = nullptr;  // message text 0 inserts (SetSubstitutionSlot)

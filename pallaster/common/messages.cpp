@@ -11,9 +11,6 @@ namespace pallaster {
 
 namespace {
 
-std::mutex gShownMu;
-std::vector<ShownMessage> gShown;
-
 std::vector<uint16_t> ButtonsOf(BoxButtons b) {
   switch (b) {
     case BoxButtons::Ok: return {kBoxOk};
@@ -27,17 +24,6 @@ std::vector<uint16_t> ButtonsOf(BoxButtons b) {
     case BoxButtons::EnterCancel: return {kBoxEnter, kBoxCancel};
   }
   return {kBoxOk};
-}
-
-// Without the window system's box, a box is remembered and answers as if Enter was pressed.
-uint16_t RecordBox(const ShownMessage& box) {
-  {
-    std::lock_guard lk(gShownMu);
-    gShown.push_back(box);
-  }
-  const auto buttons = ButtonsOf(box.style.buttons);
-  const size_t i = static_cast<size_t>(box.style.defaultButton - 1);
-  return i < buttons.size() ? buttons[i] : buttons.front();
 }
 
 vantry::MessageBoxStyle PlatformStyle(const BoxStyle& s) {
@@ -55,7 +41,10 @@ uint16_t PlatformBox(const ShownMessage& box) {
   return vantry::MessageBox(vantry::kDesktop, box.owner, box.text, box.caption, box.id, PlatformStyle(box.style));
 }
 
-MessageBoxShower gShower = &PlatformBox;
+uint16_t Show(const ShownMessage& box) {
+  const MessageBoxShower shower = Starter().messageBoxShower;
+  return shower ? shower(box) : PlatformBox(box);
+}
 
 // Appends up to `room` bytes of src to out, never ending inside a double-byte character.
 void AppendWithin(std::string& out, std::string_view src, size_t limit) {
@@ -134,7 +123,7 @@ uint16_t ShowMessage(vantry::Hwnd owner, uint16_t id, MessageBoxStyle style, con
   box.caption = Starter().caption;
   box.text = MessageText(id, insert);
   box.style = StyleOf(style);
-  return gShower(box);
+  return Show(box);
 }
 
 uint16_t ShowStartFailure(vantry::Hwnd owner, const char* title, std::string_view cause) {
@@ -148,20 +137,33 @@ uint16_t ShowStartFailure(vantry::Hwnd owner, const char* title, std::string_vie
     AppendWithin(box.text, cause, kCompoundMessageBytes - 1);
   }
   box.style = StyleOf(MessageBoxStyle::StopWithHelp);
-  return gShower(box);
+  return Show(box);
 }
 
-void SetMessageBoxShower(MessageBoxShower shower) { gShower = shower ? shower : &PlatformBox; }
-void RecordMessageBoxes() { gShower = &RecordBox; }
+void SetMessageBoxShower(MessageBoxShower shower) { Starter().messageBoxShower = shower; }
+
+// Without the window system's box, a box is remembered and answers as if Enter was pressed.
+uint16_t RecordMessageBox(const ShownMessage& box) {
+  {
+    ShownBoxes& shown = *Starter().shownBoxes;
+    std::lock_guard lk(shown.mu);
+    shown.boxes.push_back(box);
+  }
+  const auto buttons = ButtonsOf(box.style.buttons);
+  const size_t i = static_cast<size_t>(box.style.defaultButton - 1);
+  return i < buttons.size() ? buttons[i] : buttons.front();
+}
 
 std::vector<ShownMessage> ShownMessages() {
-  std::lock_guard lk(gShownMu);
-  return gShown;
+  ShownBoxes& shown = *Starter().shownBoxes;
+  std::lock_guard lk(shown.mu);
+  return shown.boxes;
 }
 
 void ClearShownMessages() {
-  std::lock_guard lk(gShownMu);
-  gShown.clear();
+  ShownBoxes& shown = *Starter().shownBoxes;
+  std::lock_guard lk(shown.mu);
+  shown.boxes.clear();
 }
 
 void WaitPointerOn() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,9 +56,10 @@ std::string MessageText(uint16_t id, const char* insert);
 const char* SubstitutionSlot(uint32_t n);
 void SetSubstitutionSlot(const char* text);
 
-// Where boxes are shown: the window system's message box, or another shower (nullptr restores the
-// window system's). RecordMessageBoxes installs one that keeps each box and answers its default
-// button without waiting, for runs where nobody answers.
+// Where boxes are shown: the window system's message box, or another shower. StartupSettings gives
+// it; SetMessageBoxShower changes it in a running start (nullptr: the window system's).
+// RecordMessageBox keeps each box and answers its default button without waiting, for runs where
+// nobody answers.
 struct ShownMessage {
   vantry::Hwnd owner = 0;
   uint16_t id = 0;
@@ -67,7 +69,12 @@ struct ShownMessage {
 };
 using MessageBoxShower = uint16_t (*)(const ShownMessage& box);
 void SetMessageBoxShower(MessageBoxShower shower);
-void RecordMessageBoxes();
+uint16_t RecordMessageBox(const ShownMessage& box);
+// The boxes RecordMessageBox kept; boxes may come from any thread.
+struct ShownBoxes {
+  std::mutex mu;
+  std::vector<ShownMessage> boxes;
+};
 // Boxes kept by the recording shower, oldest first.
 std::vector<ShownMessage> ShownMessages();
 void ClearShownMessages();

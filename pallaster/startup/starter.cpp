@@ -107,6 +107,7 @@ int StartUpSteps(const StartupSettings& settings) {
   sc = StarterContext{};
   sc.quitAllowed = settings.quitAllowed ? 1 : 0;
   sc.iconFinder = settings.iconFinder;
+  sc.messageBoxShower = settings.messageBoxShower;
   InstallSeams(sc);
   SetReminimizePending(true);
   // The program's resources are data the window system looks up by identifier.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/messages.h"
 #include "common/state.h"
 #include "profile/profile.h"
 
@@ -23,6 +24,8 @@ struct StartupSettings {
   std::function<void()> desktopReady;
   // Where items' own icons come from; none: they show their types' default icons.
   IconFinder iconFinder = nullptr;
+  // Where message boxes are shown; none: the window system's box.
+  MessageBoxShower messageBoxShower = nullptr;
 };
 
 // Runs the start-up steps; non-zero on success. On failure the user has seen why, where there was

@@ -19,12 +19,12 @@ class Messages : public ::testing::Test {
     ASSERT_TRUE(vantry::StartEngine(*host_));
     vantry::Initialize();
     pallaster::RegisterStringTable();
+    // No start-up here: a fresh instance, as StartUp would begin with.
+    pallaster::Starter() = pallaster::StarterContext{};
     pallaster::Starter().caption = "Pallaster";
-    pallaster::RecordMessageBoxes();
-    pallaster::ClearShownMessages();
+    pallaster::Starter().messageBoxShower = &pallaster::RecordMessageBox;
   }
   void TearDown() override {
-    pallaster::SetMessageBoxShower(nullptr);
     vantry::StopEngine();
   }
   std::unique_ptr<host::HeadlessHost> host_;

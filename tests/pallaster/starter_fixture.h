@@ -58,15 +58,11 @@ class StarterTest : public ::testing::Test {
   void SetUp() override {
     host_ = std::make_unique<host::HeadlessHost>(vantry::Size{1024, 768});
     ASSERT_TRUE(vantry::StartEngine(*host_));
-    // Nobody answers boxes in-process: each is kept and answers its default button.
-    pallaster::RecordMessageBoxes();
-    pallaster::ClearShownMessages();
     profilePath_ = (dir_.Path() / "profile.db").string();
   }
   void TearDown() override {
     pallaster::ExitSequence();
     vantry::StopEngine();
-    pallaster::SetMessageBoxShower(nullptr);
   }
 
   // Prepares the profile before start-up through a service of its own.
@@ -85,6 +81,7 @@ class StarterTest : public ::testing::Test {
     s.profilePath = profilePath_;
     s.profileOptions = startOptions_;
     s.iconFinder = iconFinder_;
+    s.messageBoxShower = messageBoxShower_;
     return pallaster::StartUp(s);
   }
 
@@ -109,6 +106,8 @@ class StarterTest : public ::testing::Test {
   // How Start opens the profile (fault tests set a write fault and a short busy time-out).
   profile::OpenOptions startOptions_;
   pallaster::IconFinder iconFinder_ = nullptr;  // what Start gives StartupSettings
+  // Nobody answers boxes in-process: each is kept and answers its default button.
+  pallaster::MessageBoxShower messageBoxShower_ = &pallaster::RecordMessageBox;
   std::unique_ptr<host::HeadlessHost> host_;
 };
 

@@ -82,6 +82,7 @@ TEST_F(StarterTest, TheFirstStartFillsANewProfileFromTheDesktopsApplications) {
   pallaster::StartupSettings s;
   s.profilePath = profilePath_;
   s.importDesktop = true;
+  s.messageBoxShower = messageBoxShower_;
   const int started = pallaster::StartUp(s);
   if (home) setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else unsetenv("XDG_DATA_HOME");
@@ -321,6 +322,7 @@ TEST_F(StarterTest, AMainGroupThatCannotBeStoredStopsStartUpWith234) {
   pallaster::StartupSettings settings;
   settings.profilePath = profilePath_;
   settings.profileOptions.writeFault = [] { return true; };
+  settings.messageBoxShower = messageBoxShower_;
   EXPECT_FALSE(pallaster::StartUp(settings));
   auto shown = pallaster::ShownMessages();
   ASSERT_EQ(shown.size(), 1u);

@@ -41,6 +41,7 @@ class Commands : public StarterTest {
     });
     pallaster::StartupSettings settings;
     settings.profilePath = profilePath_;
+    settings.messageBoxShower = messageBoxShower_;
     settings.profileOptions.writeFault = [] { return gFullDisk; };
     ASSERT_TRUE(pallaster::StartUp(settings));
     pallaster::SetMessageBoxShower(&AnsweringShower);

@@ -70,7 +70,7 @@ void DialogTest::SetUp() {
   StarterTest::SetUp();
   gTest = this;
   gSteps.clear();
-  pallaster::SetMessageBoxShower(&AnswerBox);
+  messageBoxShower_ = &AnswerBox;
   fs::create_directories(dir_.Path() / "c");
   settings.drives['C'] = dir_.Path() / "c";
   settings.startDrive = 'C';
@@ -87,7 +87,6 @@ void DialogTest::TearDown() {
 void DialogTest::StartWithDrives() {
   kernel::Configure(settings);
   ASSERT_TRUE(Start());
-  pallaster::SetMessageBoxShower(&AnswerBox);
   vantry::RegisterClass(pallaster::Starter().anchor, "DialogTestStepper", &StepperProc, 0, 0);
   vantry::CreateStruct cs;
   cs.parent = vantry::kObject;

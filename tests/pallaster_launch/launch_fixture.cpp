@@ -69,7 +69,7 @@ uint16_t ScriptedBox(const pallaster::ShownMessage& box) {
 void LaunchTest::SetUp() {
   StarterTest::SetUp();
   Boxes() = BoxScript{};
-  pallaster::SetMessageBoxShower(&ScriptedBox);
+  messageBoxShower_ = &ScriptedBox;
   fs::create_directories(dir_.Path() / "c/Work");
   fs::create_directories(dir_.Path() / "bin");
   fs::create_directories(dir_.Path() / "records");

@@ -70,6 +70,7 @@ class FaultTest : public pallaster_test::StarterTest {
   bool StartWith(profile::WriteFault fault = {}) {
     pallaster::StartupSettings settings;
     settings.profilePath = profilePath_;
+    settings.messageBoxShower = messageBoxShower_;
     settings.profileOptions.writeFault = std::move(fault);
     settings.profileOptions.busyTimeoutMs = 100;
     const bool ok = pallaster::StartUp(settings) != 0;
