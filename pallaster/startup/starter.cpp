@@ -108,6 +108,7 @@ int StartUpSteps(const StartupSettings& settings) {
   sc.quitAllowed = settings.quitAllowed ? 1 : 0;
   sc.iconFinder = settings.iconFinder;
   sc.messageBoxShower = settings.messageBoxShower;
+  sc.deferTitleMeasuring = settings.deferTitleMeasuring;
   InstallSeams(sc);
   SetReminimizePending(true);
   // The program's resources are data the window system looks up by identifier.

@@ -26,6 +26,9 @@ struct StartupSettings {
   IconFinder iconFinder = nullptr;
   // Where message boxes are shown; none: the window system's box.
   MessageBoxShower messageBoxShower = nullptr;
+  // On: Icon view layouts leave the measuring of titles until their rectangles are read. Off: they
+  // measure at once, as the comparisons of the two do.
+  bool deferTitleMeasuring = true;
 };
 
 // Runs the start-up steps; non-zero on success. On failure the user has seen why, where there was

@@ -82,6 +82,7 @@ class StarterTest : public ::testing::Test {
     s.profileOptions = startOptions_;
     s.iconFinder = iconFinder_;
     s.messageBoxShower = messageBoxShower_;
+    s.deferTitleMeasuring = deferTitleMeasuring_;
     return pallaster::StartUp(s);
   }
 
@@ -108,6 +109,7 @@ class StarterTest : public ::testing::Test {
   pallaster::IconFinder iconFinder_ = nullptr;  // what Start gives StartupSettings
   // Nobody answers boxes in-process: each is kept and answers its default button.
   pallaster::MessageBoxShower messageBoxShower_ = &pallaster::RecordMessageBox;
+  bool deferTitleMeasuring_ = true;
   std::unique_ptr<host::HeadlessHost> host_;
 };
 

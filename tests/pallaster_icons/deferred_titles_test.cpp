@@ -93,7 +93,7 @@ class DeferredTitles : public IconTest {
 
   // Starts on the profile and takes the group through the steps, with a snapshot after each.
   std::vector<Snapshot> Run(bool deferred, std::vector<int>* later) {
-    pallaster::SetTitleMeasuringDeferred(deferred);
+    deferTitleMeasuring_ = deferred;
     std::vector<Snapshot> shots;
     EXPECT_TRUE(Start());
     Idle();
@@ -167,7 +167,6 @@ class DeferredTitles : public IconTest {
     SetUp();
     profilePath_ = second;
     const std::vector<Snapshot> deferred = Run(true, &laterDeferred);
-    pallaster::SetTitleMeasuringDeferred(true);
 
     ASSERT_EQ(atOnce.size(), 10u);
     ASSERT_EQ(deferred.size(), 10u);

@@ -60,9 +60,6 @@ void SetTitleRect(ItemEntry& entry, const gpi::Rect& r);
 void EmptyTitleWhereItWas(const ItemEntry& old, ItemEntry& now);
 // Whether the rectangle is still to be measured (for tests and the benchmarks).
 bool TitleLeftForLater(const ItemEntry& entry);
-// On (the default): layouts leave the measuring of titles until their rectangles are read. Off:
-// they measure at once, as the comparisons of the two do.
-void SetTitleMeasuringDeferred(bool on);
 
 // Where the next unplaced item goes (the drop of another window's icon); none is kNoDropPoint.
 gpi::Point& PendingDropPoint();

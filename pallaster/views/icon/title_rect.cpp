@@ -22,8 +22,6 @@ namespace {
 
 using Access = TitleBoxAccess;
 
-bool gDeferred = true;
-
 // The rectangle of a title w by h at a place (anchor in xLeft, span in xRight, top in yTop).
 gpi::Rect Placed(const gpi::Rect& place, int32_t w, int32_t h) {
   const int32_t left = place.xLeft + (place.xRight - w) / 2;
@@ -40,7 +38,7 @@ void Resolve(const ItemEntry& e, const gpi::Ps& ps) {
 // again at the next layout) and the measuring font is the label font, which never changes.
 bool MayDefer() {
   const IconMetrics& m = Metrics();
-  return gDeferred && m.labelFontAvailable && m.titleLeast.cx > 0 && m.titleLeast.cy > 0;
+  return Starter().deferTitleMeasuring && m.labelFontAvailable && m.titleLeast.cx > 0 && m.titleLeast.cy > 0;
 }
 
 }  // namespace
@@ -63,7 +61,6 @@ void EmptyTitleWhereItWas(const ItemEntry& old, ItemEntry& now) {
   SetTitleRect(now, r);
 }
 
-void SetTitleMeasuringDeferred(bool on) { gDeferred = on; }
 
 namespace icon {
 
