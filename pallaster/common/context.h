@@ -85,6 +85,8 @@ struct StarterContext {
   MessageBoxShower messageBoxShower = nullptr;  // none: the window system's box
   std::unique_ptr<ShownBoxes> shownBoxes = std::make_unique<ShownBoxes>();
   bool deferTitleMeasuring = true;  // StartupSettings::deferTitleMeasuring
+  IconMetrics iconMetrics;
+  gpi::Ps labelMeasureSpace;  // the label font only: measuring needs no surface
   IconFinder iconFinder = nullptr;   // none: items keep their types' default icons
   std::vector<uint8_t> iconScratch;  // the finder's scratch area, made at its first look-up
   const char* substitutionSlot = nullptr;  // message text 0 inserts (SetSubstitutionSlot)

@@ -90,6 +90,22 @@ struct KeptIcons {
   uint32_t next = 1;
 };
 
+// The Icon view's grid measures (views/icon/metrics.cpp), computed at start-up or at first use.
+struct IconMetrics {
+  bool labelFontAvailable = false;
+  int32_t labelFontMatch = 0;  // the match number of the "Helv" 8-point bitmap font
+  int32_t labelWidth = 0;      // widest a title may be: 16 average character widths
+  int32_t cellWidth = 1;
+  int32_t cellHeight = 1;
+  int32_t lineHeight = 1;      // one title line: the maximum baseline extent
+  // A title's rectangle: lines of at most titleLine pels within the border, so no smaller than
+  // titleLeast (no line) and no larger than titleMost (two full lines).
+  int32_t titleLine = 1;
+  gpi::Size titleLeast;
+  gpi::Size titleMost;
+  bool computed = false;
+};
+
 // What an open dialog keeps beside its window, for as long as the window exists.
 struct DialogRecord {
   virtual ~DialogRecord() = default;

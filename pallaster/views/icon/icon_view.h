@@ -25,21 +25,6 @@ namespace pallaster {
 
 // ---- Layout (grid measures, measuring, arrangement).
 
-struct IconMetrics {
-  bool labelFontAvailable = false;
-  int32_t labelFontMatch = 0;  // the match number of the "Helv" 8-point bitmap font
-  int32_t labelWidth = 0;      // widest a title may be: 16 average character widths
-  int32_t cellWidth = 1;
-  int32_t cellHeight = 1;
-  int32_t lineHeight = 1;      // one title line: the maximum baseline extent
-  // A title's rectangle: lines of at most titleLine pels within the border, so no smaller than
-  // titleLeast (no line) and no larger than titleMost (two full lines).
-  int32_t titleLine = 1;
-  gpi::Size titleLeast;
-  gpi::Size titleMost;
-  bool computed = false;
-};
-
 // Looks for the label font and computes the grid measures. Start-up calls it once; the view
 // computes them itself on first use when nobody did.
 void ComputeIconMetrics();

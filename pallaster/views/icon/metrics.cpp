@@ -12,9 +12,6 @@ constexpr std::string_view kLabelFace = "Helv";
 constexpr int32_t kLabelPoints = 8;
 constexpr int32_t kCharsPerLine = 16;
 
-IconMetrics gMetrics;
-gpi::Ps gMeasureSpace;  // the label font only: measuring needs no surface
-
 void SelectFont(const IconMetrics& m, gpi::Ps& ps) {
   if (!m.labelFontAvailable) return;
   gpi::FontAttrs attrs;
@@ -28,7 +25,7 @@ void SelectFont(const IconMetrics& m, gpi::Ps& ps) {
 void SelectLabelFont(gpi::Ps& ps) { SelectFont(Metrics(), ps); }
 
 void ComputeIconMetrics() {
-  const StarterContext& sc = Starter();
+  StarterContext& sc = Starter();
   IconMetrics m;
   const gpi::Size res = gpi::FontResolution();
   for (const gpi::FontMetrics& f : gpi::QueryFonts(kLabelFace)) {
@@ -41,8 +38,8 @@ void ComputeIconMetrics() {
   }
   gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
   SelectFont(m, ps);
-  gMeasureSpace = gpi::Ps{};
-  gMeasureSpace.font = ps.font;
+  sc.labelMeasureSpace = gpi::Ps{};
+  sc.labelMeasureSpace.font = ps.font;
   const gpi::FontMetrics fm = gpi::QueryFontMetrics(ps);
   vantry::ReleasePS(ps);
   const int32_t iconW = sc.iconWidth > 0 ? sc.iconWidth : gpi::kIconSize.cx;
@@ -55,17 +52,17 @@ void ComputeIconMetrics() {
   m.titleLeast = {2 * sc.borderWidth, 2 * sc.borderHeight};
   m.titleMost = {m.titleLine + 2 * sc.borderWidth, 2 * m.lineHeight + 2 * sc.borderHeight};
   m.computed = true;
-  gMetrics = m;
+  sc.iconMetrics = m;
 }
 
 const IconMetrics& Metrics() {
-  if (!gMetrics.computed) ComputeIconMetrics();
-  return gMetrics;
+  if (!Starter().iconMetrics.computed) ComputeIconMetrics();
+  return Starter().iconMetrics;
 }
 
 const gpi::Ps& LabelMeasureSpace() {
   (void)Metrics();
-  return gMeasureSpace;
+  return Starter().labelMeasureSpace;
 }
 
 gpi::Point& PendingDropPoint() { return Starter().iconPress.pendingDrop; }
