@@ -53,14 +53,14 @@ int main(int argc, char** argv) try {
   // transaction, and started programs run in process groups of their own.
   std::signal(SIGTERM, [](int) { std::_Exit(0); });
 
-  std::vector<host::ScriptCommand> script;
+  std::vector<automation::ScriptCommand> script;
   if (!opt.script.empty()) {
     std::ifstream f(opt.script, std::ios::binary);
     if (!f) return Fail("cannot read the script " + opt.script, 2);
     std::stringstream text;
     text << f.rdbuf();
-    host::ScriptError se;
-    if (!host::ParseScript(text.str(), script, se))
+    automation::ScriptError se;
+    if (!automation::ParseScript(text.str(), script, se))
       return Fail(opt.script + ":" + std::to_string(se.line) + ": " + se.message, 2);
   }
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv) try {
 
   if (!opt.script.empty()) {
     auto* headless = dynamic_cast<host::HeadlessHost*>(screenHost.get());
-    host::RunScript(*headless, std::move(script), [](int status) {
+    automation::RunScript(*headless, std::move(script), [](int status) {
       // The script is the session: when it ends, the process ends, whatever windows are open.
       std::fflush(nullptr);
       std::_Exit(status);
@@ -107,10 +107,10 @@ int main(int argc, char** argv) try {
   settings.desktopReady = [] {
     vantry::TaskListWindow();
     vantry::SetSessionShutdownHook(&pallaster::EndStartedPrograms);
-    host::AddTaskListDumpSection();
-    host::AddMenuDumpSection();
-    host::AddDialogDumpSection();
-    host::AddHelpDumpSection();
+    automation::AddTaskListDumpSection();
+    automation::AddMenuDumpSection();
+    automation::AddDialogDumpSection();
+    automation::AddHelpDumpSection();
   };
   // Pallaster runs for as long as the desktop does: the quit message ends the loop only when "/d"
   // allowed it. A failed start-up skips the loop.

@@ -68,7 +68,7 @@ std::string IconFile(size_t i) {
   gpi::Surface s(48, 48, 0xFF000000 | (c & 0xFFFFFF));
   s.Fill({8, 8, 40, 40}, 0xFF000000 | (~c & 0xFFFFFF));
   std::string error;
-  if (!host::WritePng(s, p.string(), error)) std::abort();
+  if (!automation::WritePng(s, p.string(), error)) std::abort();
   return p.string();
 }
 

@@ -13,7 +13,7 @@
 namespace fuzz {
 namespace {
 
-using Kind = host::ScriptCommand::Kind;
+using Kind = automation::ScriptCommand::Kind;
 
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> out;
@@ -40,16 +40,16 @@ std::string TypedText(std::string_view line) {
 bool Script(std::span<const uint8_t> data) {
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   const std::vector<std::string_view> lines = Lines(text);
-  std::vector<host::ScriptCommand> commands;
-  host::ScriptError error;
-  const bool ok = host::ParseScript(text, commands, error);
+  std::vector<automation::ScriptCommand> commands;
+  automation::ScriptError error;
+  const bool ok = automation::ParseScript(text, commands, error);
   if (!ok) {
     Require(error.line >= 1 && static_cast<size_t>(error.line) <= lines.size(), "a failure names a line of the script");
     Require(!error.message.empty(), "a failure says what is wrong");
     return false;
   }
   int previous = 0;
-  for (const host::ScriptCommand& c : commands) {
+  for (const automation::ScriptCommand& c : commands) {
     Require(c.line > previous && static_cast<size_t>(c.line) <= lines.size(), "commands keep their lines in order");
     previous = c.line;
     switch (c.kind) {
@@ -73,8 +73,8 @@ bool Script(std::span<const uint8_t> data) {
     size_t at = 0;
     while (at < line.size()) {
       const size_t end = std::min(line.find(' ', at), line.size());
-      host::ScriptCommand::Chord chord;
-      if (host::ParseChord(line.substr(at, end - at), chord))
+      automation::ScriptCommand::Chord chord;
+      if (automation::ParseChord(line.substr(at, end - at), chord))
         Require(chord.vk != 0 || chord.ch != 0, "a chord names a key or a character");
       at = end + 1;
     }

@@ -87,6 +87,7 @@ struct StarterContext {
   bool deferTitleMeasuring = true;  // StartupSettings::deferTitleMeasuring
   IconMetrics iconMetrics;
   gpi::Ps labelMeasureSpace;  // the label font only: measuring needs no surface
+  DragPicture dragPicture;
   IconFinder iconFinder = nullptr;   // none: items keep their types' default icons
   std::vector<uint8_t> iconScratch;  // the finder's scratch area, made at its first look-up
   const char* substitutionSlot = nullptr;  // message text 0 inserts (SetSubstitutionSlot)

@@ -106,6 +106,15 @@ struct IconMetrics {
   bool computed = false;
 };
 
+// The Icon view's drag picture (views/icon/drag_picture.cpp): made at the first drag, for the
+// icon size of this start-up.
+struct DragPicture {
+  std::shared_ptr<gpi::Bitmap> background;   // what the picture covers
+  std::shared_ptr<gpi::Bitmap> composition;  // where a step is put together
+  gpi::Ps memory;
+  gpi::Rect last;  // screen box of the picture on screen (left, bottom, right, top)
+};
+
 // What an open dialog keeps beside its window, for as long as the window exists.
 struct DialogRecord {
   virtual ~DialogRecord() = default;

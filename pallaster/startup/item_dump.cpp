@@ -84,7 +84,7 @@ nlohmann::json DumpItemWindows() {
 }
 
 void AddItemWindowDumpSection() {
-  host::AddDumpSection("itemWindows", [] { return DumpItemWindows(); });
+  automation::AddDumpSection("itemWindows", [] { return DumpItemWindows(); });
 }
 
 }  // namespace pallaster

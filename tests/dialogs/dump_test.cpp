@@ -23,14 +23,14 @@ gpi::Surface Zoomed(Hwnd hwnd) {
 }
 
 TEST_F(DialogTest, TheDumpListsOpenDialogsWithTheirControlsAndStates) {
-  host::AddDialogDumpSection();
+  automation::AddDialogDumpSection();
   const Hwnd dlg = LoadSample();
   SetDlgItemText(dlg, 101, "Games");
   CheckButton(dlg, 102, 1);
   InsertListItem(Item(dlg, 301), "Main Group");
   SelectListItem(Item(dlg, 301), 0);
   Idle();
-  const nlohmann::json j = host::DumpState();
+  const nlohmann::json j = automation::DumpState();
   ASSERT_TRUE(j.contains("dialogs"));
   ASSERT_EQ(j["dialogs"].size(), 1u);
   const auto& d = j["dialogs"][0];
@@ -57,7 +57,7 @@ TEST_F(DialogTest, TheDumpListsOpenDialogsWithTheirControlsAndStates) {
   // A message box shows in the dump with its message, and a script can press its buttons.
   nlohmann::json during;
   Drive({[&] {
-    during = host::DumpState()["dialogs"];
+    during = automation::DumpState()["dialogs"];
     for (const auto& c : during.back()["controls"]) {
       if (c["id"] == MBID_CANCEL) {
         const auto& r = c["rect"];
@@ -74,7 +74,7 @@ TEST_F(DialogTest, TheDumpListsOpenDialogsWithTheirControlsAndStates) {
   EXPECT_EQ(during[1]["kind"], "messagebox");
   EXPECT_EQ(during[1]["id"], 216);
   EXPECT_EQ(during[1]["text"], "The PROGRAM TITLE field is empty.");
-  EXPECT_EQ(host::DumpState()["dialogs"].size(), 1u);
+  EXPECT_EQ(automation::DumpState()["dialogs"].size(), 1u);
 }
 
 // Screenshots of a dialog and a message box go to the temporary folder for a person to look at;
@@ -93,8 +93,8 @@ TEST_F(DialogTest, ScreenshotsOfADialogAndAMessageBox) {
   Idle();
   UpdateWindow(kDesktop);
   std::string error;
-  ASSERT_TRUE(host::WritePng(ScreenSurface(), (dir / "dialog.png").string(), error)) << error;
-  ASSERT_TRUE(host::WritePng(Zoomed(dlg), (dir / "dialog-zoomed.png").string(), error)) << error;
+  ASSERT_TRUE(automation::WritePng(ScreenSurface(), (dir / "dialog.png").string(), error)) << error;
+  ASSERT_TRUE(automation::WritePng(Zoomed(dlg), (dir / "dialog-zoomed.png").string(), error)) << error;
   WindowInfo wi;
   QueryWindowInfo(dlg, wi);
   const Point inTitle{wi.rect.xLeft + wi.rect.Width() - 12, wi.rect.yTop - 8};
@@ -105,8 +105,8 @@ TEST_F(DialogTest, ScreenshotsOfADialogAndAMessageBox) {
             QuerySysColor(SysColor::ButtonDefault));
 
   Drive({[&] {
-    ASSERT_TRUE(host::WritePng(ScreenSurface(), (dir / "msgbox.png").string(), error)) << error;
-    ASSERT_TRUE(host::WritePng(Zoomed(Top()), (dir / "msgbox-zoomed.png").string(), error)) << error;
+    ASSERT_TRUE(automation::WritePng(ScreenSurface(), (dir / "msgbox.png").string(), error)) << error;
+    ASSERT_TRUE(automation::WritePng(Zoomed(Top()), (dir / "msgbox-zoomed.png").string(), error)) << error;
     Key(VK_ENTER, '\r');
   }});
   MessageBoxStyle confirm;

@@ -241,7 +241,7 @@ TEST_F(FrameTest, ActiveAndInactiveFramesOnScreen) {
   EXPECT_EQ(s.At({backTitle.xLeft + 2, backTitle.yBottom + 2}), QuerySysColor(SysColor::InactiveTitle));
   if (const char* dir = std::getenv("PALLASTER_SHOTS")) {
     std::string error;
-    host::WritePng(s, std::string(dir) + "/frames.png", error);
+    automation::WritePng(s, std::string(dir) + "/frames.png", error);
   }
 }
 

@@ -438,10 +438,10 @@ TEST_F(HelpWindowTest, AMissingOrBrokenHelpFileOrTableGivesNoInstance) {
 }
 
 TEST_F(HelpWindowTest, TheDumpShowsThePanelItsLinksAndTheHistory) {
-  host::AddHelpDumpSection();
+  automation::AddHelpDumpSection();
   ASSERT_TRUE(help::DisplayPanel(hi_, 3));
   ASSERT_TRUE(help::DisplayPanel(hi_, 4));
-  nlohmann::json dump = host::DumpState();
+  nlohmann::json dump = automation::DumpState();
   ASSERT_TRUE(dump.contains("help"));
   ASSERT_EQ(dump["help"].size(), 1u);
   const nlohmann::json& w = dump["help"][0];
@@ -458,11 +458,11 @@ TEST_F(HelpWindowTest, Screenshot) {
   Key(VK_TAB);
   std::string error;
   auto out = std::filesystem::path(::testing::TempDir()) / "help_window.png";
-  ASSERT_TRUE(host::WritePng(ScreenSurface(), out.string(), error)) << error;
+  ASSERT_TRUE(automation::WritePng(ScreenSurface(), out.string(), error)) << error;
   ASSERT_TRUE(help::ShowHelpIndex(hi_));
   Pump();
   out.replace_filename("help_index.png");
-  ASSERT_TRUE(host::WritePng(ScreenSurface(), out.string(), error)) << error;
+  ASSERT_TRUE(automation::WritePng(ScreenSurface(), out.string(), error)) << error;
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(TextInputTest, TitlesInAnyLanguageAreStoredAsTyped) {
   }
   std::string error;
   const std::string shot = ::testing::TempDir() + "x11-typed-titles.png";
-  ASSERT_TRUE(host::WritePng(ScreenSurface(), shot, error)) << error;
+  ASSERT_TRUE(automation::WritePng(ScreenSurface(), shot, error)) << error;
 }
 
 // A character the running code page cannot hold is refused with the failure notice; it is never

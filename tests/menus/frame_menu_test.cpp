@@ -91,7 +91,7 @@ TEST_F(FrameMenuTest, SystemMenuByMouseMinimizesTheFrame) {
   Click(ItemCentre(sys_, SC_SYSMENU, false));
   ASSERT_TRUE(IsWindowVisible(sub));
   std::string error;
-  ASSERT_TRUE(host::WritePng(ScreenSurface(), std::string(MENU_TEST_OUTPUT_DIR) + "/frame_system_menu.png", error));
+  ASSERT_TRUE(automation::WritePng(ScreenSurface(), std::string(MENU_TEST_OUTPUT_DIR) + "/frame_system_menu.png", error));
   Click(ItemCentre(sub, SC_MINIMIZE, false));
   EXPECT_TRUE(QueryWindowStyle(frame_) & WS_MINIMIZED);
 }
@@ -105,7 +105,7 @@ TEST_F(FrameMenuTest, PullDownUnderTheFrameMenuBar) {
   Key(VK_DOWN);
   Key(VK_DOWN);
   std::string error;
-  ASSERT_TRUE(host::WritePng(ScreenSurface(), std::string(MENU_TEST_OUTPUT_DIR) + "/frame_view_menu.png", error));
+  ASSERT_TRUE(automation::WritePng(ScreenSurface(), std::string(MENU_TEST_OUTPUT_DIR) + "/frame_view_menu.png", error));
   Key(VK_ENTER);
   EXPECT_EQ(ClientGot({VM_COMMAND}),
             (std::vector<Event>{{client_, VM_COMMAND, MakeParam(401, 0), MakeParam(CMDSRC_MENU, 0)}}));

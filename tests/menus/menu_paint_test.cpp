@@ -36,7 +36,7 @@ TEST_F(MenuTest, OpenPullDownShowsHighlightCheckMarksDisabledItemsAndAccelerator
 
   std::string error;
   std::string path = std::string(MENU_TEST_OUTPUT_DIR) + "/open_pulldown.png";
-  ASSERT_TRUE(host::WritePng(ScreenSurface(), path, error)) << error;
+  ASSERT_TRUE(automation::WritePng(ScreenSurface(), path, error)) << error;
 
   const gpi::Color menu = QuerySysColor(SysColor::Menu), text = QuerySysColor(SysColor::MenuText);
   const gpi::Color hilite = QuerySysColor(SysColor::MenuHighlight), hiliteText = QuerySysColor(SysColor::MenuHighlightText);
@@ -80,15 +80,15 @@ TEST_F(MenuTest, SystemMenuGlyphAndItsPullDown) {
   ASSERT_TRUE(IsWindowVisible(sub));
   EXPECT_TRUE(AnyPixel(glyph, QuerySysColor(SysColor::MenuHighlight)));
   std::string error;
-  ASSERT_TRUE(host::WritePng(ScreenSurface(), std::string(MENU_TEST_OUTPUT_DIR) + "/system_menu.png", error)) << error;
+  ASSERT_TRUE(automation::WritePng(ScreenSurface(), std::string(MENU_TEST_OUTPUT_DIR) + "/system_menu.png", error)) << error;
 }
 
 TEST_F(MenuTest, DumpListsMenusWithTheirItems) {
-  host::AddMenuDumpSection();
+  automation::AddMenuDumpSection();
   Hwnd bar = MakeMenu(ProgramMenu());
   CheckMenuItem(bar, 402, true, true);
   EnableMenuItem(bar, 104, true, false);
-  nlohmann::json menus = host::DumpState()["menus"];
+  nlohmann::json menus = automation::DumpState()["menus"];
   ASSERT_TRUE(menus.is_array());
   const nlohmann::json* barDump = nullptr;
   const nlohmann::json* viewDump = nullptr;

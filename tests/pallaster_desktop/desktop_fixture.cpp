@@ -159,7 +159,7 @@ void DesktopTest::Shot(const std::string& name) {
   if (!dir) return;
   vantry::UpdateWindow(vantry::kDesktop);
   std::string error;
-  host::WritePng(vantry::ScreenSurface(), std::string(dir) + "/" + name + ".png", error);
+  automation::WritePng(vantry::ScreenSurface(), std::string(dir) + "/" + name + ".png", error);
 }
 
 }  // namespace desktop_test

@@ -234,7 +234,7 @@ Step Screenshot(std::string name) {
   return [name](vantry::Hwnd) {
     vantry::UpdateWindow(vantry::kDesktop);
     std::string error;
-    host::WritePng(vantry::ScreenSurface(), std::string(DIALOGS_TEST_OUTPUT_DIR) + "/" + name + ".png", error);
+    automation::WritePng(vantry::ScreenSurface(), std::string(DIALOGS_TEST_OUTPUT_DIR) + "/" + name + ".png", error);
   };
 }
 

@@ -204,7 +204,7 @@ std::vector<uint8_t> Png(int side) {
   gpi::Surface s(side, side, 0x336699);
   const fs::path tmp = fs::temp_directory_path() / ("pallaster-icon-" + std::to_string(::getpid()) + ".png");
   std::string error;
-  EXPECT_TRUE(host::WritePng(s, tmp.string(), error)) << error;
+  EXPECT_TRUE(automation::WritePng(s, tmp.string(), error)) << error;
   std::ifstream in(tmp, std::ios::binary);
   std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   fs::remove(tmp);
@@ -298,7 +298,7 @@ TEST_F(IconSearch, SvgAdwaitaAndInheritedThemeIconsAreShown) {
   // PALLASTER_KEEP_SHOT names a file).
   if (const char* keep = std::getenv("PALLASTER_KEEP_SHOT")) {
     std::string error;
-    EXPECT_TRUE(host::WritePng(vantry::ScreenSurface(), keep, error)) << error;
+    EXPECT_TRUE(automation::WritePng(vantry::ScreenSurface(), keep, error)) << error;
   }
 }
 
@@ -347,7 +347,7 @@ TEST_F(IconSearch, XpmIconsAreShown) {
   EXPECT_TRUE(SamePels(*shownBig, *gpi::IconFromImage(48, 48, bigArgb, {0, 47})));
   if (const char* keep = std::getenv("PALLASTER_KEEP_SHOT")) {
     std::string error;
-    EXPECT_TRUE(host::WritePng(vantry::ScreenSurface(), keep, error)) << error;
+    EXPECT_TRUE(automation::WritePng(vantry::ScreenSurface(), keep, error)) << error;
   }
 }
 

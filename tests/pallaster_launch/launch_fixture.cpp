@@ -26,7 +26,7 @@ vantry::MResult AnswererProc(vantry::Hwnd hwnd, vantry::Msg msg, vantry::MParam 
   if (!answer->screenshot.empty()) {
     vantry::UpdateWindow(vantry::kDesktop);
     std::string error;
-    host::WritePng(vantry::ScreenSurface(), answer->screenshot, error);
+    automation::WritePng(vantry::ScreenSurface(), answer->screenshot, error);
   }
   if (answer->meanwhile) answer->meanwhile();
   if (answer->cancel) {

@@ -319,7 +319,7 @@ TEST_F(ScrollBarTest, PaintsArrowsShaftAndAThumbAtItsPosition) {
     EnableWindow(grey2, false);
     Idle();
     std::string error;
-    EXPECT_TRUE(host::WritePng(screen, path, error)) << error;
+    EXPECT_TRUE(automation::WritePng(screen, path, error)) << error;
   }
 }
 

@@ -216,7 +216,7 @@ TEST_F(TaskListWindowTest, OpensHiddenListsVisibleEntriesAndSwitchesByKeyboard) 
   EXPECT_EQ(QueryFocus(), list);
   if (const char* path = std::getenv("TASKLIST_PNG")) {  // for a look at the list
     std::string error;
-    EXPECT_TRUE(host::WritePng(ScreenSurface(), path, error)) << error;
+    EXPECT_TRUE(automation::WritePng(ScreenSurface(), path, error)) << error;
   }
 
   Key(VK_DOWN);
@@ -280,8 +280,8 @@ TEST_F(TaskListWindowTest, ADoubleClickOnARowSwitchesAndTheStarterIsListedFirst)
 TEST_F(TaskListTest, TheDumpListsTheEntries) {
   Hwnd w = TopWindow();
   Hswitch h = AddTaskEntry(Entry(w, "Pallaster"));
-  host::AddTaskListDumpSection();
-  nlohmann::json j = host::DumpState();
+  automation::AddTaskListDumpSection();
+  nlohmann::json j = automation::DumpState();
   ASSERT_TRUE(j.contains("taskList"));
   ASSERT_EQ(j["taskList"].size(), 1u);
   const auto& e = j["taskList"][0];

@@ -72,19 +72,19 @@ TEST(Automation, ParsesChordsAndCommands) {
       {"+", 0, '+', 0},
   };
   for (auto& c : cases) {
-    host::ScriptCommand::Chord chord;
-    ASSERT_TRUE(host::ParseChord(c.text, chord)) << c.text;
+    automation::ScriptCommand::Chord chord;
+    ASSERT_TRUE(automation::ParseChord(c.text, chord)) << c.text;
     EXPECT_EQ(chord.vk, c.vk) << c.text;
     EXPECT_EQ(chord.ch, c.ch) << c.text;
     EXPECT_EQ(chord.mods, c.mods) << c.text;
   }
-  std::vector<host::ScriptCommand> cmds;
-  host::ScriptError err;
-  ASSERT_TRUE(host::ParseScript("type  two  blanks\npress 1 2 3\nrelease 4 5\n", cmds, err));
+  std::vector<automation::ScriptCommand> cmds;
+  automation::ScriptError err;
+  ASSERT_TRUE(automation::ParseScript("type  two  blanks\npress 1 2 3\nrelease 4 5\n", cmds, err));
   EXPECT_EQ(cmds[0].text, " two  blanks");
   EXPECT_EQ(cmds[1].button, 3);
   for (const char* bad : {"click 1\n", "click a b\n", "press 1 2 4\n", "wait -1\n", "dump\n", "type\n"})
-    EXPECT_FALSE(host::ParseScript(bad, cmds, err)) << bad;
+    EXPECT_FALSE(automation::ParseScript(bad, cmds, err)) << bad;
 }
 
 }  // namespace

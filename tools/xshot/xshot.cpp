@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     std::memcpy(out.Row(h - 1 - y), xcb_get_image_data(img.get()), static_cast<size_t>(w) * 4);
   }
   std::string error;
-  if (!host::WritePng(out, argv[1], error)) {
+  if (!automation::WritePng(out, argv[1], error)) {
     std::fprintf(stderr, "xshot: %s\n", error.c_str());
     return 1;
   }

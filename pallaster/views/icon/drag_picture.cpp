@@ -9,17 +9,10 @@ namespace pallaster {
 
 namespace {
 
-struct PictureState {
-  std::shared_ptr<gpi::Bitmap> background;   // what the picture covers
-  std::shared_ptr<gpi::Bitmap> composition;  // where a step is put together
-  gpi::Ps memory;
-  gpi::Rect last;  // screen box of the picture on screen (left, bottom, right, top)
-};
-
-PictureState& State() {
-  static PictureState s;
+DragPicture& State() {
+  StarterContext& sc = Starter();
+  DragPicture& s = sc.dragPicture;
   if (!s.background) {
-    const StarterContext& sc = Starter();
     const int32_t iw = sc.iconWidth > 0 ? sc.iconWidth : gpi::kIconSize.cx;
     const int32_t ih = sc.iconHeight > 0 ? sc.iconHeight : gpi::kIconSize.cy;
     s.background = gpi::CreateBitmap({3 * iw, 3 * ih});
@@ -53,7 +46,7 @@ void DrawLayer(gpi::Ps& comp, const DragLayer& l, int32_t lx, int32_t ly) {
 gpi::Rect LastPictureBox() { return State().last; }
 
 void DrawDragPicture(gpi::Ps& screen, std::span<const DragLayer> layers, int32_t x, int32_t y, PictureMode mode) {
-  PictureState& s = State();
+  DragPicture& s = State();
   gpi::Ps& mem = s.memory;
   const gpi::Rect last = s.last;
   auto restoreLast = [&] {

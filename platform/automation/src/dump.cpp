@@ -6,7 +6,7 @@
 #include "gpi/text.h"
 #include "vantry/parts.h"
 
-namespace host {
+namespace automation {
 
 namespace {
 
@@ -83,4 +83,4 @@ nlohmann::json DumpState() {
   return j;
 }
 
-}  // namespace host
+}  // namespace automation

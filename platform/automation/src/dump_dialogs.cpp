@@ -4,7 +4,7 @@
 #include "automation/automation.h"
 #include "vantry/dialog.h"
 
-namespace host {
+namespace automation {
 
 namespace {
 
@@ -52,4 +52,4 @@ nlohmann::json DumpDialogs() {
 
 void AddDialogDumpSection() { AddDumpSection("dialogs", DumpDialogs); }
 
-}  // namespace host
+}  // namespace automation

@@ -4,7 +4,7 @@
 #include "help/help.h"
 #include "vantry/frame.h"
 
-namespace host {
+namespace automation {
 
 namespace {
 
@@ -46,4 +46,4 @@ void AddHelpDumpSection() {
   });
 }
 
-}  // namespace host
+}  // namespace automation

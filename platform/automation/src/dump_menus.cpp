@@ -5,7 +5,7 @@
 #include "automation/automation.h"
 #include "vantry/menu.h"
 
-namespace host {
+namespace automation {
 
 namespace {
 
@@ -59,4 +59,4 @@ void AddMenuDumpSection() {
   });
 }
 
-}  // namespace host
+}  // namespace automation

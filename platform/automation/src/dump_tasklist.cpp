@@ -2,7 +2,7 @@
 #include "automation/automation.h"
 #include "vantry/tasklist.h"
 
-namespace host {
+namespace automation {
 
 void AddTaskListDumpSection() {
   AddDumpSection("taskList", [] {
@@ -22,4 +22,4 @@ void AddTaskListDumpSection() {
   });
 }
 
-}  // namespace host
+}  // namespace automation

@@ -7,7 +7,7 @@
 
 #include "automation/automation.h"
 
-namespace host {
+namespace automation {
 
 bool WritePng(const gpi::Surface& surface, const std::string& path, std::string& error) {
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
@@ -52,4 +52,4 @@ bool WritePng(const gpi::Surface& surface, const std::string& path, std::string&
   return true;
 }
 
-}  // namespace host
+}  // namespace automation

@@ -9,7 +9,7 @@
 #include "gpi/text.h"
 #include "vantry/vantry.h"
 
-namespace host {
+namespace automation {
 
 namespace {
 
@@ -179,7 +179,7 @@ namespace {
 // Runs one command per idle moment; key and type commands give one key or character per idle
 // moment, so that each lands where the previous one left the focus.
 struct ScriptRun {
-  HeadlessHost* host = nullptr;
+  host::HeadlessHost* host = nullptr;
   std::vector<ScriptCommand> commands;
   size_t index = 0;
   size_t step = 0;
@@ -286,11 +286,11 @@ struct ScriptRun {
 
 }  // namespace
 
-void RunScript(HeadlessHost& host, std::vector<ScriptCommand> commands, std::function<void(int status)> onEnd) {
+void RunScript(host::HeadlessHost& host, std::vector<ScriptCommand> commands, std::function<void(int status)> onEnd) {
   auto run = std::make_shared<ScriptRun>();
   run->host = &host;
   run->commands = std::move(commands);
   host.SetDriver([run] { return run->Step(); }, [run, onEnd] { onEnd(run->status); });
 }
 
-}  // namespace host
+}  // namespace automation

@@ -13,7 +13,7 @@
 
 #include "host/host.h"
 
-namespace host {
+namespace automation {
 
 struct ScriptCommand {
   enum class Kind { Key, Type, Click, DoubleClick, Press, Move, Release, Wait, Dump, Screenshot };
@@ -45,7 +45,7 @@ bool ParseChord(std::string_view text, ScriptCommand::Chord& out);
 // Runs a parsed script on a headless host: each command runs when the system is idle, and the next
 // one when the system is idle again. onEnd gets 0 when every command ran, or 1 after a command failed
 // (with the line and reason written to standard error).
-void RunScript(HeadlessHost& host, std::vector<ScriptCommand> commands, std::function<void(int status)> onEnd);
+void RunScript(host::HeadlessHost& host, std::vector<ScriptCommand> commands, std::function<void(int status)> onEnd);
 
 // The window tree and the engine's state as JSON: every window with its handle, class, identifier,
 // text, rectangle, visibility, state, parent and owner, and which window is active and which has the
@@ -67,4 +67,4 @@ void AddDialogDumpSection();
 // Writes a surface as a PNG file; false (with a message in error) when it cannot.
 bool WritePng(const gpi::Surface& surface, const std::string& path, std::string& error);
 
-}  // namespace host
+}  // namespace automation
