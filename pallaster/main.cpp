@@ -116,7 +116,8 @@ int main(int argc, char** argv) try {
   // allowed it. A failed start-up skips the loop.
   if (pallaster::StartUp(settings)) {
     closeTarget = pallaster::Starter().groupListClient;
-    pallaster::MessageLoop();
+    // The icons read from files are kept for the next start once the first pictures are up.
+    pallaster::MessageLoop(&pallaster::SaveIconCache);
     closeTarget = 0;
   }
   pallaster::ExitSequence();

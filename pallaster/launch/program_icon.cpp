@@ -13,6 +13,7 @@
 
 #include "kernel/kernel.h"
 #include "launch/exe_resources.h"
+#include "launch/icon_cache.h"
 #include "launch/theme_icon.h"
 #include "profile/profile.h"
 #include "programs/programs.h"
@@ -115,6 +116,8 @@ class IconFileCache {
 
 // The running engine's, as the icons are; without an engine nothing is shared.
 IconFileCache* SharedIcons() { return vantry::EngineObject<IconFileCache>(); }
+// The icons kept across starts; read at the first icon file, written when new ones were read.
+IconFileStore* StoredIcons() { return vantry::EngineObject<IconFileStore>(); }
 
 }  // namespace
 
@@ -128,11 +131,22 @@ gpi::IconPtr IconFromFile(std::string_view file, std::span<uint8_t> scratch) {
   const kernel::File::Identity& id = *identity;
   IconFileCache* shared = SharedIcons();
   if (gpi::IconPtr icon = shared ? shared->Find(id) : nullptr) return icon;
-  gpi::IconPtr icon = HasExtension(file, ".svg")   ? SvgIcon(file)
-                      : HasExtension(file, ".xpm") ? XpmIcon(f, id.size)
-                                                   : DataIcon(f, id.size, scratch);
+  // SVG is drawn by a library loaded apart, whose version nothing here can tell without loading it.
+  const bool svg = HasExtension(file, ".svg");
+  IconFileStore* stored = svg ? nullptr : StoredIcons();
+  gpi::IconPtr icon = stored ? stored->Find(file, id) : nullptr;
+  if (!icon) {
+    icon = svg                           ? SvgIcon(file)
+           : HasExtension(file, ".xpm") ? XpmIcon(f, id.size)
+                                        : DataIcon(f, id.size, scratch);
+    if (icon && stored) stored->Put(file, id, *icon);
+  }
   if (icon && shared) shared->Add(id, icon);
   return icon;
+}
+
+void SaveIconCache() {
+  if (IconFileStore* stored = vantry::EngineObject<IconFileStore>(); stored && stored->HasNews()) stored->Save();
 }
 
 gpi::IconPtr IconFromAttribute(std::string_view file, std::span<uint8_t> scratch) {

@@ -21,6 +21,10 @@ inline constexpr size_t kIconScratchBytes = 64 * 1024;
 // For the refresh (StartupSettings::iconFinder): an icon handle (KeepIcon) for the entry, or 0 when none is found.
 uint32_t FindProgramIcon(const ItemEntry& entry, std::span<uint8_t> scratch);
 
+// Writes the icons read from files since the last time to the cache kept across starts; cheap when
+// there are none. For the message loop's pauses (ending the engine writes them too).
+void SaveIconCache();
+
 // The sources; each answers null when it has no icon. File names are kernel paths. An icon file
 // is read by its extension: ".svg" and ".xpm" (any case) as SVG and XPM, any other as the pointer
 // format, PNG or ICO by its first bytes.

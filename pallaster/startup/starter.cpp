@@ -238,12 +238,15 @@ int StartUp(const StartupSettings& settings) {
   return 0;
 }
 
-void MessageLoop() {
+void MessageLoop(void (*idle)()) {
   StarterContext& sc = Starter();
   for (;;) {
     vantry::QMsg m;
-    while (vantry::GetMsg(sc.anchor, m))
+    for (;;) {
+      if (idle && !vantry::PeekMsg(sc.anchor, m, false)) idle();
+      if (!vantry::GetMsg(sc.anchor, m)) break;
       if (!help::TranslateHelpKey(m)) vantry::DispatchMsg(sc.anchor, m);
+    }
     if (sc.quitAllowed) return;
   }
 }

@@ -34,8 +34,9 @@ struct StartupSettings {
 // Runs the start-up steps; non-zero on success. On failure the user has seen why, where there was
 // anything to say, and the exit sequence is what remains.
 int StartUp(const StartupSettings& settings);
-// Gets and dispatches messages; the quit message ends it only when quitting is allowed.
-void MessageLoop();
+// Gets and dispatches messages; the quit message ends it only when quitting is allowed. `idle`, when
+// given, runs each time the queue has nothing to deliver, before the loop waits.
+void MessageLoop(void (*idle)() = nullptr);
 // Tears down what exists, in order. The caller ends the process with status 0.
 void ExitSequence();
 

@@ -1,14 +1,12 @@
 #include "font_cache.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string_view>
+
+#include "gpi/cache_file.h"
 
 namespace gpi::detail {
 
@@ -19,11 +17,6 @@ constexpr size_t kMaxFileBytes = 1 << 20;
 constexpr size_t kMaxRecords = 256;
 // Measures beyond this are no font of this system's: the record is not believed.
 constexpr int64_t kMaxMeasure = 4096;
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 // The file as it is now, or empty when it cannot be looked at.
 std::string Identity(const std::string& file) {
@@ -72,15 +65,7 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
-std::string FontCachePath() {
-  std::string base = Env("XDG_CACHE_HOME");
-  if (base.empty() || base[0] != '/') {
-    const std::string home = Env("HOME");
-    if (home.empty()) return "";
-    base = home + "/.cache";
-  }
-  return base + "/pallaster/fonts";
-}
+std::string FontCachePath() { return CacheFilePath("fonts"); }
 
 FontMeasureCache::FontMeasureCache(std::string version) : version_(std::move(version)), path_(FontCachePath()) {
   if (path_.empty()) return;
@@ -149,9 +134,6 @@ void FontMeasureCache::Keep(const Record& r) {
 
 void FontMeasureCache::Save() {
   if (!changed_ || path_.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-  if (ec) return;
   std::string text = std::string(kMagic) + " " + version_ + "\n";
   for (const Record& r : used_) {
     const FaceMeasures& m = r.measures;
@@ -164,17 +146,7 @@ void FontMeasureCache::Save() {
     text += r.file;
     text += '\n';
   }
-  const std::string temp = path_ + "." + std::to_string(::getpid()) + ".new";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool whole = done == text.size();
-  if (::close(fd) != 0 || !whole || ::rename(temp.c_str(), path_.c_str()) != 0) ::unlink(temp.c_str());
+  WriteCacheFile(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace gpi::detail

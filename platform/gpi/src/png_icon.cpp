@@ -52,6 +52,8 @@ bool DecodePng(std::span<const uint8_t> data, int32_t& width, int32_t& height, s
   return true;
 }
 
+std::string IconDecoderVersion() { return std::string("libpng-") + png_get_libpng_ver(nullptr); }
+
 IconPtr IconFromPng(std::span<const uint8_t> data, Size wanted) {
   int32_t w = 0, h = 0;
   std::vector<uint32_t> argb;

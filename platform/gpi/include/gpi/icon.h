@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "gpi/bitmap.h"
@@ -58,6 +59,9 @@ IconPtr IconFromIco(std::span<const uint8_t> data, Size wanted = kIconSize);
 
 // Image pels of a PNG (rows top first, 0xAARRGGBB); false for bad data. At most 4096 x 4096.
 bool DecodePng(std::span<const uint8_t> data, int32_t& width, int32_t& height, std::vector<uint32_t>& argb);
+
+// Names the PNG library the decoding runs with, for caches of decoded icons.
+std::string IconDecoderVersion();
 
 // One "CI" record of the pointer format; several make a "BA" array.
 std::vector<uint8_t> EncodePointerRecord(const Icon& icon);
