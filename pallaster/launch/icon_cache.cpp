@@ -60,8 +60,10 @@ std::vector<uint8_t> EncodePels(const gpi::Icon& icon) {
   std::vector<uint8_t> out(PelBytes(w, h, icon.HasColor()), 0);
   const std::span<const uint32_t> mask = icon.mask.Pixels();
   for (size_t i = 0; i < mask.size(); ++i) {
-    if (mask[i] == gpi::kMaskSet) out[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
-    else if (mask[i] != 0) return {};
+    const uint32_t p = mask[i];
+    if (p == 0) continue;
+    if (p != gpi::kMaskSet) return {};
+    out[i / 8] = static_cast<uint8_t>(out[i / 8] | (1u << (i % 8)));
   }
   if (icon.HasColor()) {
     const std::span<const uint32_t> color = icon.color.Pixels();
@@ -74,8 +76,12 @@ gpi::IconPtr DecodePels(int32_t w, int32_t h, bool color, gpi::Point hotspot, st
   auto icon = std::make_shared<gpi::Icon>();
   icon->mask.Resize(w, 2 * h, 0);
   const std::span<uint32_t> mask = icon->mask.Pixels();
-  for (size_t i = 0; i < mask.size(); ++i)
-    if (pels[i / 8] & (1u << (i % 8))) mask[i] = gpi::kMaskSet;
+  for (size_t i = 0; i < mask.size(); i += 8) {
+    const uint8_t bits = pels[i / 8];
+    if (!bits) continue;  // the mask starts clear
+    const size_t n = std::min<size_t>(8, mask.size() - i);
+    for (size_t k = 0; k < n; ++k) mask[i + k] = gpi::kMaskSet & (0u - ((bits >> k) & 1u));
+  }
   if (color) {
     icon->color.Resize(w, h, 0);
     const std::span<uint32_t> c = icon->color.Pixels();
