@@ -146,7 +146,7 @@ gpi::IconPtr IconFromFile(std::string_view file, std::span<uint8_t> scratch) {
 }
 
 void SaveIconCache() {
-  if (IconFileStore* stored = vantry::EngineObject<IconFileStore>(); stored && stored->HasNews()) stored->Save();
+  if (IconFileStore* stored = StoredIcons(); stored && stored->HasNews()) stored->Save();
 }
 
 gpi::IconPtr IconFromAttribute(std::string_view file, std::span<uint8_t> scratch) {
