@@ -227,17 +227,27 @@ TEST_F(IconCache, DamagedCutOrForeignCacheFilesAreIgnoredAndWrittenAgain) {
   }
 }
 
-TEST_F(IconCache, AFolderThatCannotBeWrittenChangesNothing) {
+TEST_F(IconCache, ACacheFolderThatCannotBeMadeChangesNothing) {
   const std::string file = Write("a.png", Png(48, 48, Picture(200), false));
   const fs::path folder = dir_.Path() / "cache/pallaster";
-  // The cache folder is a plain file.
-  icons_test::WriteBytes(folder, {'x'});
+  icons_test::WriteBytes(folder, {'x'});  // a plain file where the folder would be
   KeepDecoded({file});
   EXPECT_EQ(ReadFile(folder), std::vector<uint8_t>{'x'});
   EXPECT_FALSE(IconFileStore().Find(file, IdentityOf(file)));
-  // A folder this user may not write in.
+  // A start shows its icons all the same.
+  pallaster_test::HeadlessEngine engine;
+  std::vector<uint8_t> scratch(pallaster::kIconScratchBytes);
+  const gpi::IconPtr icon = pallaster::IconFromFile(file, scratch);
+  ASSERT_TRUE(icon);
+  ExpectSamePels(*icon, *Decoded(file), "without a cache");
+  pallaster::SaveIconCache();
+  EXPECT_EQ(ReadFile(folder), std::vector<uint8_t>{'x'});
+}
+
+TEST_F(IconCache, AFolderWithoutWritePermissionChangesNothing) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes in any folder";
-  fs::remove(folder);
+  const std::string file = Write("a.png", Png(48, 48, Picture(200), false));
+  const fs::path folder = dir_.Path() / "cache/pallaster";
   fs::create_directories(folder);
   ::chmod(folder.c_str(), 0555);
   KeepDecoded({file});
