@@ -4,6 +4,8 @@
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
+
 #include "x11_fixture.h"
 
 namespace host_test {
@@ -195,6 +197,37 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"F4WithAlt", XKB_KEY_Alt_L, XKB_KEY_F4, VK_F4, 0, KC_VIRTUALKEY | KC_ALT},
                       KeyCase{"BackTab", XKB_KEY_Shift_L, XKB_KEY_Tab, VK_BACKTAB, 0, KC_VIRTUALKEY | KC_SHIFT}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The keymap is read once the first picture is out, or at the first key if that comes sooner: a
+// key typed as soon as the window is there, before anything is painted, still types its character
+// with the modifiers it was typed with, although Shift went down before the host was there and
+// was let go before the host read the keymap.
+TEST_F(InputTest, KeyTypedBeforeTheFirstPictureTypesItsCharacter) {
+  Key(XKB_KEY_Shift_L, true);
+  free(xcb_get_input_focus_reply(xc_, xcb_get_input_focus(xc_), nullptr));
+  std::string error;
+  host_ = host::X11Host::Open(DefaultOptions(), error);
+  ASSERT_TRUE(host_) << error;
+  xcb_set_input_focus(xc_, XCB_INPUT_FOCUS_POINTER_ROOT, host_->XWindow(), XCB_CURRENT_TIME);
+  Key(XKB_KEY_a, true);
+  Key(XKB_KEY_a, false);
+  Key(XKB_KEY_Shift_L, false);
+  free(xcb_get_input_focus_reply(xc_, xcb_get_input_focus(xc_), nullptr));  // all four carried out
+  ASSERT_TRUE(vantry::StartEngine(*host_));
+  hab_ = vantry::Initialize();
+  hmq_ = vantry::CreateMsgQueue(hab_);
+  ASSERT_TRUE(vantry::RegisterClass(hab_, "Paint", PaintingProc, 0, 0));
+  win_ = MakeWindow({40, 40, 200, 160}, 0x808080);
+  SetFocus(win_);
+  std::vector<Event> downs;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const Event& e : KeyDowns()) downs.push_back(e);
+    return std::any_of(downs.begin(), downs.end(), [](const Event& e) { return ParamLo(e.mp1) & KC_CHAR; });
+  }));
+  const auto typed = std::find_if(downs.begin(), downs.end(), [](const Event& e) { return ParamLo(e.mp1) & KC_CHAR; });
+  EXPECT_EQ(typed->hwnd, win_);
+  EXPECT_EQ(ParamLo(typed->mp2), 'A');
+}
 
 TEST_F(InputTest, KeysHeldWhenTheFocusLeavesAreReleased) {
   OpenWithWindow(1);

@@ -93,6 +93,30 @@ INSTANTIATE_TEST_SUITE_P(Output, ScreenTest,
                                            ScreenCase{"PutImageScaled", 3, false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A server that cannot map the segment refuses to attach it: one reached over the network cannot
+// tell who asks, and the segment is its owner's alone. The attach is not waited for at the start;
+// the picture still comes, by put-image requests.
+TEST_F(X11Test, RefusedSharedMemoryFallsBackToPutImage) {
+  Xvfb remote;
+  std::string error;
+  if (!remote.Start(640, 480, error, true)) GTEST_SKIP() << error;
+  xcb_disconnect(xc_);
+  xc_ = xcb_connect(remote.Display().c_str(), nullptr);
+  auto o = DefaultOptions();
+  o.display = remote.TcpDisplay();
+  o.sharedMemory = true;
+  Open(o);
+  MakeWindow({10, 10, 200, 120}, 0xCC2211);
+  MakeWindow({150, 80, 300, 230}, 0x11AA44);
+  PumpIdle();
+  EXPECT_TRUE(ShowsFramebuffer());
+  EXPECT_FALSE(host_->UsesSharedMemory());
+  vantry::Terminate(hab_);
+  hab_ = 0;
+  vantry::StopEngine();
+  host_.reset();
+}
+
 // Without shared memory, a screen whose picture is larger than the largest request the server takes
 // (16 MiB on Xvfb) must go out in several requests.
 TEST_F(X11Test, PictureLargerThanARequestIsSentInStrips) {

@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace host_test {
 
-bool Xvfb::Start(int width, int height, std::string& error) {
+bool Xvfb::Start(int width, int height, std::string& error, bool overTcp) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error = "no pipe";
@@ -22,7 +22,9 @@ bool Xvfb::Start(int width, int height, std::string& error) {
   // Xvfb writes the display number it chose to this descriptor, so parallel tests never collide.
   int child = fcntl(fds[1], F_DUPFD, 10);  // a copy without close-on-exec
   std::string fd = std::to_string(child), screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-noreset"};
+  if (overTcp) args.insert(args.end(), {"-listen", "tcp", "-ac"});
+  else args.insert(args.end(), {"-nolisten", "tcp"});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

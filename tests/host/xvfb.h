@@ -10,11 +10,13 @@ namespace host_test {
 class Xvfb {
  public:
   // Starts Xvfb with one screen of the given size; false with a reason when it cannot start.
-  bool Start(int width, int height, std::string& error);
+  // overTcp: it also takes connections over TCP from this machine, as from another (TcpDisplay).
+  bool Start(int width, int height, std::string& error, bool overTcp = false);
   // Stops the server now (the end of the object does it too).
   void Stop();
   ~Xvfb() { Stop(); }
   const std::string& Display() const { return display_; }
+  std::string TcpDisplay() const { return "127.0.0.1" + display_; }
 
  private:
   pid_t pid_ = -1;

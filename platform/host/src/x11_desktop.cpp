@@ -25,16 +25,14 @@ bool IsIcon(vantry::Hwnd hwnd) {
 
 }  // namespace
 
-DesktopWindows::DesktopWindows(xcb_connection_t* c, const xcb_screen_t* screen, uint8_t depth, xcb_pixmap_t picture,
+DesktopWindows::DesktopWindows(xcb_connection_t* c, AtomCache& atoms, const xcb_screen_t* screen, uint8_t depth, xcb_pixmap_t picture,
                                int scale, uint32_t eventMask, xcb_cursor_t cursor, XdndTarget* xdnd,
                                std::function<void(const gpi::Region&)> showing)
     : c_(c), screen_(screen), depth_(depth), picture_(picture), scale_(scale), eventMask_(eventMask), cursor_(cursor),
       xdnd_(xdnd), showing_(std::move(showing)), gc_(xcb_generate_id(c)) {
   const uint32_t noExposures = 0;
   xcb_create_gc(c_, gc_, picture_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-  const auto a = InternAtoms<10>(c, {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
-                                      "_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                                      "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_ACTIVE_WINDOW", "_NET_WM_ICON"});
+  const auto a = atoms.Get(kAtoms);
   wmProtocols_ = a[0];
   wmDelete_ = a[1];
   netWmName_ = a[2];

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "vantry/vantry.h"
 #include "x11_workarea.h"
+#include "xcb_util.h"
 
 namespace host::x11 {
 
@@ -27,7 +29,13 @@ class DesktopWindows {
  public:
   // showing: told at every sync, before any X window is made or moved, where the shown top-level
   // windows lie (Vantry coordinates), so that the picture is right there when they show it.
-  DesktopWindows(xcb_connection_t* c, const xcb_screen_t* screen, uint8_t depth, xcb_pixmap_t picture, int scale,
+  // The atoms this asks for.
+  static constexpr std::array<std::string_view, 10> kAtoms{
+      "WM_PROTOCOLS",        "WM_DELETE_WINDOW",           "_NET_WM_NAME",
+      "UTF8_STRING",         "_MOTIF_WM_HINTS",            "_NET_WM_WINDOW_TYPE",
+      "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_ACTIVE_WINDOW",
+      "_NET_WM_ICON"};
+  DesktopWindows(xcb_connection_t* c, AtomCache& atoms, const xcb_screen_t* screen, uint8_t depth, xcb_pixmap_t picture, int scale,
                  uint32_t eventMask, xcb_cursor_t cursor, XdndTarget* xdnd,
                  std::function<void(const gpi::Region&)> showing);
   ~DesktopWindows();

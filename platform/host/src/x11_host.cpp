@@ -10,6 +10,7 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -94,6 +95,8 @@ vantry::Size FitToWorkArea(const HostOptions& options, const XRect& area, int sc
   return {std::max(size.cx, 64), std::max(size.cy, 64)};
 }
 
+constexpr std::array<std::string_view, 2> kWindowAtoms{"WM_PROTOCOLS", "WM_DELETE_WINDOW"};
+
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
@@ -102,6 +105,7 @@ struct X11Host::Impl {
   HostOptions options;
   Connection conn;
   xcb_connection_t* c = nullptr;
+  std::unique_ptr<AtomCache> atoms;  // every part's atoms, asked for together at the start
   xcb_screen_t* screen = nullptr;
   xcb_window_t window = 0;
   xcb_cursor_t cursor = 0;
@@ -115,6 +119,7 @@ struct X11Host::Impl {
   // Desktop mode: the picture of the whole screen, and the X windows that show its parts.
   xcb_pixmap_t picture = 0;
   std::unique_ptr<DesktopWindows> desktop;
+  Ewmh ewmh;  // the window manager's atoms on this connection, for the other programs' watch
   std::unique_ptr<OtherClients> others;  // the desktop's other programs' windows
   Fd wake;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -133,6 +138,8 @@ struct X11Host::Impl {
   // Desktop mode: the pointer's shape changed while we had no X window to show it on; the cursor is
   // made when the first one comes.
   bool cursorStale = false;
+  // A picture has gone out: the keymap is read when the input thread is idle after that.
+  std::atomic<bool> pictureSent{false};
 
   ~Impl() {
     image.reset();
@@ -162,6 +169,8 @@ struct X11Host::Impl {
     return {std::clamp(FloorDiv(wx, scale), -32768, 32767), std::clamp(s.cy - 1 - FloorDiv(wy, scale), -32768, 32767)};
   }
 
+  void AskEarly();
+  void LoadKeyboard();
   bool Create(std::string& error);
   bool CreateDesktop(std::string& error);
   void ReadWorkAreas();
@@ -180,8 +189,35 @@ struct X11Host::Impl {
   void SetCursor();
 };
 
+void X11Host::Impl::AskEarly() {
+  // Every question whose answer start-up needs goes out before the first answer is awaited: each is
+  // a round trip to the server otherwise.
+  Keyboard::Ask(c);
+  if (options.sharedMemory) ScreenImage::Ask(c);
+  xcb_prefetch_extension_data(c, &xcb_randr_id);
+  atoms->Ask(kWorkAreaAtoms);
+  atoms->Ask(XdndAtoms::kNames);
+  if (options.desktopMode) {
+    atoms->Ask(DesktopWindows::kAtoms);
+    atoms->Ask(OtherClients::kAtoms);
+    ewmh.Ask(c);
+  } else {
+    atoms->Ask(kFrameExtentsAtoms);
+    atoms->Ask(kWindowAtoms);
+    const std::string settings = XSettingsSelection(c, screen);
+    atoms->Ask(std::array<std::string_view, 2>{settings, kXSettingsProperty});
+  }
+}
+
+void X11Host::Impl::LoadKeyboard() {
+  std::string error;
+  if (!keyboard.Load(error)) Notice(error);
+}
+
 bool X11Host::Impl::Create(std::string& error) {
-  if (!FindVisual(c, screen, depth, error) || !keyboard.Open(c, error)) return false;
+  if (!FindVisual(c, screen, depth, error)) return false;
+  AskEarly();
+  if (!keyboard.Open(c, error)) return false;
   wake.fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake.fd < 0) {
     error = "cannot create the host's wake-up event";
@@ -198,7 +234,7 @@ bool X11Host::Impl::Create(std::string& error) {
 
   if (options.desktopMode) return CreateDesktop(error);
 
-  const XRect area = PrimaryWorkArea(c, screen);
+  const XRect area = PrimaryWorkArea(c, *atoms, screen);
   if (options.scale > 0) scale = options.scale;
   else if (options.fitWorkArea) scale = std::clamp(std::min(area.width / 1920, area.height / 1080), 1, 4);
   else scale = AutoScale(screen, options.screen);
@@ -219,7 +255,7 @@ bool X11Host::Impl::Create(std::string& error) {
 
   // The window manager's frame goes round the window inside the work area too. Under the default
   // gravity the place asked for is the frame's corner.
-  if (const FrameExtents fe = AskFrameExtents(c, screen, window); fe.left + fe.right + fe.top + fe.bottom > 0) {
+  if (const FrameExtents fe = AskFrameExtents(c, *atoms, screen, window); fe.left + fe.right + fe.top + fe.bottom > 0) {
     const XRect inner{area.x, area.y, area.width - fe.left - fe.right, area.height - fe.top - fe.bottom};
     const vantry::Size fitted = FitToWorkArea(options, inner, scale);
     if (fitted != size) {
@@ -233,7 +269,7 @@ bool X11Host::Impl::Create(std::string& error) {
   xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, kTitle.size(), kTitle.data());
   constexpr char kClass[] = "pallaster\0Pallaster";
   xcb_icccm_set_wm_class(c, window, sizeof kClass, kClass);
-  const auto protocols = InternAtoms<2>(c, {"WM_PROTOCOLS", "WM_DELETE_WINDOW"});
+  const auto protocols = atoms->Get(kWindowAtoms);
   wmProtocols = protocols[0];
   wmDelete = protocols[1];
   xcb_icccm_set_wm_protocols(c, window, wmProtocols, 1, &wmDelete);
@@ -251,10 +287,10 @@ bool X11Host::Impl::Create(std::string& error) {
   XdndTarget::Hooks hooks;
   hooks.toDesktop = [this](int16_t rx, int16_t ry, vantry::Point& out) { return RootToDesktop(rx, ry, out); };
   hooks.notice = [this](std::string_view text) { Notice(text); };
-  xdnd = std::make_unique<XdndTarget>(c, window, options.fileDropOneStart, std::move(hooks));
+  xdnd = std::make_unique<XdndTarget>(c, *atoms, window, options.fileDropOneStart, std::move(hooks));
   xdnd->Advertise();
 
-  ReadXSettingsTheme(c, screen);
+  ReadXSettingsTheme(c, *atoms, screen);
   xcb_map_window(c, window);
   // Without a window manager the window is viewable once the server has seen this round trip.
   XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
@@ -290,20 +326,22 @@ bool X11Host::Impl::CreateDesktop(std::string& error) {
   };
   hooks.notice = [this](std::string_view text) { Notice(text); };
   hooks.owns = [this](xcb_window_t w) { return desktop && desktop->Owns(w); };
-  xdnd = std::make_unique<XdndTarget>(c, 0, options.fileDropOneStart, std::move(hooks));
+  xdnd = std::make_unique<XdndTarget>(c, *atoms, 0, options.fileDropOneStart, std::move(hooks));
   unsent = gpi::Region(gpi::Rect{0, 0, size.cx, size.cy});  // a new pixmap holds nothing yet
-  desktop = std::make_unique<DesktopWindows>(c, screen, depth, picture, scale, events, cursor, xdnd.get(),
+  desktop = std::make_unique<DesktopWindows>(c, *atoms, screen, depth, picture, scale, events, cursor, xdnd.get(),
                                              [this](const gpi::Region& area) { Showing(area); });
   // The wait pointer of a start shows over our windows until the program's window comes.
-  others = std::make_unique<OtherClients>(c, screen, scale, [this] { return Size(); }, *desktop,
-                                          [this] { if (host) host->PointerChanged(); });
-  if (!others->Open(options.display, error)) return false;
+  others = std::make_unique<OtherClients>(
+      c, *atoms, ewmh, screen, options.display, scale, [this] { return Size(); }, *desktop,
+      [this] { if (host) host->PointerChanged(); }, [this](std::string_view text) { Notice(text); });
+  if (!others->Open(error)) return false;
 
   // The work area follows the window manager (a panel comes or goes) and the monitors (RandR); the
-  // screen's size follows the root's.
-  const auto workAreaAtoms = InternAtoms<2>(c, {"_NET_WORKAREA", "_NET_CURRENT_DESKTOP"});
-  netWorkArea = workAreaAtoms[0];
-  netCurrentDesktop = workAreaAtoms[1];
+  // screen's size follows the root's. The property notices also bring the other programs' watch
+  // the changes of the client list.
+  const auto workAreaAtoms = atoms->Get(kWorkAreaAtoms);
+  netCurrentDesktop = workAreaAtoms[0];
+  netWorkArea = workAreaAtoms[1];
   const uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &rootEvents);
   if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id); ext && ext->present) {
@@ -312,8 +350,10 @@ bool X11Host::Impl::CreateDesktop(std::string& error) {
                            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
   }
+  // The work area's answers come after every request before them has been carried out: no sync
+  // is needed behind them.
   ReadWorkAreas();
-  XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  others->TakeClientList();
   if (xcb_connection_has_error(c)) {
     error = "the X display closed while the screen was being made";
     return false;
@@ -322,7 +362,7 @@ bool X11Host::Impl::CreateDesktop(std::string& error) {
 }
 
 void X11Host::Impl::ReadWorkAreas() {
-  const std::vector<XRect> areas = MonitorWorkAreas(c, screen);
+  const std::vector<XRect> areas = MonitorWorkAreas(c, *atoms, screen);
   std::vector<gpi::Rect> pels;
   {
     std::lock_guard lk(mu);
@@ -401,6 +441,7 @@ void X11Host::Impl::Showing(const gpi::Region& area) {
 
 void X11Host::Impl::SendLocked(const gpi::Surface& surface, const gpi::Region& damage) {
   image->Update(surface, damage);
+  pictureSent = true;
   if (!desktop) return;
   const vantry::Size s{surface.Width(), surface.Height()};
   std::vector<XRect> parts;
@@ -539,6 +580,12 @@ void X11Host::Impl::OnButton(const xcb_button_press_event_t& e, bool down) {
 }
 
 void X11Host::Impl::OnKey(const xcb_key_press_event_t& e, bool down) {
+  // A key before the keymap was read: the server's state of now may be later than the key's, so the
+  // key's own modifiers count; the state notices behind it keep the state up to date.
+  if (!keyboard.Loaded()) {
+    LoadKeyboard();
+    keyboard.SetModifiers(e.state);
+  }
   if (down) {
     KeyInput k = keyboard.Press(e.detail);
     held[e.detail] = k;
@@ -618,6 +665,7 @@ std::unique_ptr<X11Host> X11Host::Open(const HostOptions& options, std::string& 
   if (!impl->conn) impl->conn = Connect(options.display, impl->screen, error);
   if (!impl->conn) return nullptr;
   impl->c = impl->conn.get();
+  impl->atoms = std::make_unique<AtomCache>(impl->c);
   if (!impl->Create(error)) return nullptr;
   Impl* made = impl.get();
   auto host = std::unique_ptr<X11Host>(new X11Host(std::move(impl)));
@@ -652,6 +700,8 @@ void X11Host::WaitForInput(int32_t timeoutMs) {
     uint64_t count = 0;
     bool woken = ::read(h.wake.fd, &count, sizeof count) == sizeof count;
     if (any || woken || timeoutMs == 0) return;
+    // Idle after the first picture: the keymap's round trips wait for the server now, not before it.
+    if (!h.lost && h.pictureSent && !h.keyboard.Loaded()) h.LoadKeyboard();
     if (!h.lost) xcb_flush(h.c);
     pollfd fds[2] = {{h.wake.fd, POLLIN, 0}, {h.lost ? -1 : xcb_get_file_descriptor(h.c), POLLIN, 0}};
     int wait = -1;

@@ -4,27 +4,34 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "xcb_util.h"
 
 namespace host::x11 {
+
+void ScreenImage::Ask(xcb_connection_t* c) { xcb_prefetch_extension_data(c, &xcb_shm_id); }
 
 ScreenImage::ScreenImage(xcb_connection_t* c, xcb_window_t window, uint8_t depth, bool trySharedMemory)
     : c_(c), window_(window), gc_(xcb_generate_id(c)), depth_(depth), shmWanted_(trySharedMemory) {
   uint32_t noExposures = 0;
   xcb_create_gc(c_, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
   if (shmWanted_) {
-    XPtr<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c_, xcb_shm_query_version(c_), nullptr));
-    shmWanted_ = v != nullptr;
+    // A request of an extension the server lacks would close the connection.
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_shm_id);
+    shmWanted_ = ext && ext->present;
   }
+  if (shmWanted_) versionCookie_ = xcb_shm_query_version(c_);
 }
 
 ScreenImage::~ScreenImage() {
   Release();
+  if (versionCookie_.sequence) xcb_discard_reply(c_, versionCookie_.sequence);
   xcb_free_gc(c_, gc_);
 }
 
 void ScreenImage::Release() {
+  Settle();
   WaitForServer();
   if (shmSeg_) {
     xcb_shm_detach(c_, shmSeg_);
@@ -43,21 +50,38 @@ void ScreenImage::Allocate() {
     int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     void* addr = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
     if (addr != reinterpret_cast<void*>(-1)) {
-      xcb_shm_seg_t seg = xcb_generate_id(c_);
-      XPtr<xcb_generic_error_t> err(xcb_request_check(c_, xcb_shm_attach_checked(c_, seg, static_cast<uint32_t>(id), 0)));
-      if (!err) {
-        shmSeg_ = seg;
-        // A new segment comes zero-filled (shmget): its pages are touched only where painted.
-        shmAddr_ = addr;
-      } else {
-        shmdt(addr);
-        shmWanted_ = false;  // a server on another machine: not again
-      }
+      // The answer is read when the picture is first needed (Settle): by then a later request's
+      // answer has come, and the check waits for nothing. A new segment comes zero-filled (shmget):
+      // its pages are touched only where painted.
+      shmSeg_ = xcb_generate_id(c_);
+      shmAddr_ = addr;
+      shmId_ = id;
+      attachCookie_ = xcb_shm_attach_checked(c_, shmSeg_, static_cast<uint32_t>(id), 0);
+      attachPending_ = true;
+      return;
     }
-    // Marked for removal now; it goes when both sides have detached.
     if (id >= 0) shmctl(id, IPC_RMID, nullptr);
   }
-  if (!shmSeg_) local_.assign(static_cast<size_t>(width_) * height_, 0);
+  local_.assign(static_cast<size_t>(width_) * height_, 0);
+}
+
+void ScreenImage::Settle() {
+  if (!attachPending_) return;
+  attachPending_ = false;
+  if (versionCookie_.sequence)
+    versionOk_ = XPtr<xcb_shm_query_version_reply_t>(
+                     xcb_shm_query_version_reply(c_, std::exchange(versionCookie_, {}), nullptr)) != nullptr;
+  XPtr<xcb_generic_error_t> err(xcb_request_check(c_, attachCookie_));
+  // Marked for removal now that the server has it; it goes when both sides have detached.
+  shmctl(shmId_, IPC_RMID, nullptr);
+  shmId_ = -1;
+  if (versionOk_ && !err) return;
+  if (!err) xcb_shm_detach(c_, shmSeg_);  // attached, though the server would not say its version
+  shmdt(shmAddr_);
+  shmSeg_ = 0;
+  shmAddr_ = nullptr;
+  shmWanted_ = false;  // a server on another machine: not again
+  local_.assign(static_cast<size_t>(width_) * height_, 0);
 }
 
 void ScreenImage::Resize(gpi::Size screen, int scale) {
@@ -78,6 +102,7 @@ void ScreenImage::WaitForServer() {
 void ScreenImage::Update(const gpi::Surface& surface, const gpi::Region& damage) {
   // The host resizes the picture to the surface first; anything else is a stale damage.
   if (width_ == 0 || height_ == 0 || surface.Width() != screen_.cx || surface.Height() != screen_.cy) return;
+  Settle();
   WaitForServer();
   const gpi::Rect bounds = surface.Bounds();
   std::span<const uint32_t> src = surface.Pixels();
@@ -110,6 +135,7 @@ void ScreenImage::Resend(int32_t x, int32_t y, int32_t width, int32_t height) {
   x = std::max(x, 0);
   y = std::max(y, 0);
   if (x1 <= x || y1 <= y) return;
+  Settle();
   WaitForServer();
   Send({x, y, x1 - x, y1 - y});
   xcb_flush(c_);

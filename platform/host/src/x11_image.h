@@ -17,6 +17,9 @@ namespace host::x11 {
 
 class ScreenImage {
  public:
+  // The MIT-SHM extension's data should have been asked for (Ask) before: nothing here waits for
+  // the server until the first picture goes out.
+  static void Ask(xcb_connection_t* c);
   ScreenImage(xcb_connection_t* c, xcb_window_t window, uint8_t depth, bool trySharedMemory);
   ~ScreenImage();
   ScreenImage(const ScreenImage&) = delete;
@@ -29,13 +32,19 @@ class ScreenImage {
   void Update(const gpi::Surface& surface, const gpi::Region& damage);
   // Sends a part of the window (window pixels, y downward) again.
   void Resend(int32_t x, int32_t y, int32_t width, int32_t height);
-  bool SharedMemory() const { return shmSeg_ != 0; }
+  bool SharedMemory() {
+    Settle();
+    return shmSeg_ != 0;
+  }
 
  private:
   struct Box {
     int32_t x, y, w, h;  // window pixels
   };
   void Allocate();
+  // Reads the server's answer to the segment's attach, asked for without waiting; without it the
+  // picture is kept here and sent by put-image requests.
+  void Settle();
   void Release();
   void Send(const Box& b);
   void WaitForServer();  // the server has read the segment
@@ -52,6 +61,11 @@ class ScreenImage {
   std::vector<uint32_t> local_;
   xcb_shm_seg_t shmSeg_ = 0;
   void* shmAddr_ = nullptr;
+  int shmId_ = -1;
+  bool attachPending_ = false;
+  bool versionOk_ = false;
+  xcb_shm_query_version_cookie_t versionCookie_{};
+  xcb_void_cookie_t attachCookie_{};
   bool serverReading_ = false;
   xcb_get_input_focus_cookie_t sync_{};
   std::vector<uint32_t> strip_;

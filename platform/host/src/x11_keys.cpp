@@ -1,16 +1,5 @@
 #include "x11_keys.h"
 
-// xcb's XKB header names a member "explicit", which C++ reserves.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wkeyword-macro"
-#endif
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <array>
@@ -18,6 +7,7 @@
 #include <utility>
 
 #include "gpi/text.h"
+#include "xcb_util.h"
 #include "vantry/vantry.h"
 
 namespace host::x11 {
@@ -76,28 +66,23 @@ char32_t CharacterOf(xkb_keysym_t sym) {
   return u;
 }
 
+void Keyboard::Ask(xcb_connection_t* c) { xcb_prefetch_extension_data(c, &xcb_xkb_id); }
+
 bool Keyboard::Open(xcb_connection_t* c, std::string& error) {
   c_ = c;
-  if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent_, nullptr)) {
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xkb_id);
+  if (!ext || !ext->present) {
     error = "the X server has no XKB keyboard extension";
     return false;
   }
-  deviceId_ = xkb_x11_get_core_keyboard_device_id(c);
-  context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-  if (deviceId_ < 0 || !context_) {
-    error = "the X server's keyboard cannot be read";
-    return false;
-  }
-  LoadKeymap();
-  if (!state_) {
-    error = "the X server's keymap cannot be read";
-    return false;
-  }
+  firstEvent_ = ext->first_event;
+  // The server takes XKB requests once this one has been seen; its answer is read by Load. The
+  // requests behind it name the core keyboard, whose number Load asks for with the keymap.
+  useCookie_ = xcb_xkb_use_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION);
   // The compose table (half a megabyte of text to parse for most locales) is read at the first key
   // press, not before the first window; the locale is the one of the start.
   composeLocale_ = ComposeLocale();
-  auto device = static_cast<xcb_xkb_device_spec_t>(deviceId_);
+  const auto device = static_cast<xcb_xkb_device_spec_t>(XCB_XKB_ID_USE_CORE_KBD);
   const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                           XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
   const uint16_t maps = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
@@ -106,8 +91,25 @@ bool Keyboard::Open(xcb_connection_t* c, std::string& error) {
   xcb_xkb_select_events(c, device, events, 0, events, maps, maps, nullptr);
   // Held keys repeat as presses alone, so that a repeat is not taken for a release and a press.
   const uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-  free(xcb_xkb_per_client_flags_reply(
-      c, xcb_xkb_per_client_flags(c, device, detectable, detectable, 0, 0, 0), nullptr));
+  xcb_discard_reply(c, xcb_xkb_per_client_flags(c, device, detectable, detectable, 0, 0, 0).sequence);
+  return true;
+}
+
+bool Keyboard::Load(std::string& error) {
+  if (loadTried_) return state_ != nullptr;
+  loadTried_ = true;
+  XPtr<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(c_, useCookie_, nullptr));
+  if (!use || !use->supported) {
+    error = "the X server's XKB keyboard extension is too old";
+    return false;
+  }
+  deviceId_ = xkb_x11_get_core_keyboard_device_id(c_);
+  context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (deviceId_ >= 0 && context_) LoadKeymap();
+  if (!state_) {
+    error = "the X server's keymap cannot be read";
+    return false;
+  }
   return true;
 }
 
@@ -130,6 +132,14 @@ void Keyboard::LoadKeymap() {
   xkb_keymap_unref(keymap_);
   keymap_ = keymap;
   state_ = state;
+}
+
+void Keyboard::SetModifiers(uint16_t eventState) {
+  if (!state_) return;
+  // The eight real modifiers are the keymap's first eight, in the core protocol's order; the group
+  // is in bits 13 and 14.
+  const xkb_mod_mask_t mods = eventState & 0xFF, lock = mods & XCB_MOD_MASK_LOCK;
+  xkb_state_update_mask(state_, mods & ~lock, 0, lock, 0, 0, static_cast<xkb_layout_index_t>((eventState >> 13) & 3));
 }
 
 // Without a compose file keys type what their keysyms say; dead keys then type nothing.
@@ -182,6 +192,7 @@ KeyInput Keyboard::Translate(xcb_keycode_t keycode) const {
 
 bool Keyboard::HandleEvent(const xcb_generic_event_t* ev) {
   if (!firstEvent_ || (ev->response_type & 0x7F) != firstEvent_) return false;
+  if (!state_) return true;  // Load reads the keymap and the state of its moment
   // Every XKB event carries its own kind in the second byte.
   uint8_t kind = reinterpret_cast<const uint8_t*>(ev)[1];
   if (kind == XCB_XKB_NEW_KEYBOARD_NOTIFY) {
@@ -191,9 +202,8 @@ bool Keyboard::HandleEvent(const xcb_generic_event_t* ev) {
     LoadKeymap();
   } else if (kind == XCB_XKB_STATE_NOTIFY) {
     auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(ev);
-    if (state_)
-      xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods, static_cast<xkb_layout_index_t>(s->baseGroup),
-                            static_cast<xkb_layout_index_t>(s->latchedGroup), static_cast<xkb_layout_index_t>(s->lockedGroup));
+    xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods, static_cast<xkb_layout_index_t>(s->baseGroup),
+                          static_cast<xkb_layout_index_t>(s->latchedGroup), static_cast<xkb_layout_index_t>(s->lockedGroup));
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include "gpi/text.h"
 #include "vantry/tasklist.h"
@@ -66,9 +67,12 @@ std::string HostName() {
 
 }  // namespace
 
-bool Ewmh::Init(xcb_connection_t* c, xcb_window_t root) {
-  xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(c, &ewmh);
-  ready = cookies && xcb_ewmh_init_atoms_replies(&ewmh, cookies, nullptr);
+void Ewmh::Ask(xcb_connection_t* c) { cookies_ = xcb_ewmh_init_atoms(c, &ewmh); }
+
+bool Ewmh::Take(xcb_window_t root) {
+  if (ready) return true;
+  // The replies' call frees the cookies, whatever it answers.
+  ready = cookies_ && xcb_ewmh_init_atoms_replies(&ewmh, std::exchange(cookies_, nullptr), nullptr);
   if (!ready) return false;
   for (int i = 0; i < ewmh.nb_screens; ++i)
     if (ewmh.screens[i]->root == root) screenNumber = i;
@@ -76,40 +80,57 @@ bool Ewmh::Init(xcb_connection_t* c, xcb_window_t root) {
 }
 
 Ewmh::~Ewmh() {
+  // Answers still awaited are read (the call frees the cookies, and on failure all else).
+  if (cookies_) ready = xcb_ewmh_init_atoms_replies(&ewmh, cookies_, nullptr);
   if (ready) xcb_ewmh_connection_wipe(&ewmh);
 }
 
-OtherClients::OtherClients(xcb_connection_t* watch, const xcb_screen_t* screen, int scale,
-                           std::function<vantry::Size()> size, DesktopWindows& ours,
-                           std::function<void()> waitChanged)
-    : watch_(watch), screen_(screen), scale_(scale), size_(std::move(size)), ours_(ours),
-      waitChanged_(std::move(waitChanged)), hostName_(HostName()) {}
+OtherClients::OtherClients(xcb_connection_t* watch, AtomCache& atoms, Ewmh& watchEwmh, const xcb_screen_t* screen,
+                           const std::string& display, int scale, std::function<vantry::Size()> size,
+                           DesktopWindows& ours, std::function<void()> waitChanged,
+                           std::function<void(std::string_view)> notice)
+    : watch_(watch), atoms_(atoms), screen_(screen), display_(display), scale_(scale), size_(std::move(size)),
+      ours_(ours), waitChanged_(std::move(waitChanged)), notice_(std::move(notice)), watchEwmh_(watchEwmh),
+      hostName_(HostName()) {}
 
 OtherClients::~OtherClients() = default;
 
-bool OtherClients::Open(const std::string& display, std::string& error) {
-  calls_.reset(xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr));
-  if (xcb_connection_has_error(calls_.get()) || !callsEwmh_.Init(calls_.get(), screen_->root) ||
-      !watchEwmh_.Init(watch_, screen_->root)) {
+bool OtherClients::Open(std::string& error) {
+  if (!watchEwmh_.Take(screen_->root)) {
     error = "cannot read the window manager's hints";
     return false;
   }
-  const auto atoms =
-      InternAtoms<5>(watch_, {"_NET_STARTUP_ID", "UTF8_STRING", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE"});
+  const auto atoms = atoms_.Get(kAtoms);
   startupIdAtom_ = atoms[0];
   utf8_ = atoms[1];
   wmProtocols_ = atoms[2];
   wmDelete_ = atoms[3];
   changeState_ = atoms[4];
-  // The client list's changes come as the root's property notices; whatever else the host selects
-  // on the root stays selected.
-  XPtr<xcb_get_window_attributes_reply_t> a(
-      xcb_get_window_attributes_reply(watch_, xcb_get_window_attributes(watch_, screen_->root), nullptr));
-  const uint32_t mask = (a ? a->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-  xcb_change_window_attributes(watch_, screen_->root, XCB_CW_EVENT_MASK, &mask);
-  Prop list(watch_, Ask(watch_, screen_->root, watchEwmh_.ewmh._NET_CLIENT_LIST, kClientLongs));
-  for (uint32_t w : list.Longs()) known_.insert(w);
+  listCookie_ = Ask(watch_, screen_->root, watchEwmh_.ewmh._NET_CLIENT_LIST, kClientLongs);
+  listAsked_ = true;
   return true;
+}
+
+void OtherClients::TakeClientList() {
+  if (!listAsked_) return;
+  listAsked_ = false;
+  Prop list(watch_, listCookie_);
+  for (uint32_t w : list.Longs()) known_.insert(w);
+}
+
+xcb_connection_t* OtherClients::Calls() {
+  // Made at the first call rather than at start: nothing asks before the user does something, and
+  // a connection costs the server's setup block and a round trip for each batch of atoms.
+  if (!callsTried_) {
+    callsTried_ = true;
+    calls_.reset(xcb_connect(display_.empty() ? nullptr : display_.c_str(), nullptr));
+    if (!xcb_connection_has_error(calls_.get())) callsEwmh_.Ask(calls_.get());
+    if (xcb_connection_has_error(calls_.get()) || !callsEwmh_.Take(screen_->root)) {
+      notice_("cannot read the window manager's hints: the desktop's other windows are not listed");
+      calls_.reset();
+    }
+  }
+  return calls_.get();
 }
 
 void OtherClients::Drain() {
@@ -119,7 +140,8 @@ void OtherClients::Drain() {
 
 std::vector<vantry::OtherWindow> OtherClients::List() {
   std::lock_guard lk(callsMu_);
-  xcb_connection_t* c = calls_.get();
+  xcb_connection_t* c = Calls();
+  if (!c) return {};
   xcb_ewmh_connection_t& e = callsEwmh_.ewmh;
   const xcb_window_t root = screen_->root;
   Prop stacking(c, Ask(c, root, e._NET_CLIENT_LIST_STACKING, kClientLongs));
@@ -255,6 +277,7 @@ void RequestFrame(xcb_connection_t* c, Ewmh& e, xcb_window_t w, int32_t x, int32
 bool OtherClients::Place(uint32_t id, int32_t x, int32_t y, int32_t cx, int32_t cy) {
   if (!id || cx <= 0 || cy <= 0) return false;
   std::lock_guard lk(callsMu_);
+  if (!Calls()) return false;
   const vantry::Size screen = size_();
   RequestFrame(calls_.get(), callsEwmh_, id, x * scale_, (screen.cy - y - cy) * scale_, cx * scale_, cy * scale_,
                std::max(screen_->width_in_pixels, screen_->height_in_pixels) / 4);
@@ -268,6 +291,7 @@ bool OtherClients::Activate(uint32_t id) {
   // stays as the engine has it; the window manager activates the other window.
   ours_.KeepActivationHere(vantry::QueryActiveWindow());
   std::lock_guard lk(callsMu_);
+  if (!Calls()) return false;
   // As a task list asks: source "pager", so that the window manager does not refuse it.
   xcb_ewmh_request_change_active_window(&callsEwmh_.ewmh, callsEwmh_.screenNumber, id,
                                         XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_NONE);
@@ -279,6 +303,7 @@ bool OtherClients::Activate(uint32_t id) {
 bool OtherClients::Close(uint32_t id) {
   if (!id) return false;
   std::lock_guard lk(callsMu_);
+  if (!Calls()) return false;
   // The window manager hands this on as the delete-window protocol.
   xcb_ewmh_request_close_window(&callsEwmh_.ewmh, callsEwmh_.screenNumber, id, XCB_CURRENT_TIME,
                                 XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
@@ -295,6 +320,7 @@ std::string OtherClients::BeginStart(const vantry::StartState& state) {
   bool listed = false;
   {
     std::lock_guard lk(callsMu_);
+    if (!Calls()) return {};
     Prop supported(calls_.get(), Ask(calls_.get(), screen_->root, callsEwmh_.ewmh._NET_SUPPORTED, kClientLongs));
     listed = Has(supported.Longs(), callsEwmh_.ewmh._NET_CLIENT_LIST);
     Drain();
@@ -380,6 +406,7 @@ bool OtherClients::Handle(const xcb_generic_event_t* ev) {
 }
 
 void OtherClients::OnClientList() {
+  TakeClientList();  // the list of the start, when no one has read it yet
   Prop list(watch_, Ask(watch_, screen_->root, watchEwmh_.ewmh._NET_CLIENT_LIST, kClientLongs));
   std::set<xcb_window_t> now(list.Longs().begin(), list.Longs().end());
   std::vector<xcb_window_t> added;

@@ -8,12 +8,14 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vantry/other_windows.h"
@@ -22,23 +24,37 @@
 
 namespace host::x11 {
 
-// The window manager's hints on one connection: its atoms, interned once.
+// The window manager's hints on one connection: its atoms, interned once. Ask sends the requests,
+// Take reads the answers, so that other questions can go out between the two.
 struct Ewmh {
   xcb_ewmh_connection_t ewmh{};
   int screenNumber = 0;
   bool ready = false;
-  bool Init(xcb_connection_t* c, xcb_window_t root);
+  void Ask(xcb_connection_t* c);
+  bool Take(xcb_window_t root);
   ~Ewmh();
+
+ private:
+  xcb_intern_atom_cookie_t* cookies_ = nullptr;
 };
 
 class OtherClients : public vantry::OtherWindows {
  public:
-  // watch: the host's connection (its events come to Handle); display: opened once more for the
-  // calls from other threads. waitChanged: the wait pointer is to be shown or taken away.
-  OtherClients(xcb_connection_t* watch, const xcb_screen_t* screen, int scale, std::function<vantry::Size()> size,
-               DesktopWindows& ours, std::function<void()> waitChanged);
+  // watch: the host's connection (its events come to Handle; the host selects the root's property
+  // changes), with its atoms and the window manager's atoms already asked for (watchEwmh.Ask);
+  // display: opened once more for the calls from other threads, at the first call.
+  // waitChanged: the wait pointer is to be shown or taken away; notice: tells the user of a failure.
+  OtherClients(xcb_connection_t* watch, AtomCache& atoms, Ewmh& watchEwmh, const xcb_screen_t* screen,
+               const std::string& display, int scale, std::function<vantry::Size()> size, DesktopWindows& ours,
+               std::function<void()> waitChanged, std::function<void(std::string_view)> notice);
   ~OtherClients() override;
-  bool Open(const std::string& display, std::string& error);
+  // Reads the atoms and asks for the client list; TakeClientList reads it, once other questions
+  // have gone out behind it.
+  bool Open(std::string& error);
+  void TakeClientList();
+  // The atoms this asks the host's connection for.
+  static constexpr std::array<std::string_view, 5> kAtoms{"_NET_STARTUP_ID", "UTF8_STRING", "WM_PROTOCOLS",
+                                                          "WM_DELETE_WINDOW", "WM_CHANGE_STATE"};
 
   // On the input thread: the root's client list changed. True when the event was that.
   bool Handle(const xcb_generic_event_t* ev);
@@ -72,15 +88,23 @@ class OtherClients : public vantry::OtherWindows {
   void SetWaiting(size_t pendingBefore);
   // Drops the error events that requests about gone windows leave on the calls' connection.
   void Drain();
+  // The calls' connection, made at the first call (callsMu_ held); null when it cannot be made.
+  xcb_connection_t* Calls();
 
   xcb_connection_t* watch_;
+  AtomCache& atoms_;
   const xcb_screen_t* screen_;
+  std::string display_;
   int scale_;
   std::function<vantry::Size()> size_;
   DesktopWindows& ours_;
   std::function<void()> waitChanged_;
-  Ewmh watchEwmh_;
+  std::function<void(std::string_view)> notice_;
+  Ewmh& watchEwmh_;
+  xcb_get_property_cookie_t listCookie_{};
+  bool listAsked_ = false;
   Connection calls_;
+  bool callsTried_ = false;
   Ewmh callsEwmh_;
   std::mutex callsMu_;  // the calls' connection's error queue is drained by one caller at a time
   xcb_atom_t startupIdAtom_ = 0, utf8_ = 0, wmDelete_ = 0, wmProtocols_ = 0, changeState_ = 0;

@@ -51,15 +51,15 @@ XRect DesktopWorkArea(const XRect& whole, const std::vector<uint32_t>& current, 
 
 }  // namespace
 
-FrameExtents AskFrameExtents(xcb_connection_t* c, const xcb_screen_t* screen, xcb_window_t window) {
-  const auto names = InternAtoms<3>(c, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"});
+FrameExtents AskFrameExtents(xcb_connection_t* c, AtomCache& atoms, const xcb_screen_t* screen, xcb_window_t window) {
+  const auto names = atoms.Get(kFrameExtentsAtoms);
   const xcb_atom_t request = names[0], extents = names[1];
   XPtr<xcb_get_property_reply_t> supported(xcb_get_property_reply(
       c, xcb_get_property(c, 0, screen->root, names[2], XCB_ATOM_ATOM, 0, 4096), nullptr));
   if (!supported || supported->format != 32 || request == XCB_ATOM_NONE) return {};
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+  const auto* supportedAtoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
   const int n = xcb_get_property_value_length(supported.get()) / 4;
-  if (std::find(atoms, atoms + n, request) == atoms + n) return {};
+  if (std::find(supportedAtoms, supportedAtoms + n, request) == supportedAtoms + n) return {};
   xcb_client_message_event_t ev{};
   ev.response_type = XCB_CLIENT_MESSAGE;
   ev.format = 32;
@@ -78,8 +78,9 @@ FrameExtents AskFrameExtents(xcb_connection_t* c, const xcb_screen_t* screen, xc
   return {};
 }
 
-std::vector<XRect> MonitorWorkAreas(xcb_connection_t* c, const xcb_screen_t* screen) {
-  // Two round trips in all: the atoms and RandR's version, then the properties and the monitors.
+std::vector<XRect> MonitorWorkAreas(xcb_connection_t* c, AtomCache& atoms, const xcb_screen_t* screen) {
+  // One round trip when the atoms are known (the host asks for them with the rest at its start):
+  // RandR's version, the monitors and the two properties go out together.
   // The monitors are asked right behind the version, which the server has agreed by then; a
   // server without them answers an error, and the whole screen counts as one monitor.
   const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
@@ -90,7 +91,7 @@ std::vector<XRect> MonitorWorkAreas(xcb_connection_t* c, const xcb_screen_t* scr
     versionCookie = xcb_randr_query_version(c, 1, 5);
     monitorsCookie = xcb_randr_get_monitors(c, screen->root, 1);
   }
-  const auto names = InternAtoms<2>(c, {"_NET_CURRENT_DESKTOP", "_NET_WORKAREA"});
+  const auto names = atoms.Get(kWorkAreaAtoms);
   xcb_get_property_cookie_t current{}, areas{};
   if (names[0] != XCB_ATOM_NONE) current = AskCardinals(c, screen->root, names[0]);
   if (names[1] != XCB_ATOM_NONE) areas = AskCardinals(c, screen->root, names[1]);
@@ -124,6 +125,8 @@ std::vector<XRect> MonitorWorkAreas(xcb_connection_t* c, const xcb_screen_t* scr
   return out;
 }
 
-XRect PrimaryWorkArea(xcb_connection_t* c, const xcb_screen_t* screen) { return MonitorWorkAreas(c, screen).front(); }
+XRect PrimaryWorkArea(xcb_connection_t* c, AtomCache& atoms, const xcb_screen_t* screen) {
+  return MonitorWorkAreas(c, atoms, screen).front();
+}
 
 }  // namespace host::x11

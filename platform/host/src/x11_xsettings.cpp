@@ -9,13 +9,16 @@
 
 namespace host::x11 {
 
-void ReadXSettingsTheme(xcb_connection_t* c, const xcb_screen_t* screen) {
-  // The manager's selection is named after the screen's number.
+std::string XSettingsSelection(xcb_connection_t* c, const xcb_screen_t* screen) {
   int screenNumber = 0;
   for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem && it.data->root != screen->root; xcb_screen_next(&it))
     ++screenNumber;
-  const std::string selectionName = "_XSETTINGS_S" + std::to_string(screenNumber);
-  const auto names = InternAtoms<2>(c, {selectionName, "_XSETTINGS_SETTINGS"});
+  return "_XSETTINGS_S" + std::to_string(screenNumber);
+}
+
+void ReadXSettingsTheme(xcb_connection_t* c, AtomCache& atoms, const xcb_screen_t* screen) {
+  const std::string selectionName = XSettingsSelection(c, screen);
+  const auto names = atoms.Get<2>({selectionName, kXSettingsProperty});
   const xcb_atom_t selection = names[0], settings = names[1];
   if (!selection || !settings) return;
   XPtr<xcb_get_selection_owner_reply_t> owner(

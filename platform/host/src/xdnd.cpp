@@ -17,16 +17,13 @@ constexpr uint32_t kMaxOfferedTypes = 64;
 
 }  // namespace
 
-XdndAtoms XdndAtoms::Intern(xcb_connection_t* c) {
-  constexpr std::array<std::string_view, 13> names{
-      "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
-      "XdndSelection", "XdndTypeList", "XdndActionCopy", "text/uri-list", "PALLASTER_XDND_NAMES", "INCR"};
-  const auto a = InternAtoms(c, names);
+XdndAtoms XdndAtoms::Intern(AtomCache& cache) {
+  const auto a = cache.Get(kNames);
   return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]};
 }
 
-XdndTarget::XdndTarget(xcb_connection_t* c, xcb_window_t window, uint16_t oneStart, Hooks hooks)
-    : c_(c), window_(window), oneStart_(oneStart), hooks_(std::move(hooks)), atoms_(XdndAtoms::Intern(c)) {
+XdndTarget::XdndTarget(xcb_connection_t* c, AtomCache& atoms, xcb_window_t window, uint16_t oneStart, Hooks hooks)
+    : c_(c), window_(window), oneStart_(oneStart), hooks_(std::move(hooks)), atoms_(XdndAtoms::Intern(atoms)) {
   std::array<char, 256> name{};
   if (gethostname(name.data(), name.size() - 1) == 0) hostName_ = name.data();
 }

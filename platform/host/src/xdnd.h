@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,13 +19,17 @@
 #include <vector>
 
 #include "vantry/vantry.h"
+#include "xcb_util.h"
 
 namespace host::x11 {
 
 struct XdndAtoms {
   xcb_atom_t aware, enter, position, status, leave, drop, finished, selection, typeList, actionCopy, uriList,
       property, incr;
-  static XdndAtoms Intern(xcb_connection_t* c);
+  static constexpr std::array<std::string_view, 13> kNames{
+      "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished",
+      "XdndSelection", "XdndTypeList", "XdndActionCopy", "text/uri-list", "PALLASTER_XDND_NAMES", "INCR"};
+  static XdndAtoms Intern(AtomCache& cache);
 };
 
 class XdndTarget {
@@ -37,7 +42,7 @@ class XdndTarget {
     // only the window given takes them.
     std::function<bool(xcb_window_t)> owns;
   };
-  XdndTarget(xcb_connection_t* c, xcb_window_t window, uint16_t oneStart, Hooks hooks);
+  XdndTarget(xcb_connection_t* c, AtomCache& atoms, xcb_window_t window, uint16_t oneStart, Hooks hooks);
   // Says on the window (the one given, without an argument) that it takes drops.
   void Advertise() { Advertise(window_); }
   void Advertise(xcb_window_t window);
