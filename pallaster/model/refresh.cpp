@@ -24,8 +24,6 @@ constexpr size_t kScratchSegmentBytes = 64 * 1024;
 // A group window's and its task-list entry's title: the prefix and the group's title.
 std::string GroupWindowTitle(const char* title) { return Starter().groupTitlePrefix + title; }
 
-int32_t MeasureTitle(gpi::Ps& ps, const char* title) { return gpi::TextWidth(ps, title); }
-
 }  // namespace
 
 char* PendingGroupName() { return Starter().pendingGroupName; }
@@ -246,12 +244,13 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
 int32_t NameRowWidth(ItemTable& table) {
   const StarterContext& sc = Starter();
   gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
+  gpi::TextMeasurer measure(ps);
+  vantry::ReleasePS(ps);
   int32_t widest = 0;
   for (ItemEntry& e : table.Entries()) {
-    if (e.titleWidth == 0) e.titleWidth = static_cast<int16_t>(std::min(MeasureTitle(ps, e.title), 32767));
+    if (e.titleWidth == 0) e.titleWidth = static_cast<int16_t>(std::min(measure.Width(e.title), 32767));
     widest = std::max<int32_t>(widest, e.titleWidth);
   }
-  vantry::ReleasePS(ps);
   return sc.charWidth / 2 + widest + sc.iconWidth + sc.charWidth + sc.borderWidth;
 }
 
