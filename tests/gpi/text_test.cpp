@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decoded_width.h"
 #include "gpi/font.h"
 #include "gpi/text.h"
 
@@ -127,18 +128,6 @@ TEST(Decoder, ReplacingItChangesWhatIsMeasured) {
   EXPECT_EQ(gpi::TextWidth(ps, "iii"), wide);
   gpi::SetTextDecoder(nullptr);
   EXPECT_LT(gpi::TextWidth(ps, "iii"), wide);
-}
-
-// The width as measuring always answered it: every character decoded, its glyph's advance added.
-int32_t DecodedWidth(const gpi::Ps& ps, std::string_view text) {
-  const gpi::Font& font = gpi::CurrentFont(ps);
-  int32_t w = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    const gpi::Decoded d = gpi::DecodeChar(text.substr(pos));
-    w += font.GlyphFor(d.ch).advance;
-    pos += d.length;
-  }
-  return w;
 }
 
 // Titles of every kind: the measurer's table of single bytes must answer what decoding does, in

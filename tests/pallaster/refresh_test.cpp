@@ -7,7 +7,7 @@
 #include <string_view>
 #include <thread>
 
-#include "gpi/font.h"
+#include "decoded_width.h"
 #include "gpi/text.h"
 #include "starter_fixture.h"
 #include "windows/item_window.h"
@@ -341,16 +341,6 @@ TEST_F(Refresh, TheWidthIsTheWidestTitlesWhetherMeasuredAtTheRefreshOrAfterIt) {
 // a character no face has, the longest a title can be.
 TEST_F(Refresh, TheWidthIsWhatDecodingEveryCharacterGives) {
   const pallaster::StarterContext& sc = Starter();
-  const auto decodedWidth = [](const gpi::Ps& ps, std::string_view text) {
-    const gpi::Font& font = gpi::CurrentFont(ps);
-    int32_t w = 0;
-    for (size_t pos = 0; pos < text.size();) {
-      const gpi::Decoded d = gpi::DecodeChar(text.substr(pos));
-      w += font.GlyphFor(d.ch).advance;
-      pos += d.length;
-    }
-    return w;
-  };
   const std::string longest(programs::kMaxTitle, 'W');
   // Each one wider than those before it, so each is the widest in turn.
   for (const std::string& widest : {std::string("Résumé Übersicht Español"), std::string(8, 'W') + "日本語のエディタ",
@@ -360,8 +350,8 @@ TEST_F(Refresh, TheWidthIsWhatDecodingEveryCharacterGives) {
     const int32_t w = ItemRefresh(frame_, group_, 0, 0);
     gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
     int32_t expected = 0;
-    for (const pallaster::ItemEntry& e : Work()->Entries()) expected = std::max(expected, decodedWidth(ps, e.title));
-    EXPECT_EQ(expected, decodedWidth(ps, widest));
+    for (const pallaster::ItemEntry& e : Work()->Entries()) expected = std::max(expected, DecodedWidth(ps, e.title));
+    EXPECT_EQ(expected, DecodedWidth(ps, widest));
     vantry::ReleasePS(ps);
     EXPECT_EQ(w, sc.charWidth / 2 + expected + sc.iconWidth + sc.charWidth + sc.borderWidth);
   }

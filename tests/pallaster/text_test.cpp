@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "gpi/font.h"
+#include "decoded_width.h"
 #include "gpi/text.h"
 #include "kernel/codepage.h"
 #include "text/dbcs.h"
@@ -162,16 +162,6 @@ TEST(TextHelpers, TheCodePagesDecoderDrawsItsCharacters) {
 // kind of byte that can follow it (a trail byte, ASCII, a terminator, a high byte), in titles of
 // double-byte and single-byte characters.
 TEST(TextHelpers, MeasuringInEveryCodePageAnswersWhatDecodingDoes) {
-  const auto decoded = [](const gpi::Ps& ps, std::string_view text) {
-    const gpi::Font& font = gpi::CurrentFont(ps);
-    int32_t w = 0;
-    for (size_t pos = 0; pos < text.size();) {
-      const gpi::Decoded d = gpi::DecodeChar(text.substr(pos));
-      w += font.GlyphFor(d.ch).advance;
-      pos += d.length;
-    }
-    return w;
-  };
   const gpi::Ps ps;
   for (const uint16_t codePage : {kernel::kCodePage437, kernel::kCodePage850, kernel::kCodePage932, kernel::kCodePageUtf8}) {
     pallaster::InstallTextCodec(codePage);
@@ -179,14 +169,14 @@ TEST(TextHelpers, MeasuringInEveryCodePageAnswersWhatDecodingDoes) {
     for (int b = 0; b < 256; ++b) {
       for (const char next : {'\0', 'A', '\x40', '\x7E', '\x80', '\xA0', '\xBF', '\xE0', '\xFC'}) {
         const std::string text{static_cast<char>(b), next, 'i'};
-        ASSERT_EQ(gpi::TextWidth(ps, text), decoded(ps, text)) << codePage << " " << b << " " << int(next);
-        ASSERT_EQ(many.Width(text), decoded(ps, text)) << codePage << " " << b << " " << int(next);
+        ASSERT_EQ(gpi::TextWidth(ps, text), DecodedWidth(ps, text)) << codePage << " " << b << " " << int(next);
+        ASSERT_EQ(many.Width(text), DecodedWidth(ps, text)) << codePage << " " << b << " " << int(next);
       }
     }
     for (const char* title : {"\x82\xA0\x82\xA2 Memo", "\x83\x81\x83\x82\x92\xA0", "Kana \xB1\xB2\xB3 half width",
                               "lead at the end \x82", "Caf\x82 \x9A", "R\xC3\xA9sum\xC3\xA9"}) {
-      EXPECT_EQ(gpi::TextWidth(ps, title), decoded(ps, title)) << codePage << " " << title;
-      EXPECT_EQ(many.Width(title), decoded(ps, title)) << codePage << " " << title;
+      EXPECT_EQ(gpi::TextWidth(ps, title), DecodedWidth(ps, title)) << codePage << " " << title;
+      EXPECT_EQ(many.Width(title), DecodedWidth(ps, title)) << codePage << " " << title;
     }
   }
   gpi::SetTextDecoder(nullptr);
