@@ -36,9 +36,10 @@ bool ResizeEntries(ItemTable& table, uint32_t capacity) {
   const size_t bytes = sizeof(ItemEntry) * capacity;
   void* block = nullptr;
   if (capacity > 0) {
+    // A new block comes zeroed; a reallocated one keeps the old entries' bytes.
     block = table.entries ? table.heap->Reallocate(table.entries, bytes) : table.heap->Allocate(bytes);
     if (!block) return false;
-    std::memset(block, 0, bytes);
+    if (table.entries) std::memset(block, 0, bytes);
   } else if (table.entries) {
     table.heap->Free(table.entries);
   }

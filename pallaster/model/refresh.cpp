@@ -24,8 +24,6 @@ constexpr size_t kScratchSegmentBytes = 64 * 1024;
 // A group window's and its task-list entry's title: the prefix and the group's title.
 std::string GroupWindowTitle(const char* title) { return Starter().groupTitlePrefix + title; }
 
-int32_t MeasureTitle(gpi::Ps& ps, const char* title) { return gpi::TextWidth(ps, title); }
-
 }  // namespace
 
 char* PendingGroupName() { return Starter().pendingGroupName; }
@@ -190,19 +188,22 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
     FreeTitle(heap, oe.title);
   }
 
-  // Items that stay keep their order; new ones follow in the service's order.
+  // Items that stay keep their order; new ones follow in the service's order. A first fill has no
+  // order to keep, so it needs no index of the new items either.
   std::vector<bool> chained(table->count, false);
-  std::unordered_map<uint32_t, int> newIndex;
-  newIndex.reserve(table->count);
-  for (int n = table->count - 1; n >= 0; --n) newIndex[table->Entry(n).handle] = n;
   int32_t* link = &table->orderHead;
-  for (int32_t o = oldHead, steps = 0; o >= 0 && o < oldCount && steps < oldCount; o = old[o].next, ++steps) {
-    const auto found = newIndex.find(old[o].handle);
-    if (found == newIndex.end() || chained[found->second]) continue;
-    const int n = found->second;
-    chained[n] = true;
-    *link = static_cast<int32_t>(n);
-    link = &table->Entry(n).next;
+  if (oldHead >= 0 && oldCount > 0) {
+    std::unordered_map<uint32_t, int> newIndex;
+    newIndex.reserve(table->count);
+    for (int n = table->count - 1; n >= 0; --n) newIndex[table->Entry(n).handle] = n;
+    for (int32_t o = oldHead, steps = 0; o >= 0 && o < oldCount && steps < oldCount; o = old[o].next, ++steps) {
+      const auto found = newIndex.find(old[o].handle);
+      if (found == newIndex.end() || chained[found->second]) continue;
+      const int n = found->second;
+      chained[n] = true;
+      *link = static_cast<int32_t>(n);
+      link = &table->Entry(n).next;
+    }
   }
   for (int n = 0; n < table->count; ++n) {
     if (chained[n]) continue;
@@ -246,12 +247,13 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
 int32_t NameRowWidth(ItemTable& table) {
   const StarterContext& sc = Starter();
   gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
+  gpi::TextMeasurer measure(ps);
+  vantry::ReleasePS(ps);
   int32_t widest = 0;
   for (ItemEntry& e : table.Entries()) {
-    if (e.titleWidth == 0) e.titleWidth = static_cast<int16_t>(std::min(MeasureTitle(ps, e.title), 32767));
+    if (e.titleWidth == 0) e.titleWidth = static_cast<int16_t>(std::min(measure.Width(e.title), 32767));
     widest = std::max<int32_t>(widest, e.titleWidth);
   }
-  vantry::ReleasePS(ps);
   return sc.charWidth / 2 + widest + sc.iconWidth + sc.charWidth + sc.borderWidth;
 }
 

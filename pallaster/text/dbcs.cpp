@@ -4,6 +4,9 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "base/little_endian.h"
 #include "gpi/text.h"
@@ -190,11 +193,34 @@ std::string EncodeInCodePage(char32_t ch) {
   return kernel::FromUnicode(ch, gCodecCodePage.load(std::memory_order_relaxed));
 }
 
+// The bytes of the code page that are a character by themselves wherever they stand: every byte
+// but the lead bytes of a double-byte code page, ASCII alone in UTF-8. Made once for each code page
+// and kept, since the decoder may be measuring with them while another codec is installed.
+const gpi::SingleBytes* SingleBytesOf(uint16_t codePage) {
+  static std::mutex lock;
+  static std::map<uint16_t, std::unique_ptr<gpi::SingleBytes>> made;
+  const std::lock_guard held(lock);
+  std::unique_ptr<gpi::SingleBytes>& singles = made[codePage];
+  if (!singles) {
+    DbcsInfo info;
+    initDbcs(info, codePage, 0);
+    singles = std::make_unique<gpi::SingleBytes>();
+    for (size_t b = 0; b < singles->size(); ++b) {
+      const char byte = static_cast<char>(b);
+      const bool single = codePage == kernel::kCodePageUtf8 ? b < 0x80 : !IsLeadByte(info, static_cast<uint8_t>(b));
+      size_t n = 1;
+      (*singles)[b] = single ? kernel::FirstToUnicode(std::string_view(&byte, 1), codePage, n) : gpi::kNotSingle;
+    }
+  }
+  return singles.get();
+}
+
 }  // namespace
 
 void InstallTextCodec(uint16_t codePage) {
-  gCodecCodePage.store(codePage == 0 ? kernel::QueryCodePage() : codePage);
-  gpi::SetTextDecoder(&DecodeInCodePage);
+  if (codePage == 0) codePage = kernel::QueryCodePage();
+  gCodecCodePage.store(codePage);
+  gpi::SetTextDecoder(&DecodeInCodePage, SingleBytesOf(codePage));
   gpi::SetTextEncoder(&EncodeInCodePage);
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "decoded_width.h"
 #include "gpi/font.h"
 #include "gpi/text.h"
 
@@ -125,6 +128,46 @@ TEST(Decoder, ReplacingItChangesWhatIsMeasured) {
   EXPECT_EQ(gpi::TextWidth(ps, "iii"), wide);
   gpi::SetTextDecoder(nullptr);
   EXPECT_LT(gpi::TextWidth(ps, "iii"), wide);
+}
+
+// Titles of every kind: the measurer's table of single bytes must answer what decoding does, in
+// the system font and in the label font, for each title alone and for all of them measured by one
+// measurer in turn (a byte met in one title is not measured again in the next).
+TEST(Measurer, AnswersWhatDecodingEveryCharacterDoes) {
+  const std::string longTitle = [] {
+    std::string t;
+    for (int i = 0; i < 600; ++i) t += "Wide title \xC3\xA9 ";
+    return t;
+  }();
+  const std::vector<std::string> titles = {
+      "",
+      "Calculator",
+      "  leading and trailing  ",
+      "R\xC3\xA9sum\xC3\xA9 \xC3\x9C" "bersicht Espa\xC3\xB1ol",           // accented, two bytes each
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E Editor",                // CJK from a fallback face
+      "Smile \xF0\x9F\x98\x80 and \xF4\x8F\xBF\xBD",                // emoji, a code point no face has
+      "Latin-1 \xE9t\xE9 \xFF stray \xC3",                            // bytes that are no UTF-8
+      "tab\tand\x7F control \x01",
+      longTitle,
+  };
+  const gpi::Ps system;
+  const gpi::Ps label = LabelSpace();
+  for (const gpi::Ps* ps : {&system, &label}) {
+    gpi::TextMeasurer many(*ps);
+    for (const std::string& t : titles) {
+      EXPECT_EQ(gpi::TextWidth(*ps, t), DecodedWidth(*ps, t)) << t;
+      EXPECT_EQ(many.Width(t), DecodedWidth(*ps, t)) << t;
+    }
+  }
+  EXPECT_GT(gpi::TextWidth(system, longTitle), 32767);  // no limit of its own
+}
+
+TEST(Measurer, ADecoderWithoutSingleBytesDecodesEveryByte) {
+  const gpi::Ps ps = LabelSpace();
+  gpi::SetTextDecoder([](std::string_view) { return gpi::Decoded{U'W', 1}; });
+  EXPECT_EQ(gpi::TextMeasurer(ps).Width("iii"), DecodedWidth(ps, "iii"));
+  gpi::SetTextDecoder(nullptr);
+  EXPECT_EQ(gpi::TextMeasurer(ps).Width("iii"), DecodedWidth(ps, "iii"));
 }
 
 // Bounding box of the pels that have the colour.

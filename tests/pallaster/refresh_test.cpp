@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <string>
+#include <string_view>
 #include <thread>
 
+#include "decoded_width.h"
 #include "gpi/text.h"
 #include "starter_fixture.h"
 #include "windows/item_window.h"
@@ -331,6 +334,27 @@ TEST_F(Refresh, TheWidthIsTheWidestTitlesWhetherMeasuredAtTheRefreshOrAfterIt) {
   ASSERT_TRUE(pallaster::RefreshItems(frame_, group_, 0, 0));
   EXPECT_LT(pallaster::NameRowWidth(*Work()), w);
   EXPECT_EQ(pallaster::NameRowWidth(*Work()), expected());
+}
+
+// The width a new window takes from its titles is the one decoding each title's every character
+// in the desktop's font gives, whichever title is the widest: accented, from a fallback face, with
+// a character no face has, the longest a title can be.
+TEST_F(Refresh, TheWidthIsWhatDecodingEveryCharacterGives) {
+  const pallaster::StarterContext& sc = Starter();
+  const std::string longest(programs::kMaxTitle, 'W');
+  // Each one wider than those before it, so each is the widest in turn.
+  for (const std::string& widest : {std::string("Résumé Übersicht Español"), std::string(8, 'W') + "日本語のエディタ",
+                                    std::string(16, 'W') + "Smile 😀 \U0010FFFD", longest}) {
+    SCOPED_TRACE(widest);
+    ASSERT_TRUE(Service().AddProgram(Program(widest), group_));
+    const int32_t w = ItemRefresh(frame_, group_, 0, 0);
+    gpi::Ps ps = vantry::GetPS(vantry::kDesktop);
+    int32_t expected = 0;
+    for (const pallaster::ItemEntry& e : Work()->Entries()) expected = std::max(expected, DecodedWidth(ps, e.title));
+    EXPECT_EQ(expected, DecodedWidth(ps, widest));
+    vantry::ReleasePS(ps);
+    EXPECT_EQ(w, sc.charWidth / 2 + expected + sc.iconWidth + sc.charWidth + sc.borderWidth);
+  }
 }
 
 }  // namespace

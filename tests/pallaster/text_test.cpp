@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "decoded_width.h"
 #include "gpi/text.h"
 #include "kernel/codepage.h"
 #include "text/dbcs.h"
@@ -153,6 +155,30 @@ TEST(TextHelpers, TheCodePagesDecoderDrawsItsCharacters) {
   pallaster::InstallTextCodec(850);
   EXPECT_EQ(gpi::DecodeChar("\x82\xA0").length, 1u);
   EXPECT_EQ(gpi::DecodeChar("\x82").ch, U'\u00E9');  // e acute in 850
+  gpi::SetTextDecoder(nullptr);
+}
+
+// Measuring in each code page answers what decoding every character does: each byte before every
+// kind of byte that can follow it (a trail byte, ASCII, a terminator, a high byte), in titles of
+// double-byte and single-byte characters.
+TEST(TextHelpers, MeasuringInEveryCodePageAnswersWhatDecodingDoes) {
+  const gpi::Ps ps;
+  for (const uint16_t codePage : {kernel::kCodePage437, kernel::kCodePage850, kernel::kCodePage932, kernel::kCodePageUtf8}) {
+    pallaster::InstallTextCodec(codePage);
+    gpi::TextMeasurer many(ps);
+    for (int b = 0; b < 256; ++b) {
+      for (const char next : {'\0', 'A', '\x40', '\x7E', '\x80', '\xA0', '\xBF', '\xE0', '\xFC'}) {
+        const std::string text{static_cast<char>(b), next, 'i'};
+        ASSERT_EQ(gpi::TextWidth(ps, text), DecodedWidth(ps, text)) << codePage << " " << b << " " << int(next);
+        ASSERT_EQ(many.Width(text), DecodedWidth(ps, text)) << codePage << " " << b << " " << int(next);
+      }
+    }
+    for (const char* title : {"\x82\xA0\x82\xA2 Memo", "\x83\x81\x83\x82\x92\xA0", "Kana \xB1\xB2\xB3 half width",
+                              "lead at the end \x82", "Caf\x82 \x9A", "R\xC3\xA9sum\xC3\xA9"}) {
+      EXPECT_EQ(gpi::TextWidth(ps, title), DecodedWidth(ps, title)) << codePage << " " << title;
+      EXPECT_EQ(many.Width(title), DecodedWidth(ps, title)) << codePage << " " << title;
+    }
+  }
   gpi::SetTextDecoder(nullptr);
 }
 

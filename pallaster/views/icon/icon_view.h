@@ -81,8 +81,11 @@ void MoveIcon(vantry::Hwnd window, ItemTable& table, int index, gpi::Point point
 void CountOverlaps(ItemTable& table, int item, const gpi::Rect& area, int32_t delta);
 // The union of an item's icon and title rectangles.
 gpi::Rect ItemArea(const ItemEntry& e);
-// Whether two rectangles meet (empty ones meet nothing).
-bool Meet(const gpi::Rect& a, const gpi::Rect& b);
+// Whether two rectangles meet (empty ones meet nothing). Inline: painting asks it of every item.
+inline bool Meet(const gpi::Rect& a, const gpi::Rect& b) {
+  if (a.Empty() || b.Empty()) return false;
+  return a.xLeft < b.xRight && b.xLeft < a.xRight && a.yBottom < b.yTop && b.yBottom < a.yTop;
+}
 
 // ---- Selection, mouse and keyboard.
 

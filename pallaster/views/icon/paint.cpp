@@ -20,11 +20,6 @@ gpi::ColorValue Sys(vantry::SysColor c) { return vantry::SysColorValue(c); }
 
 gpi::Rect ItemArea(const ItemEntry& e) { return gpi::Union(e.iconRect, TitleRect(e)); }
 
-bool Meet(const gpi::Rect& a, const gpi::Rect& b) {
-  if (a.Empty() || b.Empty()) return false;
-  return a.xLeft < b.xRight && b.xLeft < a.xRight && a.yBottom < b.yTop && b.yBottom < a.yTop;
-}
-
 void DrawTitle(gpi::Ps& ps, const ItemEntry& e, bool highlighted) {
   const StarterContext& sc = Starter();
   const gpi::ColorValue fg = Sys(highlighted ? vantry::SysColor::HighlightForeground : vantry::SysColor::WindowText);

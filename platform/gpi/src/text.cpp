@@ -55,11 +55,26 @@ std::string EncodeUtf8(char32_t ch) {
 }
 
 namespace {
+
+// DecodeUtf8OrLatin1's single bytes: ASCII. A byte from 0x80 up depends on what follows it.
+constexpr SingleBytes kAsciiSingles = [] {
+  SingleBytes s{};
+  for (size_t b = 0; b < s.size(); ++b) s[b] = b < 0x80 ? static_cast<char32_t>(b) : kNotSingle;
+  return s;
+}();
+
 std::atomic<TextDecoder> decoder{&DecodeUtf8OrLatin1};
+std::atomic<const SingleBytes*> singleBytes{&kAsciiSingles};
 std::atomic<TextEncoder> encoder{&EncodeUtf8};
+
 }  // namespace
 
-void SetTextDecoder(TextDecoder d) { decoder.store(d ? d : &DecodeUtf8OrLatin1); }
+void SetTextDecoder(TextDecoder d, const SingleBytes* singles) {
+  // No measurer may pair the new decoder with the old decoder's single bytes.
+  singleBytes.store(nullptr);
+  decoder.store(d ? d : &DecodeUtf8OrLatin1);
+  singleBytes.store(d ? singles : &kAsciiSingles);
+}
 void SetTextEncoder(TextEncoder e) { encoder.store(e ? e : &EncodeUtf8); }
 
 Decoded DecodeChar(std::string_view text) {
@@ -109,16 +124,32 @@ std::string TextToUtf8(std::string_view text) {
   return out;
 }
 
-int32_t TextWidth(const Ps& ps, std::string_view text) {
-  const Font& font = CurrentFont(ps);
+TextMeasurer::TextMeasurer(const Ps& ps)
+    : font_(ps.font ? ps.font : SystemFont()), singles_(singleBytes.load()) {
+  byteAdvance_.fill(kUnknown);
+}
+
+int32_t TextMeasurer::Width(std::string_view text) {
   int32_t w = 0;
   for (size_t pos = 0; pos < text.size();) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (byteAdvance_[b] != kUnknown) {
+      w += byteAdvance_[b];
+      ++pos;
+      continue;
+    }
+    if (singles_ && (*singles_)[b] != kNotSingle) {
+      byteAdvance_[b] = font_->GlyphFor((*singles_)[b]).advance;
+      continue;
+    }
     const Decoded d = DecodeChar(text.substr(pos));
-    w += font.GlyphFor(d.ch).advance;
+    w += font_->GlyphFor(d.ch).advance;
     pos += d.length;
   }
   return w;
 }
+
+int32_t TextWidth(const Ps& ps, std::string_view text) { return TextMeasurer(ps).Width(text); }
 
 LineFit FitLine(const Ps& ps, std::string_view text, int32_t lineWidth) {
   const Font& font = CurrentFont(ps);

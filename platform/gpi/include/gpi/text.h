@@ -5,8 +5,10 @@
 // the text, never ending inside a character.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,8 +26,17 @@ using TextDecoder = Decoded (*)(std::string_view text);
 
 // UTF-8; a byte that does not start a valid sequence stands for itself as Latin-1.
 Decoded DecodeUtf8OrLatin1(std::string_view text);
-// Replaces the decoder for the whole process; nullptr restores DecodeUtf8OrLatin1.
-void SetTextDecoder(TextDecoder decoder);
+
+// For each byte, the character it is when it forms a whole character by itself wherever it stands,
+// whatever follows it (kNotSingle for lead bytes and the like). Measuring takes these bytes
+// without asking the decoder.
+inline constexpr char32_t kNotSingle = 0xFFFFFFFF;
+using SingleBytes = std::array<char32_t, 256>;
+
+// Replaces the decoder for the whole process; nullptr restores DecodeUtf8OrLatin1. `singles` must
+// answer exactly what the decoder does for the bytes it names and stay valid while the decoder is
+// in use; without it every character is decoded.
+void SetTextDecoder(TextDecoder decoder, const SingleBytes* singles = nullptr);
 Decoded DecodeChar(std::string_view text);
 
 // The other direction of the same seam: the bytes of one Unicode character in the running code
@@ -49,6 +60,20 @@ std::string TextFromUtf8(std::string_view utf8);
 
 // Width in pels of the text in the space's current font.
 int32_t TextWidth(const Ps& ps, std::string_view text);
+
+// The same for many texts in one font: the font is looked up once, and each single byte's advance
+// once (a title's width is then a few additions).
+class TextMeasurer {
+ public:
+  explicit TextMeasurer(const Ps& ps);
+  int32_t Width(std::string_view text);
+
+ private:
+  static constexpr int32_t kUnknown = INT32_MIN;
+  std::shared_ptr<const Font> font_;
+  const SingleBytes* singles_;
+  std::array<int32_t, 256> byteAdvance_;  // of single bytes met so far, else kUnknown
+};
 
 // How much of a text goes on one line of `lineWidth` pels when lines break at words: `length` bytes
 // (the spaces after the last word and a line break included, so the next line starts at
