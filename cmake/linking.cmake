@@ -1,8 +1,9 @@
 # How the program is linked, for a short start: most of a small start-up's fixed cost is the
 # dynamic loader looking up symbols, and nearly all of those lookups are libstdc++'s and SQLite's
-# references to their own symbols, each walking the libraries in load order until it reaches the
-# library that made it. Named first, they find themselves at once (about a quarter of the loader's
-# work); the definitions that win do not change, as no other library defines their symbols.
+# (then FreeType's, libpng's and pixman's) references to their own symbols, each walking the
+# libraries in load order until it reaches the library that made it. Named first, they find
+# themselves at once (about a quarter of the loader's work); the definitions that win do not
+# change, as no other library the program loads defines their symbols.
 # --as-needed drops libraries nothing of the program calls; -O1 lets the linker make faster hash
 # tables. Binding stays lazy: resolving every call at load (-z now, -fno-plt) costs more than the
 # calls a start-up makes.
@@ -21,8 +22,10 @@ function(pallaster_link_for_start target)
      (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CMAKE_CXX_FLAGS MATCHES "libc\\+\\+"))
     list(APPEND first -lstdc++)
   endif()
-  pkg_check_modules(first_sqlite3 REQUIRED sqlite3)
-  list(APPEND first ${first_sqlite3_LINK_LIBRARIES})
+  foreach(module IN ITEMS sqlite3 freetype2 libpng pixman-1)
+    pkg_check_modules(first_${module} REQUIRED QUIET ${module})
+    list(APPEND first ${first_${module}_LINK_LIBRARIES})
+  endforeach()
   # Link options come before the objects; --no-as-needed keeps the libraries named there.
   target_link_options(${target} PRIVATE LINKER:--push-state,--no-as-needed ${first} LINKER:--pop-state)
 endfunction()
