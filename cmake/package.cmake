@@ -22,9 +22,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Text needs a font file: DejaVu Sans stands in where the 8-point bitmap Helvetica is missing.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-# librsvg is loaded with dlopen at the first SVG icon (platform/xdg/src/svg_icon.cpp), so
-# dpkg-shlibdeps cannot see it; without it SVG icons give the generic icon.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "librsvg2-2, xfonts-75dpi, xterm | x-terminal-emulator")
+# librsvg is loaded with dlopen at the first SVG icon (platform/xdg/src/svg_icon.cpp) and
+# fontconfig at the first character no catalogue face has (platform/gpi/src/fontconfig_library.cpp),
+# so dpkg-shlibdeps cannot see them; without librsvg SVG icons give the generic icon, without
+# fontconfig such characters are drawn as question marks.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "librsvg2-2, libfontconfig1, xfonts-75dpi, xterm | x-terminal-emulator")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox")
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # Debian keeps manual pages compressed; the staging tree is packed as it is after this script.

@@ -44,7 +44,7 @@ struct IconWindow {
     sc.borderWidth = vantry::QuerySysValue(vantry::SysValue::BorderWidth);
     sc.borderHeight = vantry::QuerySysValue(vantry::SysValue::BorderHeight);
     pallaster::RegisterProgramResources(pallaster::CommandTable(), pallaster::PullDownTable());
-    if (const auto* data = vantry::FindPointer(3)) sc.programIcon = gpi::IconFromData(*data);
+    pallaster::ProgramPointer(3);  // the items' default icon, made before anything is timed
     vantry::RegisterClass(hab, "IconBench", &PlainProc, 0, 0);
     vantry::CreateStruct cs;
     cs.className = "IconBench";
@@ -72,7 +72,7 @@ struct IconWindow {
   }
   ~IconWindow() {
     for (int i = 0; i < table->count; ++i) pallaster::FreeTitle(heap, table->Entry(i).title);
-    pallaster::Starter().programIcon = nullptr;
+    pallaster::Starter().pointers = {};
     vantry::StopEngine();
   }
   // The last n items lose their places, as new items from a refresh have none.

@@ -1,6 +1,7 @@
 #include "common/context.h"
 
 #include "programs/programs.h"
+#include "vantry/resources.h"
 
 namespace pallaster {
 
@@ -12,14 +13,22 @@ StarterContext gStarter;
 
 StarterContext& Starter() { return gStarter; }
 
+const gpi::IconPtr& ProgramPointer(uint16_t id) {
+  static const gpi::IconPtr kNone;
+  if (id == 0 || id >= gStarter.pointers.size()) return kNone;
+  gpi::IconPtr& icon = gStarter.pointers[id];
+  if (!icon)
+    if (const std::vector<uint8_t>* data = vantry::FindPointer(id)) icon = gpi::IconFromData(*data);
+  return icon;
+}
+
 const gpi::IconPtr& DefaultIconFor(uint8_t type) {
-  const StarterContext& sc = gStarter;
   switch (type) {
-    case programs::kTypeGroup: return sc.groupIcon;
-    case programs::kTypeWindowedText: return sc.windowedTextIcon;
-    case programs::kTypeVantry: return sc.vantryIcon;
-    case programs::kTypeDosFullScreen: return sc.dosIcon;
-    default: return sc.programIcon;
+    case programs::kTypeGroup: return ProgramPointer(2);
+    case programs::kTypeWindowedText: return ProgramPointer(4);
+    case programs::kTypeVantry: return ProgramPointer(5);
+    case programs::kTypeDosFullScreen: return ProgramPointer(7);
+    default: return ProgramPointer(3);
   }
 }
 

@@ -3,6 +3,7 @@
 // is left in it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,8 +36,8 @@ struct StarterContext {
   vantry::Hmq queue = 0;
   DbcsInfo dbcs;
   gpi::IconPtr arrowPointer, waitPointer, noDropPointer;
-  // Pointer resources of the program; 2 to 5 and 7 are the default icons of items without their own.
-  gpi::IconPtr pointer6, groupIcon, programIcon, windowedTextIcon, vantryIcon, dosIcon;
+  // The program's pointer resources by identifier, each made when first asked for (ProgramPointer).
+  std::array<gpi::IconPtr, 11> pointers;
   int32_t borderWidth = 0, borderHeight = 0;
   int32_t iconWidth = 0, iconHeight = 0;
   int32_t doubleClickX = 0, doubleClickY = 0;
@@ -100,5 +101,9 @@ StarterContext& Starter();
 // The default icon of an item type: group 2, windowed text 4, window-system 5, DOS full screen 7,
 // every other type 3.
 const gpi::IconPtr& DefaultIconFor(uint8_t type);
+// Pointer resource id (1 to 10) of the program, made the first time it is asked for in this
+// start-up and the same icon after; null for another id. 2 to 5 and 7 are the default icons of
+// items without their own.
+const gpi::IconPtr& ProgramPointer(uint16_t id);
 
 }  // namespace pallaster

@@ -2,7 +2,8 @@
 //   .  transparent      K black        W white        g pale grey    d dark grey
 //   R  red              G green        B blue         C cyan         M magenta
 //   Y  yellow           o orange       b dark blue
-// RegisterPointers converts each drawing to the pointer format and registers it by identifier.
+// RegisterPointers registers each by identifier; a drawing is converted to the pointer format when
+// the pointer is first looked up, as start-up shows none of them.
 #include <array>
 #include <string_view>
 #include <vector>
@@ -374,6 +375,16 @@ K....KWWK...KKKKKKKKKKKKKKKKK...
 )"},
 };
 
+constexpr bool AllWhole() {
+  for (const PointerArt& art : kPointers) {
+    size_t pels = 0;
+    for (char c : art.rows) pels += c != '\n';
+    if (pels != 32 * 32) return false;
+  }
+  return true;
+}
+static_assert(AllWhole(), "every pointer is drawn as 32 rows of 32 pels");
+
 gpi::Color PaletteColor(char c, bool& opaque) {
   opaque = true;
   switch (c) {
@@ -414,13 +425,8 @@ std::vector<uint8_t> PointerData(uint16_t id) {
 }
 
 bool RegisterPointers() {
-  bool ok = true;
-  for (const PointerArt& art : kPointers) {
-    std::vector<uint8_t> data = PointerData(art.id);
-    ok = ok && !data.empty();
-    if (!data.empty()) vantry::RegisterPointer(art.id, std::move(data));
-  }
-  return ok;
+  for (const PointerArt& art : kPointers) vantry::RegisterPointer(art.id, &PointerData);
+  return true;
 }
 
 }  // namespace pallaster

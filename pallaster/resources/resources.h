@@ -22,8 +22,8 @@ void RegisterStringTable();
 // Menus 1 and 2 and their accelerator tables, from the item windows' command rows (the windows
 // give them: CommandTable() and PullDownTable()).
 void RegisterMenusAndAccelerators(std::span<const CommandInfo> commands, std::span<const PullDownInfo> pullDowns);
-// Converts the pointer drawings to the pointer format and registers them; false when one of them
-// does not convert.
+// Registers the pointer drawings; each is converted to the pointer format when first looked up
+// (vantry::FindPointer). The drawings' sizes are checked when the program is built: true.
 bool RegisterPointers();
 // The pointer-format bytes of pointer id (1 to 10); empty for another id.
 std::vector<uint8_t> PointerData(uint16_t id);

@@ -40,11 +40,6 @@ namespace {
 
 constexpr size_t kTextSlot = 260;
 
-gpi::IconPtr LoadPointer(uint16_t id) {
-  const std::vector<uint8_t>* data = vantry::FindPointer(id);
-  return data ? gpi::IconFromData(*data) : nullptr;
-}
-
 // Holds the lock for the rest of the process; false when another process holds it.
 bool TakeInstanceLock(const std::string& profilePath) {
   // The lock file sits beside the profile, whose folder may not exist before the first start.
@@ -128,12 +123,7 @@ int StartUpSteps(const StartupSettings& settings) {
   sc.arrowPointer = vantry::QuerySysPointer(gpi::SystemPointer::Arrow);  // 5
   sc.waitPointer = vantry::QuerySysPointer(gpi::SystemPointer::Wait);
   sc.noDropPointer = vantry::QuerySysPointer(gpi::SystemPointer::NoDrop);
-  sc.pointer6 = LoadPointer(6);                            // 6
-  sc.programIcon = LoadPointer(3);
-  sc.windowedTextIcon = LoadPointer(4);
-  sc.vantryIcon = LoadPointer(5);
-  sc.groupIcon = LoadPointer(2);
-  sc.dosIcon = LoadPointer(7);
+  // 6: the program's pointers are made when first asked for (ProgramPointer).
   WaitPointerOn();                                         // 7
 
   using vantry::QuerySysValue;                             // 8

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,7 +138,14 @@ bool HasInk(const gpi::Glyph& g) {
 
 // Japanese, Chinese, Korean and emoji are in no face of the catalogue: fontconfig finds faces for
 // them (the CJK and symbol font packages the project installs), for the label face the windows ask
-// for ("Helv" 8 points) and the system font alike. Latin and Greek text never starts the search.
+// for ("Helv" 8 points) and the system font alike. Latin and Greek text never starts the search,
+// nor loads the library.
+bool FontconfigLoaded() {
+  void* lib = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  if (lib) dlclose(lib);
+  return lib != nullptr;
+}
+
 TEST(Fonts, CharactersNoCatalogueFaceHasComeFromFacesFontconfigFinds) {
   if (!BitmapFontsInstalled()) GTEST_SKIP() << "xfonts-75dpi is not installed";
   const std::vector<gpi::FontMetrics> helv = gpi::QueryFonts("Helv");
@@ -149,6 +157,7 @@ TEST(Fonts, CharactersNoCatalogueFaceHasComeFromFacesFontconfigFinds) {
   for (const auto& font : fonts)
     for (char32_t c : {U'a', U'\u00E9', U'\u03A9', U'\u0416', U'\u20AC'}) font->GlyphFor(c);
   EXPECT_FALSE(gpi::FontSearchStarted()) << "Latin, Greek and Cyrillic text loaded fontconfig";
+  EXPECT_FALSE(FontconfigLoaded());
   for (const auto& font : fonts) {
     const gpi::Glyph& question = font->GlyphFor(U'?');
     for (char32_t c : {U'\u65E5', U'\u4E2D', U'\u30E1', U'\uD55C', U'\U0001F600', U'\u0639'}) {
@@ -159,6 +168,7 @@ TEST(Fonts, CharactersNoCatalogueFaceHasComeFromFacesFontconfigFinds) {
     }
   }
   EXPECT_TRUE(gpi::FontSearchStarted());
+  EXPECT_TRUE(FontconfigLoaded());
 }
 
 TEST(Fonts, GlyphsFromSeveralThreads) {

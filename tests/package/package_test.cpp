@@ -139,10 +139,11 @@ TEST_F(PackageTest, TheControlFieldsNameThePackageItsVersionAndTheLibrariesItLin
 }
 
 // Libraries loaded with dlopen are not linked, so dpkg-shlibdeps leaves them out; the package
-// recommends their packages instead (without one, that kind of icon falls back to the generic icon).
+// recommends their packages instead (without one, that kind of icon falls back to the generic icon,
+// or characters no catalogue face has are drawn as question marks).
 TEST_F(PackageTest, ThePackagesOfLibrariesLoadedLaterAreRecommended) {
   const std::set<std::string> recommends = Packages(Field(deb_, "Recommends"));
-  for (const char* library : {"librsvg-2.so.2"}) {
+  for (const char* library : {"librsvg-2.so.2", "libfontconfig.so.1"}) {
     std::string path;
     for (const std::string& line : Lines(Output("/sbin/ldconfig -p")))
       if (path.empty() && line.starts_with(std::string("\t") + library + " ") && line.find("=> ") != std::string::npos)

@@ -1,11 +1,14 @@
 // The program's resources: pointers that decode, menus and accelerators that agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
 #include "gpi/icon.h"
+#include "common/context.h"
 #include "headless_engine.h"
+#include "programs/programs.h"
 #include "resources/resources.h"
 #include "windows/commands.h"
 #include "vantry/resources.h"
@@ -31,6 +34,37 @@ TEST(Pointers, AllTenAre32By32ColourIconsInThePointerFormat) {
   EXPECT_EQ(gpi::IconFromData(pallaster::PointerData(9))->hotspot, (gpi::Point{0, 31}));
   EXPECT_EQ(gpi::IconFromData(pallaster::PointerData(10))->hotspot, (gpi::Point{0, 31}));
   EXPECT_TRUE(pallaster::PointerData(11).empty());
+}
+
+bool SamePels(const gpi::Icon& a, const gpi::Icon& b) {
+  return std::ranges::equal(a.mask.Pixels(), b.mask.Pixels()) && std::ranges::equal(a.color.Pixels(), b.color.Pixels()) &&
+         a.mask.Width() == b.mask.Width() && a.color.Width() == b.color.Width() && a.hotspot == b.hotspot;
+}
+
+// The pointers are converted when first asked for, after start-up and in any order: the bytes
+// and pels are those converted at registration, and each start-up hands out one icon per pointer.
+TEST(Pointers, AskedLateAreThoseMadeAtRegistration) {
+  pallaster_test::HeadlessEngine engine;
+  ASSERT_TRUE(engine.Started());
+  ASSERT_TRUE(pallaster::RegisterProgramResources(pallaster::CommandTable(), pallaster::PullDownTable()));
+  pallaster::Starter().pointers = {};
+  for (uint16_t id : {9, 3, 10, 1, 7, 2, 8, 5, 4, 6}) {
+    const std::vector<uint8_t> made = pallaster::PointerData(id);
+    const std::vector<uint8_t>* found = vantry::FindPointer(id);
+    ASSERT_TRUE(found) << id;
+    EXPECT_EQ(*found, made) << id;
+    EXPECT_EQ(vantry::FindPointer(id), found) << id << " made twice";
+    const gpi::IconPtr& icon = pallaster::ProgramPointer(id);
+    ASSERT_TRUE(icon) << id;
+    EXPECT_TRUE(SamePels(*icon, *gpi::IconFromData(made))) << id;
+    EXPECT_EQ(pallaster::ProgramPointer(id), icon) << id;
+  }
+  EXPECT_FALSE(vantry::FindPointer(11));
+  EXPECT_FALSE(pallaster::ProgramPointer(0));
+  EXPECT_FALSE(pallaster::ProgramPointer(11));
+  EXPECT_EQ(pallaster::DefaultIconFor(programs::kTypeGroup), pallaster::ProgramPointer(2));
+  EXPECT_EQ(pallaster::DefaultIconFor(programs::kTypeVantry), pallaster::ProgramPointer(5));
+  pallaster::Starter().pointers = {};
 }
 
 std::set<uint16_t> Commands(const vantry::MenuTemplate& menu) {

@@ -122,11 +122,10 @@ TEST_F(StarterTest, StartUpFillsTheContextAndRegistersBothClasses) {
   EXPECT_GT(sc.charWidth, 0);
   EXPECT_GT(sc.lineHeight, 0);
   EXPECT_EQ(sc.iconWidth, 32);
-  for (const gpi::IconPtr* icon : {&sc.pointer6, &sc.groupIcon, &sc.programIcon, &sc.windowedTextIcon, &sc.vantryIcon,
-                                   &sc.dosIcon, &sc.arrowPointer, &sc.waitPointer, &sc.noDropPointer})
-    EXPECT_TRUE(*icon);
-  EXPECT_EQ(pallaster::DefaultIconFor(programs::kTypeGroup), sc.groupIcon);
-  EXPECT_EQ(pallaster::DefaultIconFor(programs::kTypeDosWindowed), sc.programIcon);
+  for (const gpi::IconPtr* icon : {&sc.arrowPointer, &sc.waitPointer, &sc.noDropPointer}) EXPECT_TRUE(*icon);
+  for (uint16_t id = 1; id <= 10; ++id) EXPECT_TRUE(pallaster::ProgramPointer(id)) << id;
+  EXPECT_EQ(pallaster::DefaultIconFor(programs::kTypeGroup), pallaster::ProgramPointer(2));
+  EXPECT_EQ(pallaster::DefaultIconFor(programs::kTypeDosWindowed), pallaster::ProgramPointer(3));
   EXPECT_NE(sc.helpInstance, 0u);  // the help file is found in the build tree
   ASSERT_GE(sc.startupDirectory.size(), 3u);
   EXPECT_EQ(sc.startupDirectory.substr(1, 2), ":\\");

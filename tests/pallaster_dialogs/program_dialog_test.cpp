@@ -348,7 +348,7 @@ TEST_F(ProgramDialog, AProposedPathFillsThePathTheTitleAndThePreferredType) {
   }
 }
 
-uint32_t OwnIcon(const pallaster::ItemEntry&, std::span<uint8_t>) { return pallaster::KeepIcon(Starter().programIcon); }
+uint32_t OwnIcon(const pallaster::ItemEntry&, std::span<uint8_t>) { return pallaster::KeepIcon(pallaster::ProgramPointer(3)); }
 
 TEST_F(ProgramDialog, ChangingDiscardsTheProgramsIconForTheViewsToBuildAgain) {
   pallaster::SetIconFinder(&OwnIcon);

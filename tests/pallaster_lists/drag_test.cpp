@@ -93,7 +93,7 @@ TEST_F(Drags, AProtectedGroupRefusesDropsAndTheRefusalShowsTheNoDropPointer) {
   Mouse(from, MouseAction::Move);
   Mouse(from, MouseAction::Down, 2);
   Mouse({from.x + 50, from.y}, MouseAction::Move);
-  EXPECT_EQ(vantry::QueryPointer(), Starter().vantryIcon) << "over its own window: the item's icon";
+  EXPECT_EQ(vantry::QueryPointer(), pallaster::ProgramPointer(5)) << "over its own window: the item's icon";
   Mouse(to, MouseAction::Move);
   EXPECT_EQ(vantry::QueryPointer(), Starter().noDropPointer);
   Mouse(to, MouseAction::Up, 2);

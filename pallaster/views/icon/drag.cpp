@@ -16,11 +16,6 @@ namespace {
 
 IconDragState& Drag() { return Starter().iconDrag; }
 
-gpi::IconPtr LoadPointer(uint16_t id) {
-  const std::vector<uint8_t>* data = vantry::FindPointer(id);
-  return data ? gpi::IconFromData(*data) : nullptr;
-}
-
 DragLayer LayerOf(const gpi::IconPtr& icon, int32_t dx, int32_t dy) {
   DragLayer l;
   if (!icon) return l;
@@ -81,8 +76,8 @@ void StartIconDrag(vantry::Hwnd window, ItemTable& table, gpi::Point pressedAt) 
 
 vantry::Hwnd DragItems(void* record, const gpi::IconPtr& icon, const gpi::IconPtr& noDrop, int button) {
   IconDragState& d = Drag();
-  if (!d.movePointer) d.movePointer = LoadPointer(9);
-  if (!d.copyPointer) d.copyPointer = LoadPointer(10);
+  if (!d.movePointer) d.movePointer = ProgramPointer(9);
+  if (!d.copyPointer) d.copyPointer = ProgramPointer(10);
   const vantry::Hab hab = Starter().anchor ? Starter().anchor : vantry::CurrentAnchor();
   const vantry::Hwnd source = le::GetU32(DragRecordBytes(record), 8);
 

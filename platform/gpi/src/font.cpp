@@ -1,8 +1,8 @@
 #include "gpi/font.h"
 
 #include "font_cache.h"
+#include "fontconfig_library.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -78,8 +78,8 @@ FacePtr OpenFace(const std::string& file, int32_t pels, int index = 0) {
 
 // Faces for the characters that the windows' faces lack (Japanese, Chinese, Arabic, emoji ...),
 // found through fontconfig one character at a time and remembered for the process. Fontconfig is
-// only initialised when the first such character is drawn: a desktop in Latin letters never
-// loads its configuration.
+// only loaded and initialised when the first such character is drawn: a desktop in Latin letters
+// never loads the library.
 class FallbackFinder {
  public:
   struct File {
@@ -107,31 +107,37 @@ class FallbackFinder {
   }
 
   ~FallbackFinder() {
-    for (FcCharSet* cs : charsets_) FcCharSetDestroy(cs);
-    if (config_) FcConfigDestroy(config_);
+    if (!fc_) return;
+    for (FcCharSet* cs : charsets_) fc_->charSetDestroy(cs);
+    if (config_) fc_->configDestroy(config_);
   }
 
  private:
   int Look(char32_t ch) {
     // A face found for an earlier character often has this one too (the rest of a script).
     for (size_t i = 0; i < charsets_.size(); ++i)
-      if (FcCharSetHasChar(charsets_[i], ch)) return static_cast<int>(i);
+      if (fc_->charSetHasChar(charsets_[i], ch)) return static_cast<int>(i);
     if (!tried_) {
       tried_ = true;
-      config_ = FcInitLoadConfigAndFonts();
+      const detail::Fontconfig& library = detail::FontconfigLibrary();
+      if (library.ok) {
+        fc_ = &library;
+        config_ = fc_->initLoadConfigAndFonts();
+      }
     }
     if (!config_) return -1;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    const detail::Fontconfig& fc = *fc_;
+    FcPattern* pattern = fc.nameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
     if (!pattern) return -1;
-    FcCharSet* wanted = FcCharSetCreate();
-    FcCharSetAddChar(wanted, ch);
-    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-    FcCharSetDestroy(wanted);
-    FcConfigSubstitute(config_, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    FcCharSet* wanted = fc.charSetCreate();
+    fc.charSetAddChar(wanted, ch);
+    fc.patternAddCharSet(pattern, FC_CHARSET, wanted);
+    fc.charSetDestroy(wanted);
+    fc.configSubstitute(config_, pattern, FcMatchPattern);
+    fc.defaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcFontSet* sorted = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
-    FcPatternDestroy(pattern);
+    FcFontSet* sorted = fc.fontSort(config_, pattern, FcFalse, nullptr, &result);
+    fc.patternDestroy(pattern);
     int found = -1;
     for (int i = 0; sorted && found < 0 && i < sorted->nfont; ++i) {
       FcPattern* font = sorted->fonts[i];
@@ -139,22 +145,23 @@ class FallbackFinder {
       FcChar8* file = nullptr;
       FcBool scalable = FcFalse, color = FcFalse;
       int index = 0;
-      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, ch)) continue;
-      if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+      if (fc.patternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch || !fc.charSetHasChar(has, ch)) continue;
+      if (fc.patternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
       // Bitmap strikes come in one size and colour fonts as pictures: neither draws as text here.
-      if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) continue;
-      if (FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch && color) continue;
-      FcPatternGetInteger(font, FC_INDEX, 0, &index);
+      if (fc.patternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) continue;
+      if (fc.patternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch && color) continue;
+      fc.patternGetInteger(font, FC_INDEX, 0, &index);
       found = static_cast<int>(files_.size());
       files_.push_back({reinterpret_cast<const char*>(file), index});
-      charsets_.push_back(FcCharSetCopy(has));
+      charsets_.push_back(fc.charSetCopy(has));
     }
-    if (sorted) FcFontSetDestroy(sorted);
+    if (sorted) fc.fontSetDestroy(sorted);
     return found;
   }
 
   std::mutex lock_;
   bool tried_ = false;
+  const detail::Fontconfig* fc_ = nullptr;  // set once the library loaded
   FcConfig* config_ = nullptr;
   std::unordered_map<char32_t, int> known_;
   std::vector<File> files_;

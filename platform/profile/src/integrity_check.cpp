@@ -20,8 +20,6 @@ BackgroundCheck::BackgroundCheck(const std::string& target, int flags) {
     return;
   }
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);  // it only reads
-  // The check reads each page about once: a cache of its own would only add to the peak memory.
-  sqlite3_exec(db_, "PRAGMA cache_size=16", nullptr, nullptr, nullptr);
   // A moment's wait while another process recovers the log; longer would only delay the answer
   // that the first write then takes under its own lock.
   sqlite3_busy_timeout(db_, 200);
@@ -30,6 +28,10 @@ BackgroundCheck::BackgroundCheck(const std::string& target, int flags) {
     // before it begins and now and then while it runs, and by the interrupt.
     sqlite3_progress_handler(
         db_, 1000, [](void* token) { return static_cast<std::stop_token*>(token)->stop_requested() ? 1 : 0; }, &stop);
+    // The check reads each page about once: a cache of its own would only add to the peak memory.
+    // Set here, as the connection's first statement reads the schema, which the opening thread
+    // need not wait for.
+    if (!stop.stop_requested()) sqlite3_exec(db_, "PRAGMA cache_size=16", nullptr, nullptr, nullptr);
     if (!stop.stop_requested()) answer_ = QuickCheck(db_);
     sqlite3_progress_handler(db_, 0, nullptr, nullptr);
   });

@@ -123,9 +123,13 @@ kernel::ErrorOr<void> Exec(sqlite3* db, const char* sql) {
 
 std::vector<std::string> MissingColumns(sqlite3* db, std::string_view table, std::span<const std::string_view> columns) {
   std::vector<std::string> have;
-  Statement st(db, "SELECT name FROM pragma_table_info(CAST(?1 AS TEXT))");
-  st.Bind(1, table);
-  while (st.Step() == SQLITE_ROW) have.push_back(st.Text(0));
+  // The pragma itself, not its table-valued form: that one is compiled as a query on a virtual
+  // table, several times the work at every open. The name goes in quoted (%w), never as SQL.
+  const std::unique_ptr<char, decltype(&sqlite3_free)> sql(
+      sqlite3_mprintf("PRAGMA table_info(\"%w\")", std::string(table).c_str()), &sqlite3_free);
+  if (!sql) return {columns.begin(), columns.end()};
+  Statement st(db, sql.get());
+  while (st.Step() == SQLITE_ROW) have.push_back(st.Text(1));
   std::vector<std::string> missing;
   for (std::string_view c : columns)
     if (std::find(have.begin(), have.end(), c) == have.end()) missing.emplace_back(c);

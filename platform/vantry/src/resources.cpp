@@ -15,7 +15,12 @@ struct Store {
   std::map<uint16_t, MenuTemplate> menus;
   std::map<uint16_t, AccelTable> accels;
   std::map<uint16_t, std::string> strings;
-  std::map<uint16_t, std::vector<uint8_t>> pointers;
+  struct Pointer {
+    std::vector<uint8_t> data;
+    PointerMaker make = nullptr;  // until the first look-up
+    bool made = false;
+  };
+  std::map<uint16_t, Pointer> pointers;
 };
 
 Store& S() { return detail::Part<Store>(); }
@@ -56,8 +61,26 @@ std::optional<std::string> LoadString(uint16_t id, size_t maxBytes) {
 
 void RegisterPointer(uint16_t id, std::vector<uint8_t> data) {
   std::lock_guard lk(S().mu);
-  S().pointers[id] = std::move(data);
+  S().pointers[id] = {std::move(data), nullptr, false};
 }
-const std::vector<uint8_t>* FindPointer(uint16_t id) { return Find(S().pointers, id); }
+
+void RegisterPointer(uint16_t id, PointerMaker make) {
+  std::lock_guard lk(S().mu);
+  S().pointers[id] = {{}, make, false};
+}
+
+const std::vector<uint8_t>* FindPointer(uint16_t id) {
+  std::lock_guard lk(S().mu);
+  auto it = S().pointers.find(id);
+  if (it == S().pointers.end()) return nullptr;
+  Store::Pointer& p = it->second;
+  if (p.make) {
+    // Makers only convert drawings; they never come back here, so the lock may stay held.
+    p.data = p.make(id);
+    p.make = nullptr;
+    p.made = true;
+  }
+  return p.made && p.data.empty() ? nullptr : &p.data;
+}
 
 }  // namespace vantry

@@ -69,6 +69,11 @@ void RegisterString(uint16_t id, std::string text);
 std::optional<std::string> LoadString(uint16_t id, size_t maxBytes = 0xFFFF);
 // Pointer and icon resources: the bytes of a pointer file (docs/pointer-format.md).
 void RegisterPointer(uint16_t id, std::vector<uint8_t> data);
+// A pointer whose bytes are made the first time it is looked up: a program that draws its
+// pointers in code pays for the ones it shows, not for all of them at start. Made once; no bytes
+// is no pointer.
+using PointerMaker = std::vector<uint8_t> (*)(uint16_t id);
+void RegisterPointer(uint16_t id, PointerMaker make);
 const std::vector<uint8_t>* FindPointer(uint16_t id);
 
 }  // namespace vantry
