@@ -60,15 +60,19 @@ constexpr const char* kSchema[] = {
     " AND (SELECT quiet FROM program_state) = 0 BEGIN"
     " INSERT INTO program_changes(code, grp) VALUES(2, CAST(CAST(substr(OLD.app, 15) AS TEXT) AS INTEGER) << 16); END",
     // A group's title mark: a fresh random value at every change of what its title query answers
-    // (its items' handles, groups, types, flags and titles, its order record), made by triggers so
-    // that every writer keeps it, an older Pallaster and the sqlite3 shell too. A kept answer with
-    // the same mark is the answer (title_cache.h). An item lies in its grp's answer only when its
-    // handle is in that group's range, and a REPLACE removes rows without the delete triggers, so
-    // the group of the handle is marked too.
-    "CREATE TABLE IF NOT EXISTS program_title_marks(grp INTEGER PRIMARY KEY, mark BLOB NOT NULL)",
-    "INSERT OR IGNORE INTO program_title_marks SELECT handle, randomblob(8) FROM program_groups",
+    // (its items' handles, groups, types, flags and titles, its order record, named by app), made
+    // by triggers so that every writer keeps it, an older Pallaster and the sqlite3 shell too. A
+    // kept answer with the same mark is the answer (title_cache.h). An item lies in its grp's
+    // answer only when its handle is in that group's range, and a REPLACE removes rows without the
+    // delete triggers, so the group of the handle is marked too. Every start parses the triggers,
+    // hence their few words.
+    "CREATE TABLE IF NOT EXISTS program_title_marks("
+    " grp INTEGER PRIMARY KEY, app BLOB NOT NULL UNIQUE, mark BLOB NOT NULL)",
+    "INSERT OR IGNORE INTO program_title_marks"
+    " SELECT handle, CAST(printf('VY_ProgramList%03d', handle >> 16) AS BLOB), randomblob(8) FROM program_groups",
     "CREATE TRIGGER IF NOT EXISTS program_marks_group AFTER INSERT ON program_groups BEGIN"
-    " INSERT OR REPLACE INTO program_title_marks VALUES(NEW.handle, randomblob(8)); END",
+    " INSERT OR REPLACE INTO program_title_marks"
+    " VALUES(NEW.handle, CAST(printf('VY_ProgramList%03d', NEW.handle >> 16) AS BLOB), randomblob(8)); END",
     "CREATE TRIGGER IF NOT EXISTS program_marks_insert AFTER INSERT ON program_items BEGIN"
     " UPDATE program_title_marks SET mark = randomblob(8) WHERE grp IN (NEW.grp, NEW.handle & 0xFFFF0000); END",
     "CREATE TRIGGER IF NOT EXISTS program_marks_update AFTER UPDATE OF handle, grp, type, flags, title ON program_items"
@@ -76,20 +80,12 @@ constexpr const char* kSchema[] = {
     " WHERE grp IN (OLD.grp, NEW.grp, NEW.handle & 0xFFFF0000); END",
     "CREATE TRIGGER IF NOT EXISTS program_marks_delete AFTER DELETE ON program_items BEGIN"
     " UPDATE program_title_marks SET mark = randomblob(8) WHERE grp = OLD.grp; END",
-    "CREATE TRIGGER IF NOT EXISTS program_marks_order_insert AFTER INSERT ON profile_records"
-    " WHEN NEW.key = CAST('ProgramEntry' AS BLOB) AND substr(NEW.app, 1, 14) = CAST('VY_ProgramList' AS BLOB) BEGIN"
-    " UPDATE program_title_marks SET mark = randomblob(8)"
-    " WHERE grp = CAST(CAST(substr(NEW.app, 15) AS TEXT) AS INTEGER) << 16; END",
-    "CREATE TRIGGER IF NOT EXISTS program_marks_order_update AFTER UPDATE ON profile_records"
-    " WHEN OLD.key = CAST('ProgramEntry' AS BLOB) AND substr(OLD.app, 1, 14) = CAST('VY_ProgramList' AS BLOB)"
-    " OR NEW.key = CAST('ProgramEntry' AS BLOB) AND substr(NEW.app, 1, 14) = CAST('VY_ProgramList' AS BLOB) BEGIN"
-    " UPDATE program_title_marks SET mark = randomblob(8) WHERE grp IN"
-    " (CAST(CAST(substr(OLD.app, 15) AS TEXT) AS INTEGER) << 16, CAST(CAST(substr(NEW.app, 15) AS TEXT) AS INTEGER) << 16);"
-    " END",
-    "CREATE TRIGGER IF NOT EXISTS program_marks_order_delete AFTER DELETE ON profile_records"
-    " WHEN OLD.key = CAST('ProgramEntry' AS BLOB) AND substr(OLD.app, 1, 14) = CAST('VY_ProgramList' AS BLOB) BEGIN"
-    " UPDATE program_title_marks SET mark = randomblob(8)"
-    " WHERE grp = CAST(CAST(substr(OLD.app, 15) AS TEXT) AS INTEGER) << 16; END",
+    "CREATE TRIGGER IF NOT EXISTS program_marks_order_insert AFTER INSERT ON profile_records BEGIN"
+    " UPDATE program_title_marks SET mark = randomblob(8) WHERE app = NEW.app; END",
+    "CREATE TRIGGER IF NOT EXISTS program_marks_order_update AFTER UPDATE ON profile_records BEGIN"
+    " UPDATE program_title_marks SET mark = randomblob(8) WHERE app IN (OLD.app, NEW.app); END",
+    "CREATE TRIGGER IF NOT EXISTS program_marks_order_delete AFTER DELETE ON profile_records BEGIN"
+    " UPDATE program_title_marks SET mark = randomblob(8) WHERE app = OLD.app; END",
 };
 
 constexpr uint32_t kWholeListCode = 0;  // in the change log: the whole list was replaced
