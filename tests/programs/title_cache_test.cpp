@@ -223,6 +223,25 @@ TEST_F(TitleCacheTest, SmallGroupsAndAnUnwritableFolderAreAnsweredFromTheRows) {
   EXPECT_EQ(Answer(first_, 1), first);
 }
 
+TEST_F(TitleCacheTest, TheFilesOfProfilesThatAreGoneAreRemovedWhenAnotherIsWritten) {
+  (void)Answer(first_, 1);
+  const std::string kept = CacheFile(first_);
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  opened_ = {};
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(Path() + suffix);
+  const std::string foreign = std::filesystem::path(kept).parent_path() / "not-ours";
+  std::ofstream(foreign) << "some other file";
+  // Another profile's large group writes its answer.
+  Opened other = OpenAt(dir_.File("other.db"));
+  other.service->CacheTitlesFrom(1);
+  const ProgramHandle g = other.service->CreateGroup("Other", 0).ValueOr(0);
+  ASSERT_TRUE(other.service->AddProgram(Details(Program("One")), g));
+  EXPECT_EQ(Items(*other.service, g).size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(programs::detail::TitleCachePath(dir_.File("other.db"), g)));
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  EXPECT_TRUE(std::filesystem::exists(foreign));
+}
+
 TEST_F(TitleCacheTest, AProfileWithoutMarksGetsThemAtOpen) {
   const auto plain = Answer(first_, 0);
   opened_ = {};

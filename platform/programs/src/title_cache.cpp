@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,32 @@ bool ReadWhole(int fd, uint8_t* to, size_t n, off_t at) {
     n -= static_cast<size_t>(got);
   }
   return true;
+}
+
+// Removes the files of profiles that are gone (a test's, a deleted or moved profile's), so that
+// the folder holds no more files than there are profiles and large groups. Files that are not
+// ours, or whose profile cannot be told gone, stay.
+void RemoveFilesOfGoneProfiles(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string file = entry.path().string();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    uint8_t head[kHeader];
+    std::string profile;
+    if (ReadWhole(fd, head, kHeader, 0) && std::memcmp(head, kMagic, sizeof kMagic) == 0) {
+      const uint32_t length = le::GetU32(std::span<const uint8_t>(head), 40);
+      if (length > 0 && length <= kMaxPath) {
+        profile.resize(length);
+        if (!ReadWhole(fd, reinterpret_cast<uint8_t*>(profile.data()), length, kHeader)) profile.clear();
+      }
+    }
+    ::close(fd);
+    struct stat st {};
+    if (!profile.empty() && profile[0] == '/' && profile.find('\0') == std::string::npos &&
+        ::stat(profile.c_str(), &st) != 0 && errno == ENOENT)
+      ::unlink(file.c_str());
+  }
 }
 
 }  // namespace
@@ -142,7 +169,11 @@ void WriteTitleCache(const std::string& path, std::string_view profilePath, Prog
       else part = part.subspan(static_cast<size_t>(n));
     }
   }
-  if (::close(fd) != 0 || !whole || ::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
+  if (::close(fd) != 0 || !whole || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return;
+  }
+  RemoveFilesOfGoneProfiles(std::filesystem::path(path).parent_path());
 }
 
 }  // namespace programs::detail
