@@ -169,11 +169,13 @@ void WriteTitleCache(const std::string& path, std::string_view profilePath, Prog
       else part = part.subspan(static_cast<size_t>(n));
     }
   }
+  // Only a new file can add to the folder, so only then are the gone profiles' files looked for.
+  const bool added = ::access(path.c_str(), F_OK) != 0;
   if (::close(fd) != 0 || !whole || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return;
   }
-  RemoveFilesOfGoneProfiles(std::filesystem::path(path).parent_path());
+  if (added) RemoveFilesOfGoneProfiles(std::filesystem::path(path).parent_path());
 }
 
 }  // namespace programs::detail
