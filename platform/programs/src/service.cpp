@@ -737,8 +737,18 @@ ErrorOr<void> ProgramListService::RegisterStarter(uint32_t window, ChangeReceive
   if (!watcher_) {
     auto w = std::make_unique<ChangeWatcher>(store_.Path());
     w->SetReceivers(window, std::move(onChange), std::move(onWholeList));
+    // The log's end as the store's connection sees it, when that is the committed state (no
+    // transaction of ours is open), spares the watcher's connection reading its schema here.
+    std::optional<int64_t> end;
+    {
+      std::lock_guard guard(store_.Mutex());
+      if (!store_.InTransaction()) {
+        Statement st = store_.Kept("SELECT coalesce(max(seq), 0) FROM program_changes");
+        if (st.Row()) end = st.Int(0);
+      }
+    }
     std::string message;
-    if (!w->Start(&message)) return Error::StoreFailed;
+    if (!w->Start(end, &message)) return Error::StoreFailed;
     watcher_ = std::move(w);
     return {};
   }
