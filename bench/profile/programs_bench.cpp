@@ -40,15 +40,24 @@ struct Fixture {
   static ProgramDefinition Program(size_t i) { return bench_profile::Program(i); }
 };
 
+// kept:0 reads the rows every time; kept:1 takes the answer kept in the cache folder (one in the
+// fixture's folder), as a start-up after the first does.
 void BM_QueryTitles5000(benchmark::State& state) {
   Fixture f(5000);
+  const bool kept = state.range(0) != 0;
+  const char* old = std::getenv("XDG_CACHE_HOME");
+  const std::string oldCache = old ? old : "";
+  ::setenv("XDG_CACHE_HOME", (f.dir / "cache").c_str(), 1);
+  f.service->CacheTitlesFrom(kept ? 1 : 0);
   std::vector<uint8_t> buf;
   for (auto _ : state) {
     buf.resize(f.service->QueryTitles(f.group, {}).ValueOr({}).bytes);
     benchmark::DoNotOptimize(f.service->QueryTitles(f.group, buf));
   }
+  if (old) ::setenv("XDG_CACHE_HOME", oldCache.c_str(), 1);
+  else ::unsetenv("XDG_CACHE_HOME");
 }
-BENCHMARK(BM_QueryTitles5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryTitles5000)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_QueryDefinitions5000(benchmark::State& state) {
   Fixture f(5000);

@@ -41,7 +41,8 @@ std::string MakeList(const TempDir& dir) {
 
 const char* kDropTriggers =
     "DROP TRIGGER program_changes_trim; DROP TRIGGER program_order_insert; DROP TRIGGER program_order_update;"
-    " DROP TRIGGER program_order_delete;";
+    " DROP TRIGGER program_order_delete; DROP TRIGGER program_marks_order_insert;"
+    " DROP TRIGGER program_marks_order_update; DROP TRIGGER program_marks_order_delete;";
 
 }  // namespace
 
@@ -87,7 +88,7 @@ TEST(ListSchema, AProfileThatNeverHadAListGetsOneAndLaterColumnsAreFine) {
     const std::string path = MakeList(dir);
     Sql(path, std::string(kDropTriggers) +
                   " DROP TABLE program_groups; DROP TABLE program_items; DROP TABLE program_changes;"
-                  " DROP TABLE program_state");
+                  " DROP TABLE program_state; DROP TABLE program_title_marks");
     Opened o = OpenAt(path);
     ASSERT_TRUE(o.service);
     auto all = o.service->Snapshot();

@@ -509,6 +509,14 @@ ProfileReader::~ProfileReader() { sqlite3_close_v2(db_); }
 Statement ProfileReader::Prepare(const char* sql) { return Statement(db_, sql); }
 kernel::ErrorOr<void> ProfileReader::Exec(const char* sql) { return detail::Exec(db_, sql); }
 
+ReadTransaction::ReadTransaction(ProfileStore& store) : guard_(store.Mutex()), db_(store.db_) {
+  begun_ = sqlite3_get_autocommit(db_) != 0 && detail::Exec(db_, "BEGIN DEFERRED").Ok();
+}
+
+ReadTransaction::~ReadTransaction() {
+  if (begun_ && !detail::Exec(db_, "COMMIT")) (void)detail::Exec(db_, "ROLLBACK");
+}
+
 WriteTransaction::WriteTransaction(ProfileStore& store)
     : guard_(store.Mutex()), store_(store), db_(store.db_) {
   if (store.ReadOnly()) {

@@ -6,11 +6,13 @@
 
 #include "programs/programs.h"
 #include "items.h"
+#include "title_cache.h"
 #include "watcher.h"
 #include "profile/statement.h"
 
 namespace programs {
 
+using profile::ReadTransaction;
 using profile::Statement;
 using profile::WriteTransaction;
 
@@ -57,6 +59,33 @@ constexpr const char* kSchema[] = {
     " WHEN OLD.key = CAST('ProgramEntry' AS BLOB) AND substr(OLD.app, 1, 14) = CAST('VY_ProgramList' AS BLOB)"
     " AND (SELECT quiet FROM program_state) = 0 BEGIN"
     " INSERT INTO program_changes(code, grp) VALUES(2, CAST(CAST(substr(OLD.app, 15) AS TEXT) AS INTEGER) << 16); END",
+    // A group's title mark: a fresh random value at every change of what its title query answers
+    // (its items' handles, groups, types, flags and titles, its order record, named by app), made
+    // by triggers so that every writer keeps it, an older Pallaster and the sqlite3 shell too. A
+    // kept answer with the same mark is the answer (title_cache.h). An item lies in its grp's
+    // answer only when its handle is in that group's range, and a REPLACE removes rows without the
+    // delete triggers, so the group of the handle is marked too. Every start parses the triggers,
+    // hence their few words.
+    "CREATE TABLE IF NOT EXISTS program_title_marks("
+    " grp INTEGER PRIMARY KEY, app BLOB NOT NULL UNIQUE, mark BLOB NOT NULL)",
+    "INSERT OR IGNORE INTO program_title_marks"
+    " SELECT handle, CAST(printf('VY_ProgramList%03d', handle >> 16) AS BLOB), randomblob(8) FROM program_groups",
+    "CREATE TRIGGER IF NOT EXISTS program_marks_group AFTER INSERT ON program_groups BEGIN"
+    " INSERT OR REPLACE INTO program_title_marks"
+    " VALUES(NEW.handle, CAST(printf('VY_ProgramList%03d', NEW.handle >> 16) AS BLOB), randomblob(8)); END",
+    "CREATE TRIGGER IF NOT EXISTS program_marks_insert AFTER INSERT ON program_items BEGIN"
+    " UPDATE program_title_marks SET mark = randomblob(8) WHERE grp IN (NEW.grp, NEW.handle & 0xFFFF0000); END",
+    "CREATE TRIGGER IF NOT EXISTS program_marks_update AFTER UPDATE OF handle, grp, type, flags, title ON program_items"
+    " BEGIN UPDATE program_title_marks SET mark = randomblob(8)"
+    " WHERE grp IN (OLD.grp, NEW.grp, NEW.handle & 0xFFFF0000); END",
+    "CREATE TRIGGER IF NOT EXISTS program_marks_delete AFTER DELETE ON program_items BEGIN"
+    " UPDATE program_title_marks SET mark = randomblob(8) WHERE grp = OLD.grp; END",
+    "CREATE TRIGGER IF NOT EXISTS program_marks_order_insert AFTER INSERT ON profile_records BEGIN"
+    " UPDATE program_title_marks SET mark = randomblob(8) WHERE app = NEW.app; END",
+    "CREATE TRIGGER IF NOT EXISTS program_marks_order_update AFTER UPDATE ON profile_records BEGIN"
+    " UPDATE program_title_marks SET mark = randomblob(8) WHERE app IN (OLD.app, NEW.app); END",
+    "CREATE TRIGGER IF NOT EXISTS program_marks_order_delete AFTER DELETE ON profile_records BEGIN"
+    " UPDATE program_title_marks SET mark = randomblob(8) WHERE app = OLD.app; END",
 };
 
 constexpr uint32_t kWholeListCode = 0;  // in the change log: the whole list was replaced
@@ -165,8 +194,11 @@ std::unique_ptr<ProgramListService> ProgramListService::Open(profile::ProfileSto
     Statement st = store.Prepare(
         "SELECT count(*) FROM sqlite_schema WHERE name IN ('program_groups', 'program_items',"
         " 'program_items_titles', 'program_changes', 'program_state', 'program_changes_trim',"
-        " 'program_order_insert', 'program_order_update', 'program_order_delete', 'program_sources')");
-    if (st.Row() && st.Int(0) == 10) return service;
+        " 'program_order_insert', 'program_order_update', 'program_order_delete', 'program_sources',"
+        " 'program_title_marks', 'program_marks_group', 'program_marks_insert', 'program_marks_update',"
+        " 'program_marks_delete', 'program_marks_order_insert', 'program_marks_order_update',"
+        " 'program_marks_order_delete')");
+    if (st.Row() && st.Int(0) == 18) return service;
   }
   // A new list, or triggers of an older version to add: nothing that holds data is made again.
   WriteTransaction tx(store);
@@ -251,6 +283,30 @@ ErrorOr<ProgramListService::TitleCount> ProgramListService::QueryTitles(ProgramH
     return TitleCount{static_cast<uint32_t>(bytes.size()), keptCount};
   }
   sizedTitles_.reset();
+  // A group's answer may be kept in the cache folder under the group's mark; the mark and the
+  // rows are read in one read transaction, so that a kept answer is the answer of its mark.
+  std::optional<ReadTransaction> reading;
+  std::vector<uint8_t> mark;
+  std::string cachePath;
+  if (cacheTitlesFrom_ > 0 && IsGroupHandle(group)) {
+    reading.emplace(store_);
+    Statement st = store_.Kept("SELECT mark FROM program_title_marks WHERE grp = ?1");
+    st.Bind(1, static_cast<int64_t>(group));
+    if (st.Row() && st.Blob(0).size() == detail::kTitleMarkSize) {
+      mark.assign(st.Blob(0).begin(), st.Blob(0).end());
+      cachePath = detail::TitleCachePath(store_.Path(), group);
+    }
+  }
+  if (auto cached = mark.empty() ? std::nullopt : detail::ReadTitleCache(cachePath, store_.Path(), group, mark)) {
+    const auto answer = TitleCount{static_cast<uint32_t>(cached->bytes.size()), cached->count};
+    if (buffer.empty()) {
+      sizedTitles_ = TitleAnswer{group, cached->count, std::move(cached->bytes)};
+    } else {
+      if (buffer.size() < cached->bytes.size()) return Error::BufferTooSmall;
+      std::memcpy(buffer.data(), cached->bytes.data(), cached->bytes.size());
+    }
+    return answer;
+  }
   // The rows with their titles in one block, then the order they are answered in.
   struct Row {
     ProgramHandle handle;
@@ -312,6 +368,8 @@ ErrorOr<ProgramListService::TitleCount> ProgramListService::QueryTitles(ProgramH
     text += r.length;
     buffer[text++] = 0;
   }
+  if (!mark.empty() && count >= cacheTitlesFrom_)
+    detail::WriteTitleCache(cachePath, store_.Path(), group, mark, count, buffer.first(need));
   if (!kept.empty()) sizedTitles_ = TitleAnswer{group, count, std::move(kept)};
   return TitleCount{static_cast<uint32_t>(need), count};
 }
@@ -679,8 +737,18 @@ ErrorOr<void> ProgramListService::RegisterStarter(uint32_t window, ChangeReceive
   if (!watcher_) {
     auto w = std::make_unique<ChangeWatcher>(store_.Path());
     w->SetReceivers(window, std::move(onChange), std::move(onWholeList));
+    // The log's end as the store's connection sees it, when that is the committed state (no
+    // transaction of ours is open), spares the watcher's connection reading its schema here.
+    std::optional<int64_t> end;
+    {
+      std::lock_guard guard(store_.Mutex());
+      if (!store_.InTransaction()) {
+        Statement st = store_.Kept("SELECT coalesce(max(seq), 0) FROM program_changes");
+        if (st.Row()) end = st.Int(0);
+      }
+    }
     std::string message;
-    if (!w->Start(&message)) return Error::StoreFailed;
+    if (!w->Start(end, &message)) return Error::StoreFailed;
     watcher_ = std::move(w);
     return {};
   }

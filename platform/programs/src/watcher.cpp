@@ -33,7 +33,7 @@ ChangeWatcher::~ChangeWatcher() {
   if (stopFd_ >= 0) ::close(stopFd_);
 }
 
-bool ChangeWatcher::Start(std::string* message) {
+bool ChangeWatcher::Start(std::optional<int64_t> end, std::string* message) {
   inotifyFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   stopFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (inotifyFd_ < 0 || stopFd_ < 0 ||
@@ -46,7 +46,9 @@ bool ChangeWatcher::Start(std::string* message) {
     if (message) *message = "cannot open " + path_ + " for watching";
     return false;
   }
-  {
+  if (end) {
+    lastSeq_ = *end;  // the reader's first statement, and its parse of the schema, come on the thread
+  } else {
     Statement st = db_->Prepare("SELECT coalesce(max(seq), 0) FROM program_changes");
     lastSeq_ = st.Row() ? st.Int(0) : 0;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,8 +24,9 @@ class ChangeWatcher {
   ChangeWatcher(const ChangeWatcher&) = delete;
   ChangeWatcher& operator=(const ChangeWatcher&) = delete;
 
-  // Starts from the change log's present end. False (with a message) when it cannot watch.
-  bool Start(std::string* message);
+  // Starts from the change log's present end: `end` when the caller read it from the committed
+  // state, else read here. False (with a message) when it cannot watch.
+  bool Start(std::optional<int64_t> end, std::string* message);
   void SetReceivers(uint32_t window, ChangeReceiver onChange, WholeListReceiver onWholeList);
   // Joins the thread; must not be called from a receiver.
   void Stop();

@@ -170,6 +170,7 @@ class ProfileStore {
 
  private:
   friend class WriteTransaction;
+  friend class ReadTransaction;
   ProfileStore() = default;
   bool Initialise(std::string& message);
   // Why an existing profile cannot be used (its format version, its tables), checked on open.
@@ -218,6 +219,22 @@ class WriteTransaction {
   bool savepoint_ = false;
   State state_ = State::Failed;
   kernel::Error failure_ = kernel::Error::StoreFailed;
+};
+
+// A read transaction on the store's connection, so that several statements see one state of the
+// database, when none is open (inside an open one they see that one's). Holds the store's mutex
+// for its lifetime; writes nothing.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(ProfileStore& store);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  std::unique_lock<std::recursive_mutex> guard_;
+  sqlite3* db_;
+  bool begun_ = false;
 };
 
 // A read-only connection of its own on a profile's file, for a reader on another thread (the

@@ -211,6 +211,11 @@ class ProgramListService {
   // fails with BufferTooSmall. An empty or unknown group answers 0 items. Hidden items are
   // included; showing them is the caller's choice.
   ErrorOr<TitleCount> QueryTitles(ProgramHandle group, std::span<uint8_t> buffer);
+  // Answers for groups of at least this many programs are kept across starts in the user's cache
+  // folder (src/title_cache.h) and taken from there while the group is unchanged; 0 keeps and
+  // takes none. Small groups are read about as fast as the file.
+  static constexpr size_t kCacheTitlesFrom = 1000;
+  void CacheTitlesFrom(size_t programs) { cacheTitlesFrom_ = programs; }
 
   // A program's or group's ProgramDetails record with its texts. Empty buffer: the size needed.
   // With a buffer: the size used, or BufferTooSmall. NotFound when no item has that handle. A
@@ -305,6 +310,7 @@ class ProgramListService {
     std::vector<uint8_t> bytes;
   };
   std::optional<TitleAnswer> sizedTitles_;
+  size_t cacheTitlesFrom_ = kCacheTitlesFrom;
 };
 
 // Checks a definition as AddProgram would (for a program, not a group).

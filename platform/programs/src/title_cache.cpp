@@ -1,0 +1,181 @@
+#include "title_cache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "base/little_endian.h"
+
+namespace programs::detail {
+
+namespace {
+
+// +0 magic, +8 u32 layout version, +12 u32 group, +16 the mark, +24 u32 count, +28 u32 bytes of
+// the answer, +32 u64 hash of count and answer (two u32, low first), +40 u32 length of the
+// profile's path, then the path and the answer.
+constexpr char kMagic[8] = {'P', 'L', 'T', 'I', 'T', 'L', 'E', 'S'};
+constexpr uint32_t kLayout = 1;
+constexpr size_t kHeader = 44;
+constexpr size_t kMaxPath = 4096;
+constexpr size_t kMaxAnswer = size_t{1} << 30;
+
+// A hash of the answer, eight bytes a step: enough to tell a damaged file from a sound one.
+uint64_t Hash(uint32_t count, std::span<const uint8_t> bytes) {
+  uint64_t h = 0x6A09E667F3BCC908ull ^ count;
+  auto mix = [&h](uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  };
+  size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    uint64_t w[4];
+    std::memcpy(w, bytes.data() + i, 32);
+    mix(w[0] + (w[1] << 1) + (w[2] << 2) + (w[3] << 3));
+    mix(w[1] ^ w[2] ^ w[3]);
+  }
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    mix(w);
+  }
+  uint64_t tail = bytes.size();
+  for (size_t s = 0; i < bytes.size(); ++i, s += 8) tail ^= uint64_t{bytes[i]} << (s % 64);
+  mix(tail);
+  return h;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+bool ReadWhole(int fd, uint8_t* to, size_t n, off_t at) {
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, to, n, at);
+    if (got <= 0) return false;
+    to += got;
+    at += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// Removes the files of profiles that are gone (a test's, a deleted or moved profile's), so that
+// the folder holds no more files than there are profiles and large groups. Files that are not
+// ours, or whose profile cannot be told gone, stay.
+void RemoveFilesOfGoneProfiles(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string file = entry.path().string();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    uint8_t head[kHeader];
+    std::string profile;
+    if (ReadWhole(fd, head, kHeader, 0) && std::memcmp(head, kMagic, sizeof kMagic) == 0) {
+      const uint32_t length = le::GetU32(std::span<const uint8_t>(head), 40);
+      if (length > 0 && length <= kMaxPath) {
+        profile.resize(length);
+        if (!ReadWhole(fd, reinterpret_cast<uint8_t*>(profile.data()), length, kHeader)) profile.clear();
+      }
+    }
+    ::close(fd);
+    struct stat st {};
+    if (!profile.empty() && profile[0] == '/' && profile.find('\0') == std::string::npos &&
+        ::stat(profile.c_str(), &st) != 0 && errno == ENOENT)
+      ::unlink(file.c_str());
+  }
+}
+
+}  // namespace
+
+std::string TitleCachePath(std::string_view profilePath, ProgramHandle group) {
+  std::string base = Env("XDG_CACHE_HOME");
+  if (base.empty() || base[0] != '/') {
+    const std::string home = Env("HOME");
+    if (home.empty()) return "";
+    base = home + "/.cache";
+  }
+  const auto path = std::span(reinterpret_cast<const uint8_t*>(profilePath.data()), profilePath.size());
+  char name[40];
+  std::snprintf(name, sizeof name, "/%016llx-%u", static_cast<unsigned long long>(Hash(0, path)),
+                static_cast<unsigned>(GroupNumber(group)));
+  return base + "/pallaster/titles" + name;
+}
+
+std::optional<CachedTitles> ReadTitleCache(const std::string& path, std::string_view profilePath, ProgramHandle group,
+                                           std::span<const uint8_t> mark) {
+  if (path.empty() || mark.size() != kTitleMarkSize) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<CachedTitles> answer;
+  struct stat st {};
+  uint8_t head[kHeader];
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadWhole(fd, head, kHeader, 0)) {
+    const std::span<const uint8_t> h(head);
+    const uint32_t count = le::GetU32(h, 24), bytes = le::GetU32(h, 28), pathLength = le::GetU32(h, 40);
+    const uint64_t hash = le::GetU32(h, 32) | (uint64_t{le::GetU32(h, 36)} << 32);
+    const bool fits = pathLength == profilePath.size() && bytes <= kMaxAnswer &&
+                      uint64_t{count} * (kTitleRecordSize + 1) <= bytes &&
+                      static_cast<uint64_t>(st.st_size) == kHeader + uint64_t{pathLength} + bytes;
+    if (fits && std::memcmp(head, kMagic, sizeof kMagic) == 0 && le::GetU32(h, 8) == kLayout &&
+        le::GetU32(h, 12) == group && std::memcmp(head + 16, mark.data(), kTitleMarkSize) == 0) {
+      std::string kept(pathLength, '\0');
+      std::vector<uint8_t> read(bytes);
+      if (ReadWhole(fd, reinterpret_cast<uint8_t*>(kept.data()), pathLength, kHeader) && kept == profilePath &&
+          ReadWhole(fd, read.data(), read.size(), static_cast<off_t>(kHeader + pathLength)) &&
+          Hash(count, read) == hash)
+        answer = CachedTitles{count, std::move(read)};
+    }
+  }
+  ::close(fd);
+  return answer;
+}
+
+void WriteTitleCache(const std::string& path, std::string_view profilePath, ProgramHandle group,
+                     std::span<const uint8_t> mark, uint32_t count, std::span<const uint8_t> bytes) {
+  if (path.empty() || mark.size() != kTitleMarkSize || profilePath.size() > kMaxPath || bytes.size() > kMaxAnswer)
+    return;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (ec) return;
+  uint8_t head[kHeader] = {};
+  const std::span<uint8_t> h(head);
+  std::memcpy(head, kMagic, sizeof kMagic);
+  le::PutU32(h, 8, kLayout);
+  le::PutU32(h, 12, group);
+  std::memcpy(head + 16, mark.data(), kTitleMarkSize);
+  le::PutU32(h, 24, count);
+  le::PutU32(h, 28, static_cast<uint32_t>(bytes.size()));
+  const uint64_t hash = Hash(count, bytes);
+  le::PutU32(h, 32, static_cast<uint32_t>(hash));
+  le::PutU32(h, 36, static_cast<uint32_t>(hash >> 32));
+  le::PutU32(h, 40, static_cast<uint32_t>(profilePath.size()));
+  const std::string temp = path + "." + std::to_string(::getpid()) + ".new";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  bool whole = true;
+  for (std::span<const uint8_t> part : {std::span<const uint8_t>(head),
+                                        std::span(reinterpret_cast<const uint8_t*>(profilePath.data()), profilePath.size()),
+                                        bytes}) {
+    while (whole && !part.empty()) {
+      const ssize_t n = ::write(fd, part.data(), part.size());
+      if (n <= 0) whole = false;
+      else part = part.subspan(static_cast<size_t>(n));
+    }
+  }
+  // Only a new file can add to the folder, so only then are the gone profiles' files looked for.
+  const bool added = ::access(path.c_str(), F_OK) != 0;
+  if (::close(fd) != 0 || !whole || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return;
+  }
+  if (added) RemoveFilesOfGoneProfiles(std::filesystem::path(path).parent_path());
+}
+
+}  // namespace programs::detail
