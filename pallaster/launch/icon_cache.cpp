@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "gpi/cache_file.h"
+#include "base/cache_file.h"
 
 namespace pallaster {
 
@@ -147,7 +147,7 @@ IconFileStore::~IconFileStore() { Save(); }
 void IconFileStore::Open() {
   if (opened_) return;
   opened_ = true;
-  path_ = gpi::CacheFilePath("icons");
+  path_ = cache::FilePath("icons");
   version_ = BuildVersion();
   if (version_.empty()) path_.clear();  // nothing would prove a read icon fresh
   Load();
@@ -319,7 +319,7 @@ void IconFileStore::Save() {
   out.Put(index.Bytes());
   for (const std::vector<uint8_t>& p : pels) out.Put(p);
   // Read back at once, so that the icons put now are held by the file rather than in memory.
-  if (gpi::WriteCacheFile(path_, out.Bytes())) Load();
+  if (cache::WriteFile(path_, {out.Bytes()})) Load();
 }
 
 }  // namespace pallaster

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "gpi/cache_file.h"
+#include "base/cache_file.h"
 
 namespace gpi::detail {
 
@@ -65,7 +65,7 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
-std::string FontCachePath() { return CacheFilePath("fonts"); }
+std::string FontCachePath() { return cache::FilePath("fonts"); }
 
 FontMeasureCache::FontMeasureCache(std::string version) : version_(std::move(version)), path_(FontCachePath()) {
   if (path_.empty()) return;
@@ -146,7 +146,7 @@ void FontMeasureCache::Save() {
     text += r.file;
     text += '\n';
   }
-  WriteCacheFile(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  (void)cache::WriteFile(path_, {std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())});
 }
 
 }  // namespace gpi::detail

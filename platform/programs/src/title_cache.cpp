@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/cache_file.h"
 #include "base/little_endian.h"
 
 namespace programs::detail {
@@ -48,11 +49,6 @@ uint64_t Hash(uint32_t count, std::span<const uint8_t> bytes) {
   for (size_t s = 0; i < bytes.size(); ++i, s += 8) tail ^= uint64_t{bytes[i]} << (s % 64);
   mix(tail);
   return h;
-}
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
 }
 
 bool ReadWhole(int fd, uint8_t* to, size_t n, off_t at) {
@@ -95,17 +91,11 @@ void RemoveFilesOfGoneProfiles(const std::filesystem::path& folder) {
 }  // namespace
 
 std::string TitleCachePath(std::string_view profilePath, ProgramHandle group) {
-  std::string base = Env("XDG_CACHE_HOME");
-  if (base.empty() || base[0] != '/') {
-    const std::string home = Env("HOME");
-    if (home.empty()) return "";
-    base = home + "/.cache";
-  }
   const auto path = std::span(reinterpret_cast<const uint8_t*>(profilePath.data()), profilePath.size());
   char name[40];
-  std::snprintf(name, sizeof name, "/%016llx-%u", static_cast<unsigned long long>(Hash(0, path)),
+  std::snprintf(name, sizeof name, "titles/%016llx-%u", static_cast<unsigned long long>(Hash(0, path)),
                 static_cast<unsigned>(GroupNumber(group)));
-  return base + "/pallaster/titles" + name;
+  return cache::FilePath(name);
 }
 
 std::optional<CachedTitles> ReadTitleCache(const std::string& path, std::string_view profilePath, ProgramHandle group,
@@ -141,9 +131,6 @@ void WriteTitleCache(const std::string& path, std::string_view profilePath, Prog
                      std::span<const uint8_t> mark, uint32_t count, std::span<const uint8_t> bytes) {
   if (path.empty() || mark.size() != kTitleMarkSize || profilePath.size() > kMaxPath || bytes.size() > kMaxAnswer)
     return;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  if (ec) return;
   uint8_t head[kHeader] = {};
   const std::span<uint8_t> h(head);
   std::memcpy(head, kMagic, sizeof kMagic);
@@ -156,25 +143,12 @@ void WriteTitleCache(const std::string& path, std::string_view profilePath, Prog
   le::PutU32(h, 32, static_cast<uint32_t>(hash));
   le::PutU32(h, 36, static_cast<uint32_t>(hash >> 32));
   le::PutU32(h, 40, static_cast<uint32_t>(profilePath.size()));
-  const std::string temp = path + "." + std::to_string(::getpid()) + ".new";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  bool whole = true;
-  for (std::span<const uint8_t> part : {std::span<const uint8_t>(head),
-                                        std::span(reinterpret_cast<const uint8_t*>(profilePath.data()), profilePath.size()),
-                                        bytes}) {
-    while (whole && !part.empty()) {
-      const ssize_t n = ::write(fd, part.data(), part.size());
-      if (n <= 0) whole = false;
-      else part = part.subspan(static_cast<size_t>(n));
-    }
-  }
   // Only a new file can add to the folder, so only then are the gone profiles' files looked for.
   const bool added = ::access(path.c_str(), F_OK) != 0;
-  if (::close(fd) != 0 || !whole || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
+  if (!cache::WriteFile(path, {std::span<const uint8_t>(head),
+                               std::span(reinterpret_cast<const uint8_t*>(profilePath.data()), profilePath.size()),
+                               bytes}))
     return;
-  }
   if (added) RemoveFilesOfGoneProfiles(std::filesystem::path(path).parent_path());
 }
 
