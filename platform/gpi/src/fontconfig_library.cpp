@@ -4,17 +4,11 @@
 
 #include <mutex>
 
+#include "base/loaded_library.h"
+
 namespace gpi::detail {
 
-namespace {
-
-template <typename F>
-bool Find(void* lib, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(lib, name));
-  return out != nullptr;
-}
-
-}  // namespace
+using loaded::Find;
 
 const Fontconfig& FontconfigLibrary() {
   static Fontconfig f;

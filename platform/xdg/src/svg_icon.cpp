@@ -6,11 +6,14 @@
 
 #include <mutex>
 
+#include "base/loaded_library.h"
 #include "xdg/xdg.h"
 
 namespace xdg {
 
 namespace {
+
+using loaded::Find;
 
 constexpr int kMaxSide = 512;
 
@@ -29,12 +32,6 @@ struct Rsvg {
   decltype(&cairo_create) create = nullptr;
   decltype(&cairo_destroy) destroy = nullptr;
 };
-
-template <typename F>
-bool Find(void* lib, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(lib, name));
-  return out != nullptr;
-}
 
 const Rsvg& Library() {
   static Rsvg r;
