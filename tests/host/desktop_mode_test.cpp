@@ -72,6 +72,18 @@ TEST_F(DesktopModeTest, AWindowTheEngineMovesOrShowsElsewhereShowsItsPictureTher
   EXPECT_TRUE(ShowsOnly(w, 0xCC3311));
 }
 
+// The desktop is never painted in desktop mode, so the engine's screen keeps a hidden window's pels
+// where it was; a window that comes there later, over part of that place, shows only its own.
+TEST_F(DesktopModeTest, AWindowShownWhereAHiddenOneWasShowsOnlyItsOwnPicture) {
+  OpenDesktop();
+  const vantry::Hwnd gone = MakeWindow({40, 40, 400, 300}, 0xCC3311);
+  ASSERT_TRUE(ShowsOnly(gone, 0xCC3311));
+  vantry::ShowWindow(gone, false);
+  PumpIdle(50);
+  const vantry::Hwnd w = MakeWindow({100, 100, 500, 250}, 0x2255DD);
+  EXPECT_TRUE(ShowsOnly(w, 0x2255DD));
+}
+
 TEST_F(DesktopModeTest, TheFirstWindowsCursorIsThePointerShapeSetBeforeItCame) {
   OpenDesktop();
   auto ver = xcb_xfixes_query_version_reply(xc_, xcb_xfixes_query_version(xc_, 4, 0), nullptr);

@@ -73,6 +73,18 @@ bool IsWal(sqlite3* db) {
   return st.Step() == SQLITE_ROW && st.Text(0) == "wal";
 }
 
+// SQLite keeps memory statistics under one process-wide mutex taken at every allocation, and
+// every statement allocates (this build has no lookaside): the integrity check's thread, the
+// watcher's and the start-up's would take turns at it. Nothing here reads those statistics. The
+// setting must come before SQLite's first use; when something used it first, it stays on.
+void LeaveOutMemoryStatistics() {
+  static const bool done = [] {
+    (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)done;
+}
+
 }  // namespace
 
 std::string DefaultProfilePath() {
@@ -140,6 +152,7 @@ std::vector<std::string> MissingColumns(sqlite3* db, std::string_view table, std
 
 
 OpenResult ProfileStore::Open(std::string_view pathView, OpenOptions options) {
+  LeaveOutMemoryStatistics();
   OpenResult result;
   std::string path(pathView);
   if (path.empty()) {
@@ -497,6 +510,7 @@ std::vector<std::string> ProfileStore::MissingColumns(std::string_view table, st
 }
 
 std::unique_ptr<ProfileReader> ProfileReader::Open(std::string_view path, int busyTimeoutMs) {
+  LeaveOutMemoryStatistics();
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(std::string(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db);

@@ -12,12 +12,16 @@ thread_local Hab tCurrent = 0;
 
 MResult DesktopProc(Hwnd hwnd, Msg msg, MParam mp1, MParam mp2) {
   if (msg == VM_PAINT) {
-    gpi::Ps ps = BeginPaint(hwnd, nullptr);
-    if (!gEngine->host || gEngine->host->ShowsDesktop()) {
-      Rect r;
-      QueryWindowRect(hwnd, r);
-      gpi::FillRect(ps, r, QuerySysColor(SysColor::Background));
+    // Where the host shows the user's own desktop below our windows, no pel of ours outside them is
+    // ever seen: not even the erase, which would fill (and fault in) most of the screen's memory.
+    if (gEngine->host && !gEngine->host->ShowsDesktop()) {
+      ValidateRect(hwnd, nullptr);
+      return 0;
     }
+    gpi::Ps ps = BeginPaint(hwnd, nullptr);
+    Rect r;
+    QueryWindowRect(hwnd, r);
+    gpi::FillRect(ps, r, QuerySysColor(SysColor::Background));
     EndPaint(ps);
     return 0;
   }
