@@ -25,6 +25,9 @@ class Heap {
   // Grows or shrinks a block, keeping its contents; nullptr (and the old block kept) on failure.
   void* Reallocate(void* p, size_t size);
   size_t BlockSize(const void* p) const;
+  // Room for this many more blocks without the block index growing one step at a time; a caller
+  // about to allocate many small blocks (a group's titles) says how many.
+  void Reserve(size_t blocks) { blocks_.reserve(blocks_.size() + blocks); }
   size_t Used() const { return used_; }
   void SetLimit(size_t limit) { limit_ = limit; }
 
