@@ -20,6 +20,8 @@ class Heap {
 
   // A zeroed block of size bytes, or nullptr when the heap's limit would be passed.
   void* Allocate(size_t size);
+  // The same, not zeroed: for a caller that writes every byte at once (a copy).
+  void* AllocateForCopy(size_t size);
   // Frees a block from this heap; false when p is not one of its blocks.
   bool Free(void* p);
   // Grows or shrinks a block, keeping its contents; nullptr (and the old block kept) on failure.
@@ -32,6 +34,8 @@ class Heap {
   void SetLimit(size_t limit) { limit_ = limit; }
 
  private:
+  void* Keep(std::unique_ptr<uint8_t[]> block, size_t size);
+
   size_t limit_;
   size_t used_ = 0;
   std::unordered_map<const void*, std::pair<std::unique_ptr<uint8_t[]>, size_t>> blocks_;
