@@ -98,7 +98,7 @@ int FindItemByWindow(const ItemTable& table, uint32_t frame) {
 }
 
 char* CopyTitle(vantry::Heap& heap, const char* title, size_t length) {
-  auto* copy = static_cast<char*>(heap.Allocate(length + 1));
+  auto* copy = static_cast<char*>(heap.AllocateForCopy(length + 1));
   if (!copy) return nullptr;
   std::memcpy(copy, title, length);
   copy[length] = '\0';

@@ -126,6 +126,7 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
   int filled = 0;
   int pending = -1;
   vantry::Heap& heap = *table->heap;
+  heap.Reserve(records.size());  // one block per title
   for (const programs::TitleEntry& rec : records) {
     if (rec.flags & programs::kFlagHidden) continue;
     ItemEntry& e = table->entries[filled];

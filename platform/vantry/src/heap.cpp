@@ -20,7 +20,15 @@ void SetHeapFault(HeapFault fault) { Fault() = std::move(fault); }
 
 void* Heap::Allocate(size_t size) {
   if (size > limit_ || used_ > limit_ - size || Refused(*this, size)) return nullptr;
-  auto block = std::make_unique<uint8_t[]>(std::max<size_t>(size, 1));  // value-initialised: zeroed
+  return Keep(std::make_unique<uint8_t[]>(std::max<size_t>(size, 1)), size);  // value-initialised: zeroed
+}
+
+void* Heap::AllocateForCopy(size_t size) {
+  if (size > limit_ || used_ > limit_ - size || Refused(*this, size)) return nullptr;
+  return Keep(std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(size, 1)), size);
+}
+
+void* Heap::Keep(std::unique_ptr<uint8_t[]> block, size_t size) {
   void* p = block.get();
   blocks_.emplace(p, std::make_pair(std::move(block), size));
   used_ += size;

@@ -20,15 +20,22 @@ class Heap {
 
   // A zeroed block of size bytes, or nullptr when the heap's limit would be passed.
   void* Allocate(size_t size);
+  // The same, not zeroed: for a caller that writes every byte at once (a copy).
+  void* AllocateForCopy(size_t size);
   // Frees a block from this heap; false when p is not one of its blocks.
   bool Free(void* p);
   // Grows or shrinks a block, keeping its contents; nullptr (and the old block kept) on failure.
   void* Reallocate(void* p, size_t size);
   size_t BlockSize(const void* p) const;
+  // Room for this many more blocks without the block index growing one step at a time; a caller
+  // about to allocate many small blocks (a group's titles) says how many.
+  void Reserve(size_t blocks) { blocks_.reserve(blocks_.size() + blocks); }
   size_t Used() const { return used_; }
   void SetLimit(size_t limit) { limit_ = limit; }
 
  private:
+  void* Keep(std::unique_ptr<uint8_t[]> block, size_t size);
+
   size_t limit_;
   size_t used_ = 0;
   std::unordered_map<const void*, std::pair<std::unique_ptr<uint8_t[]>, size_t>> blocks_;
