@@ -19,7 +19,6 @@ constexpr char kMagic[16] = {'p', 'a', 'l', 'l', 'a', 's', 't', 'e', 'r', '-', '
 constexpr size_t kHeaderBytes = 40;  // magic, version length, count, generation, index length, index hash
 constexpr size_t kEntryBytes = 84;   // an index entry without its file name
 constexpr size_t kMaxFileName = 4096;
-constexpr size_t kMaxVersion = 512;
 
 // What proves the pels would come out the same: this build of the program (whose decoders and
 // reduction are linked in) and the PNG library it runs with.
