@@ -126,4 +126,31 @@ TEST_F(IconDrags, EscEndsTheDragAndLeavesTheScreenAsItWas) {
   EXPECT_EQ(Item(b_, "b2").iconRect.yBottom, Item(b_, "b1").iconRect.yBottom);
 }
 
+TEST_F(IconDrags, APressWhoseReleaseWentElsewhereStartsNoDragLater) {
+  const gpi::Rect where = Item(a_, "a2").iconRect;
+  const gpi::Point from = IconAt(a_, "a2");
+  vantry::InjectMouse(from, vantry::MouseAction::Move);
+  vantry::InjectMouse(from, vantry::MouseAction::Down, 1);
+  Idle();
+  ASSERT_EQ(vantry::QueryCapture(), a_);
+  // A box that came up meanwhile took the capture, and the release with it.
+  vantry::SetCapture(0);
+  vantry::InjectMouse(In(b_, 30, 30), vantry::MouseAction::Up, 1);
+  Idle();
+  // Passing over the window again is no drag: no loop waits for a release that will not come, and
+  // the next release over the window moves nothing.
+  vantry::InjectMouse({from.x + 20, from.y + 10}, vantry::MouseAction::Move);
+  vantry::InjectMouse({from.x + 40, from.y + 10}, vantry::MouseAction::Move);
+  vantry::InjectMouse({from.x + 40, from.y + 10}, vantry::MouseAction::Up, 1);
+  Idle();
+  EXPECT_EQ(Item(a_, "a2").iconRect, where);
+  EXPECT_EQ(vantry::QueryCapture(), 0u);
+  // A press after it drags as always (another icon's: the same place again would be a double click).
+  const gpi::Point other = IconAt(a_, "a3");
+  const gpi::Point to = In(a_, 2 * M().cellWidth + 20, 20);
+  const gpi::Point corner = Corner(a_, "a3", other, to, a_);
+  DragIcon(other, to, 1);
+  EXPECT_EQ((gpi::Point{Item(a_, "a3").iconRect.xLeft, Item(a_, "a3").iconRect.yBottom}), corner);
+}
+
 }  // namespace

@@ -138,6 +138,29 @@ TEST_F(EngineTest, CaptureSendsThePointerToOneWindow) {
   EXPECT_EQ(log[0].hwnd, b);
 }
 
+TEST_F(EngineTest, PointerInputQueuedBeforeAPressTakesTheCaptureFollowsIt) {
+  // A fast press, drag and release arrive together, before the press is handled: the move and the
+  // release over the other window still belong to the window the press gave the capture.
+  RegisterClass(hab_, "Cap", CaptureOnPress, 0, 0);
+  Hwnd a = Make(kDesktop, 0, 0, 100, 100, true, 0, "Cap");
+  Hwnd b = Make(kDesktop, 200, 0, 100, 100);
+  Idle();
+  TakeLog();
+  InjectMouse({50, 50}, MouseAction::Down, 1);
+  InjectMouse({250, 60}, MouseAction::Move);
+  InjectMouse({250, 60}, MouseAction::Up, 1);
+  InjectMouse({260, 60}, MouseAction::Move);  // the release let the capture go: b's again
+  Idle();
+  std::vector<Event> pointer;
+  for (const Event& e : TakeLog())
+    if (e.msg >= VM_MOUSEMOVE && e.msg <= VM_BUTTON3DBLCLK) pointer.push_back({e.hwnd, e.msg, e.mp1, 0});
+  EXPECT_EQ(pointer, (std::vector<Event>{{a, VM_BUTTON1DOWN, PointParam({50, 50}), 0},
+                                         {a, VM_MOUSEMOVE, PointParam({250, 60}), 0},
+                                         {a, VM_BUTTON1UP, PointParam({250, 60}), 0},
+                                         {b, VM_MOUSEMOVE, PointParam({60, 60}), 0}}));
+  EXPECT_EQ(QueryCapture(), 0u);
+}
+
 TEST_F(EngineTest, DoubleClicksComeFromTimeAndDistance) {
   Hwnd w = Make(kDesktop, 0, 0, 100, 100);
   Idle();

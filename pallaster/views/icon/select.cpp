@@ -26,6 +26,13 @@ void EndTracking(ItemTable& table) {
   vantry::SetCapture(0);
 }
 
+// A press is over when its button went up or something took the capture, even if the release went
+// to another window (a box that came up meanwhile): a drag must not start from it.
+bool PressHeld(vantry::Hwnd window, int button) {
+  const uint16_t vk = button == 2 ? vantry::VK_BUTTON2 : vantry::VK_BUTTON1;
+  return vantry::QueryCapture() == window && (vantry::QueryKeyState(vk) & 0x8000) != 0;
+}
+
 }  // namespace
 
 int& DragButton() { return Starter().iconPress.button; }
@@ -75,8 +82,12 @@ void SelectIcon(vantry::Hwnd window, ItemTable* table, int index, bool scrollInt
 }
 
 void IconMouse(vantry::Hwnd window, ItemTable& table, vantry::Msg msg, gpi::Point p) {
-  const bool tracking = (table.flags & kTableDragging) != 0;
   int& button = DragButton();
+  if ((table.flags & kTableDragging) && !PressHeld(window, button)) {
+    table.flags &= static_cast<uint16_t>(~kTableDragging);
+    if (vantry::QueryCapture() == window) vantry::SetCapture(0);
+  }
+  const bool tracking = (table.flags & kTableDragging) != 0;
   switch (msg) {
     case vantry::VM_MOUSEMOVE: {
       if (!tracking || Starter().iconPress.threshold.Contains(p)) {

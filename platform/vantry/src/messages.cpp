@@ -82,11 +82,26 @@ bool ServeSentLocked(std::unique_lock<std::mutex>& lk, Anchor* a) {
   return true;
 }
 
+bool IsPointerMsg(Msg m) { return m == VM_MOUSEMOVE || (m >= VM_BUTTON1DOWN && m <= VM_BUTTON3DBLCLK); }
+
+// Pointer input that waited in the queue goes where the capture is now: a press handled before it
+// may have taken the capture, and a fast press, move and release come in together.
+void FollowCaptureLocked(Anchor* a, Queued& q) {
+  if (!q.input || !IsPointerMsg(q.m.msg)) return;
+  const Hwnd capture = E().capture;
+  const Window* w = capture && capture != q.m.hwnd ? W(capture) : nullptr;
+  if (!w || w->anchor != a->hab) return;
+  const Rect r = ScreenRectOf(w);
+  q.m.hwnd = capture;
+  q.m.mp1 = PointParam({q.m.ptl.x - r.xLeft, q.m.ptl.y - r.yBottom});
+}
+
 // Something for the thread: a posted message, a paint or a due timer. Sent messages are served here.
 bool FetchLocked(std::unique_lock<std::mutex>& lk, Anchor* a, Queued& out, bool remove) {
   while (ServeSentLocked(lk, a)) {
   }
   if (!a->posted.empty()) {
+    FollowCaptureLocked(a, a->posted.front());
     out = a->posted.front();
     if (remove) a->posted.pop_front();
     return true;
