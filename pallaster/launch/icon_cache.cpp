@@ -30,20 +30,6 @@ std::string BuildVersion() {
          std::to_string(st.st_mtim.tv_nsec);
 }
 
-// Tells damaged pels from the ones written.
-uint64_t Hash(std::span<const uint8_t> b) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  size_t i = 0;
-  for (; i + 8 <= b.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, b.data() + i, 8);
-    h = (h ^ w) * 0x100000001b3ull;
-    h ^= h >> 29;
-  }
-  for (; i < b.size(); ++i) h = (h ^ b[i]) * 0x100000001b3ull;
-  return h;
-}
-
 size_t MaskBytes(int32_t w, int32_t h) { return (static_cast<size_t>(w) * 2 * static_cast<size_t>(h) + 7) / 8; }
 size_t PelBytes(int32_t w, int32_t h, bool color) {
   return MaskBytes(w, h) + (color ? static_cast<size_t>(w) * static_cast<size_t>(h) * 4 : 0);
@@ -179,7 +165,7 @@ void IconFileStore::Load() {
     return;
   std::vector<uint8_t> rest(versionBytes + indexBytes);
   if (f.Read(rest).ValueOr(0) != rest.size() || std::memcmp(rest.data(), version_.data(), versionBytes) != 0 ||
-      Hash(std::span(rest).subspan(versionBytes)) != indexHash)
+      cache::Hash(std::span(rest).subspan(versionBytes)) != indexHash)
     return;
   const uint64_t dataStart = kHeaderBytes + versionBytes + indexBytes;
   Reader r(std::span<const uint8_t>(rest).subspan(versionBytes));
@@ -213,7 +199,7 @@ bool IconFileStore::ReadPels(const Entry& e, std::vector<uint8_t>& out) {
     return true;
   }
   out.resize(PelBytes(e.width, e.height, e.color));
-  return file_.IsOpen() && ReadWhole(file_, e.at, out) && Hash(out) == e.hash;
+  return file_.IsOpen() && ReadWhole(file_, e.at, out) && cache::Hash(out) == e.hash;
 }
 
 void IconFileStore::Damaged() {
@@ -262,7 +248,7 @@ void IconFileStore::Put(std::string_view file, const kernel::File::Identity& id,
   e.hotspot = icon.hotspot;
   e.color = icon.HasColor();
   e.generation = generation_ + 1;
-  e.hash = Hash(e.pels);
+  e.hash = cache::Hash(e.pels);
   byInode_.emplace(id.inode, entries_.size());
   entries_.push_back(std::move(e));
   changed_ = true;
@@ -305,7 +291,7 @@ void IconFileStore::Save() {
   for (size_t i = 0; i < written.size(); ++i) {
     const Entry& e = *written[i];
     index.Put(e.id.device), index.Put(e.id.inode), index.Put(e.id.size), index.Put(e.id.modifiedNs);
-    index.Put(e.id.changedNs), index.Put(at), index.Put(Hash(pels[i])), index.Put(e.width), index.Put(e.height);
+    index.Put(e.id.changedNs), index.Put(at), index.Put(cache::Hash(pels[i])), index.Put(e.width), index.Put(e.height);
     index.Put(e.hotspot.x), index.Put(e.hotspot.y), index.Put(uint32_t{e.color}), index.Put(e.generation);
     index.Put(static_cast<uint32_t>(e.file.size())), index.Put(std::string_view(e.file));
     at += pels[i].size();
@@ -313,7 +299,7 @@ void IconFileStore::Save() {
   Writer out;
   out.Put(std::span(reinterpret_cast<const uint8_t*>(kMagic), sizeof kMagic));
   out.Put(static_cast<uint32_t>(version_.size())), out.Put(static_cast<uint32_t>(written.size())), out.Put(next);
-  out.Put(static_cast<uint32_t>(indexBytes)), out.Put(Hash(index.Bytes()));
+  out.Put(static_cast<uint32_t>(indexBytes)), out.Put(cache::Hash(index.Bytes()));
   out.Put(std::string_view(version_));
   out.Put(index.Bytes());
   for (const std::vector<uint8_t>& p : pels) out.Put(p);

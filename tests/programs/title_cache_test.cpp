@@ -223,7 +223,7 @@ TEST_F(TitleCacheTest, SmallGroupsAndAnUnwritableFolderAreAnsweredFromTheRows) {
   EXPECT_EQ(Answer(first_, 1), first);
 }
 
-TEST_F(TitleCacheTest, TheFilesOfProfilesThatAreGoneAreRemovedWhenAnotherIsWritten) {
+TEST_F(TitleCacheTest, TheFilesOfProfilesThatAreGoneAndOlderFilesAreRemovedWhenAnotherIsWritten) {
   (void)Answer(first_, 1);
   const std::string kept = CacheFile(first_);
   ASSERT_TRUE(std::filesystem::exists(kept));
@@ -231,6 +231,13 @@ TEST_F(TitleCacheTest, TheFilesOfProfilesThatAreGoneAreRemovedWhenAnotherIsWritt
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(Path() + suffix);
   const std::string foreign = std::filesystem::path(kept).parent_path() / "not-ours";
   std::ofstream(foreign) << "some other file";
+  // A file an older build wrote (its own layout, names made another way) for a profile still there.
+  const std::string older = std::filesystem::path(kept).parent_path() / "0123456789abcdef-1";
+  {
+    std::string head("PLTITLES\x01\0\0\0", 12);
+    head.resize(44, '\0');
+    std::ofstream(older, std::ios::binary) << head << dir_.File("other.db");
+  }
   // Another profile's large group writes its answer.
   Opened other = OpenAt(dir_.File("other.db"));
   other.service->CacheTitlesFrom(1);
@@ -239,6 +246,7 @@ TEST_F(TitleCacheTest, TheFilesOfProfilesThatAreGoneAreRemovedWhenAnotherIsWritt
   EXPECT_EQ(Items(*other.service, g).size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(programs::detail::TitleCachePath(dir_.File("other.db"), g)));
   EXPECT_FALSE(std::filesystem::exists(kept));
+  EXPECT_FALSE(std::filesystem::exists(older));
   EXPECT_TRUE(std::filesystem::exists(foreign));
 }
 

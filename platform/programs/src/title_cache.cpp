@@ -21,35 +21,10 @@ namespace {
 // the answer, +32 u64 hash of count and answer (two u32, low first), +40 u32 length of the
 // profile's path, then the path and the answer.
 constexpr char kMagic[8] = {'P', 'L', 'T', 'I', 'T', 'L', 'E', 'S'};
-constexpr uint32_t kLayout = 1;
+constexpr uint32_t kLayout = 2;  // 2: the shared cache hash
 constexpr size_t kHeader = 44;
 constexpr size_t kMaxPath = 4096;
 constexpr size_t kMaxAnswer = size_t{1} << 30;
-
-// A hash of the answer, eight bytes a step: enough to tell a damaged file from a sound one.
-uint64_t Hash(uint32_t count, std::span<const uint8_t> bytes) {
-  uint64_t h = 0x6A09E667F3BCC908ull ^ count;
-  auto mix = [&h](uint64_t w) {
-    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-  };
-  size_t i = 0;
-  for (; i + 32 <= bytes.size(); i += 32) {
-    uint64_t w[4];
-    std::memcpy(w, bytes.data() + i, 32);
-    mix(w[0] + (w[1] << 1) + (w[2] << 2) + (w[3] << 3));
-    mix(w[1] ^ w[2] ^ w[3]);
-  }
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
-    mix(w);
-  }
-  uint64_t tail = bytes.size();
-  for (size_t s = 0; i < bytes.size(); ++i, s += 8) tail ^= uint64_t{bytes[i]} << (s % 64);
-  mix(tail);
-  return h;
-}
 
 bool ReadWhole(int fd, uint8_t* to, size_t n, off_t at) {
   while (n > 0) {
@@ -73,7 +48,10 @@ void RemoveFilesOfGoneProfiles(const std::filesystem::path& folder) {
     if (fd < 0) continue;
     uint8_t head[kHeader];
     std::string profile;
+    bool older = false;
     if (ReadWhole(fd, head, kHeader, 0) && std::memcmp(head, kMagic, sizeof kMagic) == 0) {
+      // An older layout's file is named in an older way too: nothing will read it again.
+      older = le::GetU32(std::span<const uint8_t>(head), 8) < kLayout;
       const uint32_t length = le::GetU32(std::span<const uint8_t>(head), 40);
       if (length > 0 && length <= kMaxPath) {
         profile.resize(length);
@@ -82,8 +60,8 @@ void RemoveFilesOfGoneProfiles(const std::filesystem::path& folder) {
     }
     ::close(fd);
     struct stat st {};
-    if (!profile.empty() && profile[0] == '/' && profile.find('\0') == std::string::npos &&
-        ::stat(profile.c_str(), &st) != 0 && errno == ENOENT)
+    if (older || (!profile.empty() && profile[0] == '/' && profile.find('\0') == std::string::npos &&
+                  ::stat(profile.c_str(), &st) != 0 && errno == ENOENT))
       ::unlink(file.c_str());
   }
 }
@@ -93,7 +71,7 @@ void RemoveFilesOfGoneProfiles(const std::filesystem::path& folder) {
 std::string TitleCachePath(std::string_view profilePath, ProgramHandle group) {
   const auto path = std::span(reinterpret_cast<const uint8_t*>(profilePath.data()), profilePath.size());
   char name[40];
-  std::snprintf(name, sizeof name, "titles/%016llx-%u", static_cast<unsigned long long>(Hash(0, path)),
+  std::snprintf(name, sizeof name, "titles/%016llx-%u", static_cast<unsigned long long>(cache::Hash(path)),
                 static_cast<unsigned>(GroupNumber(group)));
   return cache::FilePath(name);
 }
@@ -119,7 +97,7 @@ std::optional<CachedTitles> ReadTitleCache(const std::string& path, std::string_
       std::vector<uint8_t> read(bytes);
       if (ReadWhole(fd, reinterpret_cast<uint8_t*>(kept.data()), pathLength, kHeader) && kept == profilePath &&
           ReadWhole(fd, read.data(), read.size(), static_cast<off_t>(kHeader + pathLength)) &&
-          Hash(count, read) == hash)
+          cache::Hash(read, count) == hash)
         answer = CachedTitles{count, std::move(read)};
     }
   }
@@ -139,7 +117,7 @@ void WriteTitleCache(const std::string& path, std::string_view profilePath, Prog
   std::memcpy(head + 16, mark.data(), kTitleMarkSize);
   le::PutU32(h, 24, count);
   le::PutU32(h, 28, static_cast<uint32_t>(bytes.size()));
-  const uint64_t hash = Hash(count, bytes);
+  const uint64_t hash = cache::Hash(bytes, count);
   le::PutU32(h, 32, static_cast<uint32_t>(hash));
   le::PutU32(h, 36, static_cast<uint32_t>(hash >> 32));
   le::PutU32(h, 40, static_cast<uint32_t>(profilePath.size()));

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <span>
@@ -29,6 +30,33 @@ inline std::string FilePath(std::string_view name) {
     base = std::string(home) + "/.cache";
   }
   return base + "/pallaster/" + std::string(name);
+}
+
+// A hash of a cache file's part, to tell a damaged file from a sound one (not a guard against
+// forgery: the file is the user's own). Four lanes of eight bytes a step keep it cheap on a large
+// answer; the seed keeps parts that must not be taken for each other apart.
+inline uint64_t Hash(std::span<const uint8_t> bytes, uint64_t seed = 0) {
+  auto mix = [](uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+  };
+  uint64_t lane[4] = {seed ^ 0x6A09E667F3BCC908ull, seed ^ 0xBB67AE8584CAA73Bull, seed ^ 0x3C6EF372FE94F82Bull,
+                      seed ^ 0xA54FF53A5F1D36F1ull};
+  size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    uint64_t w[4];
+    std::memcpy(w, bytes.data() + i, 32);
+    for (int k = 0; k < 4; ++k) lane[k] = mix(lane[k], w[k]);
+  }
+  uint64_t h = mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3]);
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    h = mix(h, w);
+  }
+  uint64_t tail = 0;
+  for (size_t s = 0; i < bytes.size(); ++i, s += 8) tail |= uint64_t{bytes[i]} << s;
+  return mix(mix(h, tail), bytes.size());
 }
 
 // Writes the parts, one after the other, to a temporary file beside path and renames that over
