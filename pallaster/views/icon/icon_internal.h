@@ -76,6 +76,9 @@ gpi::Rect TitleBounds(const ItemEntry& e);
 gpi::Rect TitleLeast(const ItemEntry& e);
 // Whether the item meets area, asked of TitleBounds: false means it surely does not.
 bool MayMeet(const ItemEntry& e, const gpi::Rect& area);
+// Whether the icon or TitleBounds meets area, the largest title size (Metrics().titleMost) looked up
+// once by the caller: for walks that ask it of every item of a large group.
+bool IconOrBoundsMeet(const ItemEntry& e, const gpi::Rect& area, gpi::Size most);
 // Measured and empty (left == right): the next layout measures it.
 bool TitleEmpty(const ItemEntry& e);
 int32_t TitleTop(const ItemEntry& e);

@@ -125,6 +125,17 @@ void OffsetTitle(ItemEntry& e, int32_t dx, int32_t dy) {
 
 bool MayMeet(const ItemEntry& e, const gpi::Rect& area) { return Meet(gpi::Union(e.iconRect, TitleBounds(e)), area); }
 
+bool IconOrBoundsMeet(const ItemEntry& e, const gpi::Rect& area, gpi::Size most) {
+  // Across a group most items lie above or below the area: the heights are compared first.
+  auto meet = [&area](const gpi::Rect& r) {
+    return r.yBottom < area.yTop && area.yBottom < r.yTop && r.xLeft < area.xRight && area.xLeft < r.xRight &&
+           !r.Empty() && !area.Empty();
+  };
+  if (meet(e.iconRect)) return true;
+  const gpi::Rect& r = Access::Rect(e);
+  return meet(Access::Later(e) ? Placed(r, most.cx, most.cy) : r);
+}
+
 void ExtentsScan::Add(const ItemEntry& e) {
   x_.right = std::max(x_.right, e.iconRect.xRight);
   if (!Access::Later(e)) {
