@@ -58,11 +58,13 @@ Extents MeasureExtents(const ItemTable& t);
 // The extents over the entries added, measuring only the titles that may decide them.
 class ExtentsScan {
  public:
+  ExtentsScan();
   void Add(const ItemEntry& e);
   Extents Result();
 
  private:
   Extents x_;
+  gpi::Size least_, most_;  // the title sizes of the label font, looked up once for all entries
   std::vector<const ItemEntry*> later_;
 };
 

@@ -136,6 +136,8 @@ bool IconOrBoundsMeet(const ItemEntry& e, const gpi::Rect& area, gpi::Size most)
   return meet(Access::Later(e) ? Placed(r, most.cx, most.cy) : r);
 }
 
+ExtentsScan::ExtentsScan() : least_(Metrics().titleLeast), most_(Metrics().titleMost) {}
+
 void ExtentsScan::Add(const ItemEntry& e) {
   x_.right = std::max(x_.right, e.iconRect.xRight);
   if (!Access::Later(e)) {
@@ -145,7 +147,7 @@ void ExtentsScan::Add(const ItemEntry& e) {
     return;
   }
   // What the title reaches at least; whether it reaches further is asked at the end.
-  const gpi::Rect least = TitleLeast(e);
+  const gpi::Rect least = Placed(Access::Rect(e), least_.cx, least_.cy);
   x_.right = std::max(x_.right, least.xRight);
   x_.bottom = std::min(x_.bottom, least.yBottom);
   later_.push_back(&e);
@@ -155,7 +157,8 @@ Extents ExtentsScan::Result() {
   // Only a title whose largest size would pass what is known so far needs measuring: on a grid
   // the right column for the right edge and the last row for the bottom.
   for (const ItemEntry* e : later_) {
-    const gpi::Rect most = TitleBounds(*e);
+    // TitleBounds, with the size looked up once.
+    const gpi::Rect most = Access::Later(*e) ? Placed(Access::Rect(*e), most_.cx, most_.cy) : Access::Rect(*e);
     if (most.xRight <= x_.right && most.yBottom >= x_.bottom) continue;
     const gpi::Rect& r = TitleRect(*e);
     x_.right = std::max(x_.right, r.xRight);
