@@ -58,7 +58,8 @@ Extents MeasureExtents(const ItemTable& t);
 // The extents over the entries added, measuring only the titles that may decide them.
 class ExtentsScan {
  public:
-  ExtentsScan();
+  // Room for `entries` titles left for later at once.
+  explicit ExtentsScan(size_t entries = 0);
   void Add(const ItemEntry& e);
   Extents Result();
 

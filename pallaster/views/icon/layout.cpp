@@ -17,7 +17,7 @@ namespace icon {
 bool IsUnplaced(const ItemEntry& e) { return e.iconRect.xLeft == e.iconRect.xRight; }
 
 Extents MeasureExtents(const ItemTable& t) {
-  ExtentsScan scan;
+  ExtentsScan scan(static_cast<size_t>(t.count));
   for (const ItemEntry& e : t.Entries()) scan.Add(e);
   return scan.Result();
 }
@@ -166,7 +166,7 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   int32_t y = client.yTop + 2 * sc.borderHeight - m.lineHeight - sc.iconHeight;
   int32_t x = 0;
   int32_t inRow = 0;
-  icon::ExtentsScan scan;
+  icon::ExtentsScan scan(static_cast<size_t>(table.count));
   icon::ForEachInChain(table, [&](int i) {
     ItemEntry& e = table.Entry(i);
     MeasureItem(e, ps, false);

@@ -79,7 +79,7 @@ int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   std::unordered_map<uint32_t, int> byHandle;
   for (int i = table.count - 1; i >= 0; --i) byHandle[table.Entry(i).handle] = i;
   std::vector<bool> taken(table.count, false);
-  icon::ExtentsScan scan;
+  icon::ExtentsScan scan(static_cast<size_t>(table.count));
   for (const IconPosition& p : saved) {
     const auto found = byHandle.find(p.handle);
     // A handle that occurs twice is used once.

@@ -136,7 +136,9 @@ bool IconOrBoundsMeet(const ItemEntry& e, const gpi::Rect& area, gpi::Size most)
   return meet(Access::Later(e) ? Placed(r, most.cx, most.cy) : r);
 }
 
-ExtentsScan::ExtentsScan() : least_(Metrics().titleLeast), most_(Metrics().titleMost) {}
+ExtentsScan::ExtentsScan(size_t entries) : least_(Metrics().titleLeast), most_(Metrics().titleMost) {
+  later_.reserve(entries);
+}
 
 void ExtentsScan::Add(const ItemEntry& e) {
   x_.right = std::max(x_.right, e.iconRect.xRight);
