@@ -121,6 +121,16 @@ struct ItemTable {
   // and show a longer range scaled (views/bar_scale.h).
   int32_t iconBarLastX = 0;
   int32_t iconBarLastY = 0;
+  // The rows of the last grid arrangement while nothing but a scroll or a resize has moved an
+  // item since (views/icon/grid_rows.cpp): chain position k lies in row k / gridColumns, so a
+  // paint reaches the rows it needs without asking every item. 0 columns: no such rows.
+  int32_t gridColumns = 0;
+  int32_t gridTop = 0;         // the first row's icon bottom
+  int32_t gridCellHeight = 0;
+  int32_t gridAbove = 0;       // how far any icon reaches above its row's icon bottom
+  int32_t gridBelow = 0;       // how far any title box reaches below it
+  uint32_t gridGeneration = 0; // the entries the rows were laid out for
+  uint32_t gridIconFits = 0;   // IconFitsChanged() then
 
   // Changes whenever the entries are replaced (process-wide unique), so that a TableHandle can tell
   // whether indexes taken before a nested loop still name the same items.
@@ -190,6 +200,9 @@ void FreeTitle(vantry::Heap& heap, const RefillTitles& block, char*& title);
 // The icon to draw for the entry: its own, looked up (the context's iconFinder) the first time it is asked
 // for, else the default icon of its type. Every view and the drag pictures ask here.
 gpi::IconPtr EntryIcon(const ItemEntry& entry);
+// Counts the icon rectangles EntryIcon has given another size (process-wide), so that whoever
+// relies on the sizes a layout saw can tell that one has changed since.
+uint32_t IconFitsChanged();
 
 // Icons that items own, by 32-bit handle (0: none).
 uint32_t KeepIcon(gpi::IconPtr icon);

@@ -48,6 +48,38 @@ void ForEachInChain(const ItemTable& t, Body body) {
   for (int i = t.orderHead; ValidIndex(t, i) && steps < t.count; i = t.Entry(i).next, ++steps) body(i);
 }
 
+// The same for the chain positions first to end - 1 only.
+template <typename Body>
+void ForEachInChain(const ItemTable& t, int first, int end, Body body) {
+  int steps = 0;
+  for (int i = t.orderHead; ValidIndex(t, i) && steps < t.count && steps < end; i = t.Entry(i).next, ++steps)
+    if (steps >= first) body(i);
+}
+
+// ---- The rows of a grid arrangement (grid_rows.cpp).
+
+// What the items of an arrangement reach above and below their row's icon bottom, gathered while
+// the arrangement lays them out, then kept in the table with the grid's measures.
+class GridRows {
+ public:
+  void Add(const ItemEntry& e, gpi::Size most);
+  void Keep(ItemTable& t, int32_t columns, int32_t top, int32_t cellHeight) const;
+
+ private:
+  int32_t above_ = 0, below_ = 0;
+};
+// Whatever moves an item by itself, changes the chain or places items elsewhere forgets the rows.
+void ForgetGridRows(ItemTable& t);
+// All items moved up by dy together.
+void ShiftGridRows(ItemTable& t, int32_t dy);
+// The chain positions first to end - 1 outside which no item meets area: all of them unless the
+// rows still hold.
+struct ChainSpan {
+  int first = 0;
+  int end = 0;
+};
+ChainSpan ChainSpanMeeting(const ItemTable& t, const gpi::Rect& area);
+
 // The largest icon or title right edge and the lowest title bottom over all entries.
 struct Extents {
   int32_t right = -32767;

@@ -23,6 +23,7 @@ Extents MeasureExtents(const ItemTable& t) {
 }
 
 int Unlink(ItemTable& t, int i) {
+  ForgetGridRows(t);
   int pred = -1;
   int32_t* link = &t.orderHead;
   for (int steps = 0; ValidIndex(t, *link) && steps < t.count; ++steps) {
@@ -38,6 +39,7 @@ int Unlink(ItemTable& t, int i) {
 }
 
 void LinkAfter(ItemTable& t, int i, int pred) {
+  ForgetGridRows(t);
   int32_t& link = pred < 0 ? t.orderHead : t.Entry(pred).next;
   t.Entry(i).next = link;
   link = i;
@@ -163,10 +165,12 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   if (table.iconFlags & kIconResortNeeded) SortOrderChain(table);
   const gpi::Rect client = icon::ClientRect(window);
   const int32_t columns = std::max<int32_t>(1, client.Width() / m.cellWidth);
-  int32_t y = client.yTop + 2 * sc.borderHeight - m.lineHeight - sc.iconHeight;
+  const int32_t top = client.yTop + 2 * sc.borderHeight - m.lineHeight - sc.iconHeight;
+  int32_t y = top;
   int32_t x = 0;
   int32_t inRow = 0;
   icon::ExtentsScan scan(static_cast<size_t>(table.count));
+  icon::GridRows rows;
   icon::ForEachInChain(table, [&](int i) {
     ItemEntry& e = table.Entry(i);
     MeasureItem(e, ps, false);
@@ -175,6 +179,7 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
     PutTitleUnderIcon(e, x, m.cellWidth);
     e.overlaps = 0;
     scan.Add(e);
+    rows.Add(e, m.titleMost);
     x += m.cellWidth;
     if (++inRow == columns) {
       inRow = 0;
@@ -183,6 +188,7 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
     }
   });
   const icon::Extents ext = scan.Result();
+  rows.Keep(table, columns, top, m.cellHeight);
   table.iconRight = ext.right;
   table.iconScrollX = 0;
   table.iconTop = client.yTop;
@@ -191,6 +197,7 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
 }
 
 void SortOrderChain(ItemTable& table) {
+  icon::ForgetGridRows(table);
   const int32_t ch = Metrics().cellHeight;
   std::vector<int> old;
   old.reserve(table.count);
@@ -213,6 +220,7 @@ void SortOrderChain(ItemTable& table) {
 }
 
 void PlaceNewIcons(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
+  icon::ForgetGridRows(table);
   const StarterContext& sc = Starter();
   const IconMetrics& m = Metrics();
   const gpi::Rect client = icon::ClientRect(window);
@@ -279,6 +287,7 @@ void EnterIconView(vantry::Hwnd window, ItemTable& table) {
       e.iconRect = e.iconRect.Offset(dx, dy);
       icon::OffsetTitle(e, dx, dy);
     }
+    icon::ShiftGridRows(table, dy);
     const icon::Extents ext = icon::MeasureExtents(table);
     table.iconRight = ext.right;
     table.iconBottom = ext.bottom;
@@ -309,6 +318,7 @@ void ShiftOnResize(vantry::Hwnd window, ItemTable* table, int32_t dh) {
     e.iconRect.yTop += dh;
     icon::OffsetTitle(e, 0, dh);
   }
+  icon::ShiftGridRows(*table, dh);
   table->iconTop += dh;
   table->iconBottom += dh;
   UpdateIconScrollBars(window, *table);

@@ -46,7 +46,8 @@ void DrawItem(gpi::Ps& ps, const ItemEntry& e, bool highlighted) {
 void PaintIcons(const ItemTable& table, gpi::Ps& ps, const gpi::Rect& area) {
   gpi::FillRect(ps, area, Sys(vantry::SysColor::Window));
   const gpi::Size most = Metrics().titleMost;
-  icon::ForEachInChain(table, [&](int i) {
+  const icon::ChainSpan span = icon::ChainSpanMeeting(table, area);
+  icon::ForEachInChain(table, span.first, span.end, [&](int i) {
     const ItemEntry& e = table.Entry(i);
     // Items off the area are passed over without measuring their titles, most of them by the
     // cheap test that looks at neither rectangle twice.

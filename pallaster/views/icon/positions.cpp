@@ -57,6 +57,7 @@ std::string AppNameOf(vantry::Hwnd frame) {
 }  // namespace icon
 
 int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
+  icon::ForgetGridRows(table);
   const StarterContext& sc = Starter();
   table.iconFlags &= static_cast<uint8_t>(~kIconUseSavedPositions);
   const vantry::Hwnd frame = vantry::QueryWindow(window, vantry::Relation::Parent);

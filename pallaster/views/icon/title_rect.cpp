@@ -99,6 +99,15 @@ bool TitleEmpty(const ItemEntry& e) {
 
 int32_t TitleTop(const ItemEntry& e) { return Access::Rect(e).yTop; }
 
+void GridRows::Add(const ItemEntry& e, gpi::Size most) {
+  // Here beside the title's fields: an arrangement asks it of every item.
+  const int32_t bottom = e.iconRect.yBottom;
+  const gpi::Rect& r = Access::Rect(e);
+  const int32_t titleBottom = r.yTop - (Access::Later(e) ? most.cy : r.Height());  // TitleBounds' bottom
+  above_ = std::max({above_, e.iconRect.yTop - bottom, r.yTop - bottom});
+  below_ = std::max(below_, bottom - titleBottom);
+}
+
 void PlaceTitle(ItemEntry& e, int32_t anchor, int32_t span, int32_t top) {
   gpi::Rect& r = Access::Rect(e);
   if (Access::Later(e))
