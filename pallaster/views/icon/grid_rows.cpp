@@ -13,9 +13,6 @@ namespace pallaster::icon {
 
 namespace {
 
-int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int32_t CeilDiv(int32_t a, int32_t b) { return -FloorDiv(-a, b); }
-
 bool RowsHold(const ItemTable& t) {
   return t.gridColumns > 0 && t.gridCellHeight > 0 && t.gridGeneration == t.generation &&
          t.gridIconFits == IconFitsChanged();

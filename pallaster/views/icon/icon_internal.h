@@ -23,6 +23,10 @@ inline int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32
 
 inline bool Fits16(int32_t v) { return v >= -32768 && v <= 32767; }
 
+// Divisions rounded down and up, for positions below a grid's top (negative ones too).
+inline int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+inline int32_t CeilDiv(int32_t a, int32_t b) { return -FloorDiv(-a, b); }
+
 inline bool ValidIndex(const ItemTable& t, int i) { return i >= 0 && i < t.count; }
 
 // A presentation space of the window with the label font and RGB colours, released when it goes.

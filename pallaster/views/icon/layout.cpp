@@ -72,9 +72,10 @@ class Occupancy {
   };
   Cells CellsOf(const gpi::Rect& r) const {
     if (r.Empty()) return {};
-    return {std::max<int32_t>(0, FloorDiv(r.xLeft, cw_)), std::min<int32_t>(columns_ - 1, CeilDiv(r.xRight, cw_) - 1),
-            std::max<int32_t>(0, FloorDiv(top_ - r.yTop, ch_)),
-            std::min<int32_t>(maxRows_ - 1, CeilDiv(top_ - r.yBottom, ch_) - 1)};
+    return {std::max<int32_t>(0, icon::FloorDiv(r.xLeft, cw_)),
+            std::min<int32_t>(columns_ - 1, icon::CeilDiv(r.xRight, cw_) - 1),
+            std::max<int32_t>(0, icon::FloorDiv(top_ - r.yTop, ch_)),
+            std::min<int32_t>(maxRows_ - 1, icon::CeilDiv(top_ - r.yBottom, ch_) - 1)};
   }
   void Mark(const gpi::Rect& r) { Mark(CellsOf(r)); }
   void Mark(const Cells& k) {
@@ -92,8 +93,6 @@ class Occupancy {
   }
 
  private:
-  static int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-  static int32_t CeilDiv(int32_t a, int32_t b) { return -FloorDiv(-a, b); }
   void Grow(int32_t rows) {
     const size_t want = static_cast<size_t>(rows) * columns_;
     if (cells_.size() < want) cells_.resize(want, 0);
