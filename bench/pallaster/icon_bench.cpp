@@ -71,7 +71,7 @@ struct IconWindow {
     table->iconFlags = pallaster::kIconLayoutNeeded;  // no saved positions to look for
   }
   ~IconWindow() {
-    for (int i = 0; i < table->count; ++i) pallaster::FreeTitle(heap, table->Entry(i).title);
+    for (int i = 0; i < table->count; ++i) pallaster::FreeTitle(heap, table->titles, table->Entry(i).title);
     pallaster::Starter().pointers = {};
     vantry::StopEngine();
   }

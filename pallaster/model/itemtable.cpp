@@ -29,6 +29,7 @@ void DestroyItemTable(vantry::Hwnd client) {
   ItemTable* table = it->second;
   tables.erase(it);
   if (table->entries) table->heap->Free(table->entries);
+  if (table->titles.data) table->heap->Free(table->titles.data);
   table->heap->Free(table);
 }
 
@@ -105,8 +106,8 @@ char* CopyTitle(vantry::Heap& heap, const char* title, size_t length) {
   return copy;
 }
 
-void FreeTitle(vantry::Heap& heap, char*& title) {
-  if (title) heap.Free(title);
+void FreeTitle(vantry::Heap& heap, const RefillTitles& block, char*& title) {
+  if (title && !block.Holds(title)) heap.Free(title);
   title = nullptr;
 }
 

@@ -8,7 +8,9 @@
 // may be rebuilt, holds a TableHandle instead and asks it for the table again after the loop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "gpi/gpi.h"
@@ -78,6 +80,16 @@ struct ItemEntry {
   int32_t overlaps = 0;
 };
 
+// The titles one refill copied, one after another in a single block of the table's heap: one
+// allocation for a whole group instead of one per title. A title outside it is a block of its own.
+struct RefillTitles {
+  char* data = nullptr;
+  size_t bytes = 0;
+  bool Holds(const char* p) const {
+    return data && std::less_equal<const char*>{}(data, p) && std::less<const char*>{}(p, data + bytes);
+  }
+};
+
 struct ItemTable {
   uint32_t size = 0;          // 52 + 54 x count (wider than 16 bits: large groups pass 65535)
   vantry::Heap* heap = nullptr;
@@ -109,12 +121,25 @@ struct ItemTable {
   // and show a longer range scaled (views/bar_scale.h).
   int32_t iconBarLastX = 0;
   int32_t iconBarLastY = 0;
+  // The rows of the last grid arrangement while nothing but a scroll or a resize has moved an
+  // item since (views/icon/grid_rows.cpp): chain position k lies in row k / gridColumns, so a
+  // paint reaches the rows it needs without asking every item. 0 columns: no such rows.
+  int32_t gridColumns = 0;
+  int32_t gridTop = 0;         // the first row's icon bottom
+  int32_t gridCellHeight = 0;
+  int32_t gridAbove = 0;       // how far any icon reaches above its row's icon bottom
+  int32_t gridBelow = 0;       // how far any title box reaches below it
+  uint32_t gridGeneration = 0; // the entries the rows were laid out for
+  uint32_t gridIconFits = 0;   // IconFitsChanged() then
 
   // Changes whenever the entries are replaced (process-wide unique), so that a TableHandle can tell
   // whether indexes taken before a nested loop still name the same items.
   uint32_t generation = 0;
   // count entries in a block of `heap`, rebuilt through ResizeEntries and FinishEntries.
   ItemEntry* entries = nullptr;
+  // The block the entries' titles were copied into by the last refill, freed with the table or
+  // when the next refill has copied its own.
+  RefillTitles titles;
 
   std::span<ItemEntry> Entries() { return {entries, static_cast<size_t>(count)}; }
   std::span<const ItemEntry> Entries() const { return {entries, static_cast<size_t>(count)}; }
@@ -128,8 +153,8 @@ constexpr uint32_t ItemTableSize(uint32_t count) { return 52 + 54 * count; }
 // Makes the client's table (the creation defaults, no entries) in heap and gives it to the window;
 // nullptr when the heap is full.
 ItemTable* CreateItemTable(vantry::Hwnd client, vantry::Heap& heap);
-// Frees the client's table and its entries block (the window goes; titles and icons are the
-// caller's to release first).
+// Frees the client's table, its entries block and its title block (the window goes; titles of
+// their own and icons are the caller's to release first).
 void DestroyItemTable(vantry::Hwnd client);
 
 // Begins a rebuild: the entries block gets room for `capacity` entries, all zero, and the table
@@ -166,13 +191,18 @@ int FindItemByHandle(const ItemTable& table, uint32_t handle);
 // Index of the group list entry whose window is frame, -1 when none.
 int FindItemByWindow(const ItemTable& table, uint32_t frame);
 
-// Allocates a copy of the title from the table's heap; nullptr when full.
+// Allocates a copy of the title from the table's heap, a block of its own; nullptr when full.
 char* CopyTitle(vantry::Heap& heap, const char* title, size_t length);
-void FreeTitle(vantry::Heap& heap, char*& title);
+// Lets an entry's title go: a block of its own goes back to the heap, one in `block` stays until
+// the block goes. The pointer is null afterwards.
+void FreeTitle(vantry::Heap& heap, const RefillTitles& block, char*& title);
 
 // The icon to draw for the entry: its own, looked up (the context's iconFinder) the first time it is asked
 // for, else the default icon of its type. Every view and the drag pictures ask here.
 gpi::IconPtr EntryIcon(const ItemEntry& entry);
+// Counts the icon rectangles EntryIcon has given another size (process-wide), so that whoever
+// relies on the sizes a layout saw can tell that one has changed since.
+uint32_t IconFitsChanged();
 
 // Icons that items own, by 32-bit handle (0: none).
 uint32_t KeepIcon(gpi::IconPtr icon);

@@ -21,6 +21,25 @@ static_assert(sizeof(StarterContext::pendingGroupName) == programs::kMaxTitle + 
 
 constexpr size_t kScratchSegmentBytes = 64 * 1024;
 
+// The titles of the records that are shown, each NUL-terminated, one after another in one block
+// of heap; an empty block when there are none or the heap has no room for them at once.
+RefillTitles CopyTitlesTogether(vantry::Heap& heap, std::span<const programs::TitleEntry> records) {
+  size_t bytes = 0;
+  for (const programs::TitleEntry& rec : records)
+    if (!(rec.flags & programs::kFlagHidden)) bytes += rec.title.size() + 1;
+  if (bytes == 0) return {};
+  auto* data = static_cast<char*>(heap.AllocateForCopy(bytes));
+  if (!data) return {};
+  char* to = data;
+  for (const programs::TitleEntry& rec : records) {
+    if (rec.flags & programs::kFlagHidden) continue;
+    std::memcpy(to, rec.title.data(), rec.title.size());
+    to += rec.title.size();
+    *to++ = '\0';
+  }
+  return {data, bytes};
+}
+
 // A group window's and its task-list entry's title: the prefix and the group's title.
 std::string GroupWindowTitle(const char* title) { return Starter().groupTitlePrefix + title; }
 
@@ -28,6 +47,12 @@ std::string GroupWindowTitle(const char* title) { return Starter().groupTitlePre
 
 char* PendingGroupName() { return Starter().pendingGroupName; }
 void SetIconFinder(IconFinder finder) { Starter().iconFinder = finder; }
+
+namespace {
+uint32_t gIconFits = 0;  // main thread only, as every look-up
+}  // namespace
+
+uint32_t IconFitsChanged() { return gIconFits; }
 
 gpi::IconPtr EntryIcon(const ItemEntry& entry) {
   // Entries live in their window's table block, never in const storage: the painting code reads
@@ -46,6 +71,7 @@ gpi::IconPtr EntryIcon(const ItemEntry& entry) {
       if (gpi::IconPtr own = e.icon ? IconOf(e.icon) : nullptr) {
         const int32_t w = own->Width(), h = own->MaskHeight() / 2;
         if (w != e.iconRect.Width() || h != e.iconRect.Height()) {
+          ++gIconFits;
           const int32_t centre = (e.iconRect.xLeft + e.iconRect.xRight) / 2;
           e.iconRect.xLeft = centre - w / 2;
           e.iconRect.xRight = e.iconRect.xLeft + w;
@@ -126,7 +152,11 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
   int filled = 0;
   int pending = -1;
   vantry::Heap& heap = *table->heap;
-  heap.Reserve(records.size());  // one block per title
+  // The new titles go into one block; where the heap has no room for it at once, each gets a
+  // block of its own, as many as fit.
+  RefillTitles fresh = CopyTitlesTogether(heap, records);
+  if (!fresh.data) heap.Reserve(records.size());
+  size_t at = 0;
   for (const programs::TitleEntry& rec : records) {
     if (rec.flags & programs::kFlagHidden) continue;
     ItemEntry& e = table->entries[filled];
@@ -134,7 +164,12 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
     e.handle = rec.handle;
     e.type = rec.type;
     e.itemFlags = rec.flags;
-    e.title = CopyTitle(heap, rec.title.data(), rec.title.size());
+    if (fresh.data) {
+      e.title = fresh.data + at;
+      at += rec.title.size() + 1;
+    } else {
+      e.title = CopyTitle(heap, rec.title.data(), rec.title.size());
+    }
     if (!e.title) break;  // the items so far are the table
     ++filled;
 
@@ -161,7 +196,7 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
         e.window = oe.window;
         oe.icon = 0;
         oe.window = 0;
-        FreeTitle(heap, oe.title);
+        FreeTitle(heap, table->titles, oe.title);
         continue;
       }
     }
@@ -186,8 +221,10 @@ bool Refill(vantry::Hwnd window, uint32_t handle, int initialFill, int retryIcon
   for (ItemEntry& oe : old) {
     if (oe.icon) DestroyIcon(oe.icon);
     if (oe.window && vantry::IsWindow(oe.window)) vantry::DestroyWindow(oe.window);
-    FreeTitle(heap, oe.title);
+    FreeTitle(heap, table->titles, oe.title);
   }
+  if (table->titles.data) heap.Free(table->titles.data);
+  table->titles = fresh;
 
   // Items that stay keep their order; new ones follow in the service's order. A first fill has no
   // order to keep, so it needs no index of the new items either.

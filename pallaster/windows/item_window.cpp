@@ -233,7 +233,7 @@ void ReleaseWindowItems(vantry::Hwnd frame) {
     ItemEntry& e = table->Entry(i);
     if (e.icon) DestroyIcon(e.icon);
     e.icon = 0;
-    FreeTitle(*table->heap, e.title);
+    FreeTitle(*table->heap, table->titles, e.title);
   }
   if (table->horizontalScrollBar && vantry::IsWindow(table->horizontalScrollBar) &&
       !vantry::IsChild(table->horizontalScrollBar, frame))

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "decoded_width.h"
 #include "gpi/text.h"
@@ -263,6 +264,42 @@ TEST_F(Refresh, NoRoomForATitleEndsTheTableWithTheItemsSoFar) {
   t->heap->SetLimit(SIZE_MAX);
   ItemRefresh(frame_, group_, 0, 0);
   EXPECT_EQ(Work()->count, 3);
+}
+
+// A refill copies the titles into one block, or each into a block of its own when the heap has no
+// room for them at once; either way the next refill lets all of them go and the titles stay whole.
+TEST_F(Refresh, EachRefillLetsThePreviousTitlesGoHoweverTheyWereCopied) {
+  auto titles = [this] {
+    std::vector<std::string> out;
+    for (const pallaster::ItemEntry& e : Work()->Entries()) out.emplace_back(e.title);
+    return out;
+  };
+  auto together = [this] {
+    int in = 0;
+    for (const pallaster::ItemEntry& e : Work()->Entries()) in += Work()->titles.Holds(e.title);
+    return in;
+  };
+  ItemRefresh(frame_, group_, 0, 0);
+  vantry::Heap& heap = *Work()->heap;
+  const size_t settled = heap.Used();
+  const std::vector<std::string> before = titles();
+  ASSERT_EQ(together(), 3);
+
+  // Only the one block for all three titles ("Editor", "Clock", "bare shell" and their ends).
+  vantry::SetHeapFault([](const vantry::Heap&, size_t n) { return n == 24; });
+  ItemRefresh(frame_, group_, 0, 0);
+  vantry::SetHeapFault(nullptr);
+  EXPECT_EQ(Work()->count, 3);
+  EXPECT_EQ(together(), 0) << "each title in a block of its own";
+  EXPECT_EQ(titles(), before);
+  EXPECT_EQ(heap.Used(), settled);
+
+  for (int round = 0; round < 2; ++round) {
+    ItemRefresh(frame_, group_, 0, 0);
+    EXPECT_EQ(together(), 3);
+    EXPECT_EQ(titles(), before);
+    EXPECT_EQ(heap.Used(), settled) << "round " << round;
+  }
 }
 
 TEST_F(Refresh, TheRowWidthIsTheWidestTitleWithIconAndMargins) {

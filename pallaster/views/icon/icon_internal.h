@@ -23,6 +23,10 @@ inline int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32
 
 inline bool Fits16(int32_t v) { return v >= -32768 && v <= 32767; }
 
+// Divisions rounded down and up, for positions below a grid's top (negative ones too).
+inline int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+inline int32_t CeilDiv(int32_t a, int32_t b) { return -FloorDiv(-a, b); }
+
 inline bool ValidIndex(const ItemTable& t, int i) { return i >= 0 && i < t.count; }
 
 // A presentation space of the window with the label font and RGB colours, released when it goes.
@@ -48,6 +52,38 @@ void ForEachInChain(const ItemTable& t, Body body) {
   for (int i = t.orderHead; ValidIndex(t, i) && steps < t.count; i = t.Entry(i).next, ++steps) body(i);
 }
 
+// The same for the chain positions first to end - 1 only.
+template <typename Body>
+void ForEachInChain(const ItemTable& t, int first, int end, Body body) {
+  int steps = 0;
+  for (int i = t.orderHead; ValidIndex(t, i) && steps < t.count && steps < end; i = t.Entry(i).next, ++steps)
+    if (steps >= first) body(i);
+}
+
+// ---- The rows of a grid arrangement (grid_rows.cpp).
+
+// What the items of an arrangement reach above and below their row's icon bottom, gathered while
+// the arrangement lays them out, then kept in the table with the grid's measures.
+class GridRows {
+ public:
+  void Add(const ItemEntry& e, gpi::Size most);
+  void Keep(ItemTable& t, int32_t columns, int32_t top, int32_t cellHeight) const;
+
+ private:
+  int32_t above_ = 0, below_ = 0;
+};
+// Whatever moves an item by itself, changes the chain or places items elsewhere forgets the rows.
+void ForgetGridRows(ItemTable& t);
+// All items moved up by dy together.
+void ShiftGridRows(ItemTable& t, int32_t dy);
+// The chain positions first to end - 1 outside which no item meets area: all of them unless the
+// rows still hold.
+struct ChainSpan {
+  int first = 0;
+  int end = 0;
+};
+ChainSpan ChainSpanMeeting(const ItemTable& t, const gpi::Rect& area);
+
 // The largest icon or title right edge and the lowest title bottom over all entries.
 struct Extents {
   int32_t right = -32767;
@@ -58,11 +94,14 @@ Extents MeasureExtents(const ItemTable& t);
 // The extents over the entries added, measuring only the titles that may decide them.
 class ExtentsScan {
  public:
+  // Room for `entries` titles left for later at once.
+  explicit ExtentsScan(size_t entries = 0);
   void Add(const ItemEntry& e);
   Extents Result();
 
  private:
   Extents x_;
+  gpi::Size least_, most_;  // the title sizes of the label font, looked up once for all entries
   std::vector<const ItemEntry*> later_;
 };
 
@@ -76,6 +115,9 @@ gpi::Rect TitleBounds(const ItemEntry& e);
 gpi::Rect TitleLeast(const ItemEntry& e);
 // Whether the item meets area, asked of TitleBounds: false means it surely does not.
 bool MayMeet(const ItemEntry& e, const gpi::Rect& area);
+// Whether the icon or TitleBounds meets area, the largest title size (Metrics().titleMost) looked up
+// once by the caller: for walks that ask it of every item of a large group.
+bool IconOrBoundsMeet(const ItemEntry& e, const gpi::Rect& area, gpi::Size most);
 // Measured and empty (left == right): the next layout measures it.
 bool TitleEmpty(const ItemEntry& e);
 int32_t TitleTop(const ItemEntry& e);

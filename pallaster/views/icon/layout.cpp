@@ -17,12 +17,13 @@ namespace icon {
 bool IsUnplaced(const ItemEntry& e) { return e.iconRect.xLeft == e.iconRect.xRight; }
 
 Extents MeasureExtents(const ItemTable& t) {
-  ExtentsScan scan;
+  ExtentsScan scan(static_cast<size_t>(t.count));
   for (const ItemEntry& e : t.Entries()) scan.Add(e);
   return scan.Result();
 }
 
 int Unlink(ItemTable& t, int i) {
+  ForgetGridRows(t);
   int pred = -1;
   int32_t* link = &t.orderHead;
   for (int steps = 0; ValidIndex(t, *link) && steps < t.count; ++steps) {
@@ -38,6 +39,7 @@ int Unlink(ItemTable& t, int i) {
 }
 
 void LinkAfter(ItemTable& t, int i, int pred) {
+  ForgetGridRows(t);
   int32_t& link = pred < 0 ? t.orderHead : t.Entry(pred).next;
   t.Entry(i).next = link;
   link = i;
@@ -70,9 +72,10 @@ class Occupancy {
   };
   Cells CellsOf(const gpi::Rect& r) const {
     if (r.Empty()) return {};
-    return {std::max<int32_t>(0, FloorDiv(r.xLeft, cw_)), std::min<int32_t>(columns_ - 1, CeilDiv(r.xRight, cw_) - 1),
-            std::max<int32_t>(0, FloorDiv(top_ - r.yTop, ch_)),
-            std::min<int32_t>(maxRows_ - 1, CeilDiv(top_ - r.yBottom, ch_) - 1)};
+    return {std::max<int32_t>(0, icon::FloorDiv(r.xLeft, cw_)),
+            std::min<int32_t>(columns_ - 1, icon::CeilDiv(r.xRight, cw_) - 1),
+            std::max<int32_t>(0, icon::FloorDiv(top_ - r.yTop, ch_)),
+            std::min<int32_t>(maxRows_ - 1, icon::CeilDiv(top_ - r.yBottom, ch_) - 1)};
   }
   void Mark(const gpi::Rect& r) { Mark(CellsOf(r)); }
   void Mark(const Cells& k) {
@@ -90,8 +93,6 @@ class Occupancy {
   }
 
  private:
-  static int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-  static int32_t CeilDiv(int32_t a, int32_t b) { return -FloorDiv(-a, b); }
   void Grow(int32_t rows) {
     const size_t want = static_cast<size_t>(rows) * columns_;
     if (cells_.size() < want) cells_.resize(want, 0);
@@ -163,10 +164,12 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   if (table.iconFlags & kIconResortNeeded) SortOrderChain(table);
   const gpi::Rect client = icon::ClientRect(window);
   const int32_t columns = std::max<int32_t>(1, client.Width() / m.cellWidth);
-  int32_t y = client.yTop + 2 * sc.borderHeight - m.lineHeight - sc.iconHeight;
+  const int32_t top = client.yTop + 2 * sc.borderHeight - m.lineHeight - sc.iconHeight;
+  int32_t y = top;
   int32_t x = 0;
   int32_t inRow = 0;
-  icon::ExtentsScan scan;
+  icon::ExtentsScan scan(static_cast<size_t>(table.count));
+  icon::GridRows rows;
   icon::ForEachInChain(table, [&](int i) {
     ItemEntry& e = table.Entry(i);
     MeasureItem(e, ps, false);
@@ -175,6 +178,7 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
     PutTitleUnderIcon(e, x, m.cellWidth);
     e.overlaps = 0;
     scan.Add(e);
+    rows.Add(e, m.titleMost);
     x += m.cellWidth;
     if (++inRow == columns) {
       inRow = 0;
@@ -183,6 +187,7 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
     }
   });
   const icon::Extents ext = scan.Result();
+  rows.Keep(table, columns, top, m.cellHeight);
   table.iconRight = ext.right;
   table.iconScrollX = 0;
   table.iconTop = client.yTop;
@@ -191,6 +196,7 @@ void ArrangeGrid(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
 }
 
 void SortOrderChain(ItemTable& table) {
+  icon::ForgetGridRows(table);
   const int32_t ch = Metrics().cellHeight;
   std::vector<int> old;
   old.reserve(table.count);
@@ -213,6 +219,7 @@ void SortOrderChain(ItemTable& table) {
 }
 
 void PlaceNewIcons(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
+  icon::ForgetGridRows(table);
   const StarterContext& sc = Starter();
   const IconMetrics& m = Metrics();
   const gpi::Rect client = icon::ClientRect(window);
@@ -279,6 +286,7 @@ void EnterIconView(vantry::Hwnd window, ItemTable& table) {
       e.iconRect = e.iconRect.Offset(dx, dy);
       icon::OffsetTitle(e, dx, dy);
     }
+    icon::ShiftGridRows(table, dy);
     const icon::Extents ext = icon::MeasureExtents(table);
     table.iconRight = ext.right;
     table.iconBottom = ext.bottom;
@@ -309,6 +317,7 @@ void ShiftOnResize(vantry::Hwnd window, ItemTable* table, int32_t dh) {
     e.iconRect.yTop += dh;
     icon::OffsetTitle(e, 0, dh);
   }
+  icon::ShiftGridRows(*table, dh);
   table->iconTop += dh;
   table->iconBottom += dh;
   UpdateIconScrollBars(window, *table);

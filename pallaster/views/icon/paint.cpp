@@ -45,9 +45,13 @@ void DrawItem(gpi::Ps& ps, const ItemEntry& e, bool highlighted) {
 
 void PaintIcons(const ItemTable& table, gpi::Ps& ps, const gpi::Rect& area) {
   gpi::FillRect(ps, area, Sys(vantry::SysColor::Window));
-  icon::ForEachInChain(table, [&](int i) {
+  const gpi::Size most = Metrics().titleMost;
+  const icon::ChainSpan span = icon::ChainSpanMeeting(table, area);
+  icon::ForEachInChain(table, span.first, span.end, [&](int i) {
     const ItemEntry& e = table.Entry(i);
-    // Items off the area are passed over without measuring their titles.
+    // Items off the area are passed over without measuring their titles, most of them by the
+    // cheap test that looks at neither rectangle twice.
+    if (!icon::IconOrBoundsMeet(e, area, most)) return;
     if (!Meet(e.iconRect, area) && (!Meet(icon::TitleBounds(e), area) || !Meet(TitleRect(e), area))) return;
     DrawItem(ps, e, i == table.selected);
     if (e.overlaps != 0) {

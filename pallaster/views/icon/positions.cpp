@@ -57,6 +57,7 @@ std::string AppNameOf(vantry::Hwnd frame) {
 }  // namespace icon
 
 int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
+  icon::ForgetGridRows(table);
   const StarterContext& sc = Starter();
   table.iconFlags &= static_cast<uint8_t>(~kIconUseSavedPositions);
   const vantry::Hwnd frame = vantry::QueryWindow(window, vantry::Relation::Parent);
@@ -79,7 +80,7 @@ int RestoreIconPositions(vantry::Hwnd window, ItemTable& table, gpi::Ps& ps) {
   std::unordered_map<uint32_t, int> byHandle;
   for (int i = table.count - 1; i >= 0; --i) byHandle[table.Entry(i).handle] = i;
   std::vector<bool> taken(table.count, false);
-  icon::ExtentsScan scan;
+  icon::ExtentsScan scan(static_cast<size_t>(table.count));
   for (const IconPosition& p : saved) {
     const auto found = byHandle.find(p.handle);
     // A handle that occurs twice is used once.

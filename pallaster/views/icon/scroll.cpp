@@ -54,6 +54,7 @@ void ScrollIconView(vantry::Hwnd window, ItemTable& table, int32_t newX, int32_t
     e.iconRect = e.iconRect.Offset(dx, dy);
     icon::OffsetTitle(e, dx, dy);
   }
+  icon::ShiftGridRows(table, dy);
   table.iconScrollX = newX;
   table.iconScrollY = newY;
   table.iconTop += dy;

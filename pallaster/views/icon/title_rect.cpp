@@ -99,6 +99,15 @@ bool TitleEmpty(const ItemEntry& e) {
 
 int32_t TitleTop(const ItemEntry& e) { return Access::Rect(e).yTop; }
 
+void GridRows::Add(const ItemEntry& e, gpi::Size most) {
+  // Here beside the title's fields: an arrangement asks it of every item.
+  const int32_t bottom = e.iconRect.yBottom;
+  const gpi::Rect& r = Access::Rect(e);
+  const int32_t titleBottom = r.yTop - (Access::Later(e) ? most.cy : r.Height());  // TitleBounds' bottom
+  above_ = std::max({above_, e.iconRect.yTop - bottom, r.yTop - bottom});
+  below_ = std::max(below_, bottom - titleBottom);
+}
+
 void PlaceTitle(ItemEntry& e, int32_t anchor, int32_t span, int32_t top) {
   gpi::Rect& r = Access::Rect(e);
   if (Access::Later(e))
@@ -125,6 +134,21 @@ void OffsetTitle(ItemEntry& e, int32_t dx, int32_t dy) {
 
 bool MayMeet(const ItemEntry& e, const gpi::Rect& area) { return Meet(gpi::Union(e.iconRect, TitleBounds(e)), area); }
 
+bool IconOrBoundsMeet(const ItemEntry& e, const gpi::Rect& area, gpi::Size most) {
+  // Across a group most items lie above or below the area: the heights are compared first.
+  auto meet = [&area](const gpi::Rect& r) {
+    return r.yBottom < area.yTop && area.yBottom < r.yTop && r.xLeft < area.xRight && area.xLeft < r.xRight &&
+           !r.Empty() && !area.Empty();
+  };
+  if (meet(e.iconRect)) return true;
+  const gpi::Rect& r = Access::Rect(e);
+  return meet(Access::Later(e) ? Placed(r, most.cx, most.cy) : r);
+}
+
+ExtentsScan::ExtentsScan(size_t entries) : least_(Metrics().titleLeast), most_(Metrics().titleMost) {
+  later_.reserve(entries);
+}
+
 void ExtentsScan::Add(const ItemEntry& e) {
   x_.right = std::max(x_.right, e.iconRect.xRight);
   if (!Access::Later(e)) {
@@ -134,7 +158,7 @@ void ExtentsScan::Add(const ItemEntry& e) {
     return;
   }
   // What the title reaches at least; whether it reaches further is asked at the end.
-  const gpi::Rect least = TitleLeast(e);
+  const gpi::Rect least = Placed(Access::Rect(e), least_.cx, least_.cy);
   x_.right = std::max(x_.right, least.xRight);
   x_.bottom = std::min(x_.bottom, least.yBottom);
   later_.push_back(&e);
@@ -144,7 +168,8 @@ Extents ExtentsScan::Result() {
   // Only a title whose largest size would pass what is known so far needs measuring: on a grid
   // the right column for the right edge and the last row for the bottom.
   for (const ItemEntry* e : later_) {
-    const gpi::Rect most = TitleBounds(*e);
+    // TitleBounds, with the size looked up once.
+    const gpi::Rect most = Access::Later(*e) ? Placed(Access::Rect(*e), most_.cx, most_.cy) : Access::Rect(*e);
     if (most.xRight <= x_.right && most.yBottom >= x_.bottom) continue;
     const gpi::Rect& r = TitleRect(*e);
     x_.right = std::max(x_.right, r.xRight);

@@ -20,15 +20,17 @@ void SetHeapFault(HeapFault fault) { Fault() = std::move(fault); }
 
 void* Heap::Allocate(size_t size) {
   if (size > limit_ || used_ > limit_ - size || Refused(*this, size)) return nullptr;
-  return Keep(std::make_unique<uint8_t[]>(std::max<size_t>(size, 1)), size);  // value-initialised: zeroed
+  return Keep(Block(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size, 1), 1))), size);
 }
 
 void* Heap::AllocateForCopy(size_t size) {
   if (size > limit_ || used_ > limit_ - size || Refused(*this, size)) return nullptr;
-  return Keep(std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(size, 1)), size);
+  return Keep(Block(static_cast<uint8_t*>(std::malloc(std::max<size_t>(size, 1)))), size);
 }
 
-void* Heap::Keep(std::unique_ptr<uint8_t[]> block, size_t size) {
+void* Heap::Keep(Block block, size_t size) {
+  // The system out of memory is a full heap, as the limit is.
+  if (!block) return nullptr;
   void* p = block.get();
   blocks_.emplace(p, std::make_pair(std::move(block), size));
   used_ += size;
@@ -48,7 +50,8 @@ void* Heap::Reallocate(void* p, size_t size) {
   if (it == blocks_.end()) return nullptr;
   size_t old = it->second.second;
   if (size > old && (size - old > limit_ || used_ > limit_ - (size - old) || Refused(*this, size))) return nullptr;
-  auto block = std::make_unique<uint8_t[]>(std::max<size_t>(size, 1));
+  Block block(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size, 1), 1)));
+  if (!block) return nullptr;
   std::memcpy(block.get(), p, std::min(old, size));
   void* q = block.get();
   used_ = used_ - old + size;

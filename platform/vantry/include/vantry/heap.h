@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -34,11 +35,17 @@ class Heap {
   void SetLimit(size_t limit) { limit_ = limit; }
 
  private:
-  void* Keep(std::unique_ptr<uint8_t[]> block, size_t size);
+  // Blocks come from calloc and malloc: a large zeroed block then takes fresh pages the system
+  // gives zeroed, instead of being written over once more.
+  struct FreeBlock {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  using Block = std::unique_ptr<uint8_t, FreeBlock>;
+  void* Keep(Block block, size_t size);
 
   size_t limit_;
   size_t used_ = 0;
-  std::unordered_map<const void*, std::pair<std::unique_ptr<uint8_t[]>, size_t>> blocks_;
+  std::unordered_map<const void*, std::pair<Block, size_t>> blocks_;
 };
 
 // Stands in for exhausted memory: the hook sees every request that would take more memory from any
