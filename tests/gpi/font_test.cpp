@@ -249,6 +249,36 @@ TEST(FontCache, TheSecondListingReadsTheCacheAndListsTheSame) {
   EXPECT_GT(gpi::TextWidth(ps, "Main Group"), 0);
 }
 
+// The average width a font's own printable glyphs give.
+int32_t AverageOfGlyphs(const gpi::Font& f) {
+  int32_t sum = 0;
+  for (char32_t c = 0x20; c < 0x7F; ++c) sum += f.GlyphFor(c).advance;
+  return (sum + 47) / 95;
+}
+
+TEST(FontCache, FontsMadeFromTheListMeasureAsTheirOwnGlyphs) {
+  CacheFolder cache;
+  // Listed with the cache empty (measured), then again from the cache: every font made for drawing,
+  // which takes the listed average width at the listed size, has the width of its own glyphs.
+  for (const char* listing : {"measured", "from the cache"}) {
+    SCOPED_TRACE(listing);
+    gpi::SetFontFolders({}, {});
+    EXPECT_EQ(gpi::SystemFont()->Metrics().averageCharWidth, AverageOfGlyphs(*gpi::SystemFont()));
+    for (const char* face : {"Helv", "System Proportional", "DejaVu Sans"})
+      for (const gpi::FontMetrics& f : gpi::QueryFonts(face)) {
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(f.match));
+        gpi::Ps ps;
+        gpi::FontAttrs attrs;
+        attrs.faceName = face;
+        attrs.match = f.match;
+        ASSERT_EQ(gpi::CreateLogFont(ps, 1, attrs), gpi::FontMatch::Exact);
+        ASSERT_TRUE(gpi::SetCharSet(ps, 1));
+        EXPECT_EQ(gpi::QueryFontMetrics(ps).averageCharWidth, f.averageCharWidth);
+        EXPECT_EQ(f.averageCharWidth, AverageOfGlyphs(*ps.font));
+      }
+  }
+}
+
 TEST(FontCache, ADamagedOrForeignCacheIsIgnoredAndWrittenAgain) {
   CacheFolder cache;
   gpi::SetFontFolders({}, {});
