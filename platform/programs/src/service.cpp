@@ -128,6 +128,13 @@ const TableColumns kTables[] = {
     {"program_state", {"id", "next_group", "quiet"}},
 };
 
+// Whether the schema has triggers of the program list. The triggers on the records table name
+// program_state: they outlive a dropped list.
+bool ListTriggers(profile::ProfileStore& store) {
+  Statement st = store.Prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'program\\_%' ESCAPE '\\'");
+  return st.Row() && st.Int(0) > 0;
+}
+
 // What is missing of the program list's tables: nothing, everything (a profile that never had a
 // list), or a part, which means the list was damaged and is not to be made again over it.
 std::optional<std::string> MissingPart(profile::ProfileStore& store, bool& none) {
@@ -140,10 +147,7 @@ std::optional<std::string> MissingPart(profile::ProfileStore& store, bool& none)
       first = missing.size() == t.columns.size() ? "the table " + std::string(t.table) + " is missing"
                                                   : "the table " + std::string(t.table) + " has no column " + missing.front();
   }
-  // The triggers on the records table name program_state: they outlive a dropped list.
-  Statement st = store.Prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'program\\_%' ESCAPE '\\'");
-  const bool triggers = st.Row() && st.Int(0) > 0;
-  none = absent == std::size(kTables) && !triggers;
+  none = absent == std::size(kTables) && !ListTriggers(store);
   return none ? std::nullopt : first;
 }
 
