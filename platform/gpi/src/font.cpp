@@ -51,6 +51,7 @@ std::shared_ptr<Library> Lib() {
 
 struct FaceCloser {
   std::shared_ptr<Library> lib;
+  std::shared_ptr<const void> bytes;  // of a face opened from memory, held while it lives
   void operator()(FT_Face f) const {
     std::lock_guard g(lib->lock);
     FT_Done_Face(f);
@@ -63,11 +64,17 @@ FacePtr OpenFace(const std::string& file, int32_t pels, int index = 0) {
   std::shared_ptr<Library> lib = Lib();
   if (!lib->ft) return nullptr;
   FT_Face face = nullptr;
+  // A gzipped file is opened from its bytes kept uncompressed, when they are to be had.
+  const bool gzipped = file.size() > 3 && file.compare(file.size() - 3, 3, ".gz") == 0;
+  const std::optional<detail::FaceBytes> bytes = gzipped ? detail::UncompressedFace(file) : std::nullopt;
   {
     std::lock_guard g(lib->lock);
-    if (FT_New_Face(lib->ft, file.c_str(), index, &face) != 0) return nullptr;
+    const FT_Error e =
+        bytes ? FT_New_Memory_Face(lib->ft, bytes->bytes.data(), static_cast<FT_Long>(bytes->bytes.size()), index, &face)
+              : FT_New_Face(lib->ft, file.c_str(), index, &face);
+    if (e != 0) return nullptr;
   }
-  FacePtr owned(face, FaceCloser{lib});
+  FacePtr owned(face, FaceCloser{lib, bytes ? bytes->owner : nullptr});
   if (FT_IS_SCALABLE(face)) {
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(pels, 1))) != 0) return nullptr;
   } else if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) {
