@@ -249,6 +249,36 @@ TEST(FontCache, TheSecondListingReadsTheCacheAndListsTheSame) {
   EXPECT_GT(gpi::TextWidth(ps, "Main Group"), 0);
 }
 
+// The average width a font's own printable glyphs give.
+int32_t AverageOfGlyphs(const gpi::Font& f) {
+  int32_t sum = 0;
+  for (char32_t c = 0x20; c < 0x7F; ++c) sum += f.GlyphFor(c).advance;
+  return (sum + 47) / 95;
+}
+
+TEST(FontCache, FontsMadeFromTheListMeasureAsTheirOwnGlyphs) {
+  CacheFolder cache;
+  // Listed with the cache empty (measured), then again from the cache: every font made for drawing,
+  // which takes the listed average width at the listed size, has the width of its own glyphs.
+  for (const char* listing : {"measured", "from the cache"}) {
+    SCOPED_TRACE(listing);
+    gpi::SetFontFolders({}, {});
+    EXPECT_EQ(gpi::SystemFont()->Metrics().averageCharWidth, AverageOfGlyphs(*gpi::SystemFont()));
+    for (const char* face : {"Helv", "System Proportional", "DejaVu Sans"})
+      for (const gpi::FontMetrics& f : gpi::QueryFonts(face)) {
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(f.match));
+        gpi::Ps ps;
+        gpi::FontAttrs attrs;
+        attrs.faceName = face;
+        attrs.match = f.match;
+        ASSERT_EQ(gpi::CreateLogFont(ps, 1, attrs), gpi::FontMatch::Exact);
+        ASSERT_TRUE(gpi::SetCharSet(ps, 1));
+        EXPECT_EQ(gpi::QueryFontMetrics(ps).averageCharWidth, f.averageCharWidth);
+        EXPECT_EQ(f.averageCharWidth, AverageOfGlyphs(*ps.font));
+      }
+  }
+}
+
 TEST(FontCache, ADamagedOrForeignCacheIsIgnoredAndWrittenAgain) {
   CacheFolder cache;
   gpi::SetFontFolders({}, {});
@@ -295,4 +325,84 @@ TEST(FontCache, ADamagedOrForeignCacheIsIgnoredAndWrittenAgain) {
     EXPECT_EQ(Listed(), measured);
     EXPECT_EQ(Slurp(cache.File()), good);
   }
+}
+
+namespace {
+
+// The 8-point label font's printable glyphs, every measure and pel, as the catalogue listed from
+// bitmapFolder draws them.
+std::vector<std::string> LabelGlyphs(const std::string& bitmapFolder) {
+  gpi::SetFontFolders({bitmapFolder}, {"/usr/share/fonts/truetype/dejavu"});
+  std::vector<std::string> out;
+  const gpi::FontMetrics* label = FindLabelFont(gpi::QueryFonts("Helv"));
+  gpi::Ps ps;
+  if (!label || !SelectHelv(ps, label->match)) return out;
+  for (char32_t c = 0x20; c < 0x7F; ++c) {
+    const gpi::Glyph& g = ps.font->GlyphFor(c);
+    std::string s = std::to_string(g.left) + " " + std::to_string(g.top) + " " + std::to_string(g.width) + " " +
+                    std::to_string(g.height) + " " + std::to_string(g.advance) + " ";
+    s.append(g.coverage.begin(), g.coverage.end());
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(FontCache, GzippedFacesKeptUncompressedDrawAsTheFileItself) {
+  if (!BitmapFontsInstalled()) GTEST_SKIP() << "xfonts-75dpi is not installed";
+  CacheFolder cache;
+  const std::filesystem::path base = cache.File().parent_path().parent_path();
+  // What FreeType reads from the face file itself: the same face uncompressed under the same name,
+  // which is no gzip file and so is opened as it stands.
+  const std::filesystem::path plain = base / "plain";
+  std::filesystem::create_directories(plain);
+  const std::string name = "helvR08-ISO8859-1.pcf.gz";
+  ASSERT_EQ(std::system(("gzip -dc /usr/share/fonts/X11/75dpi/" + name + " > " + (plain / name).string()).c_str()), 0);
+  const std::vector<std::string> reference = LabelGlyphs(plain.string());
+  ASSERT_EQ(reference.size(), 95u);
+
+  // Each case starts in a cache folder of its own with the faces file as given; the first writes it.
+  const std::string real = "/usr/share/fonts/X11/75dpi";
+  std::string good;
+  const struct {
+    const char* what;
+    std::optional<std::string> faces;  // none: no file
+  } cases[] = {
+      {"no file yet", std::nullopt},
+      {"the file as written", "good"},
+      {"empty", ""},
+      {"another layout", "pallaster-faces 0\n"},
+      {"cut short", "good, cut"},
+      {"a byte of a face changed", "good, changed"},
+      {"bytes that are no cache", std::string("\x1f\x8b\x08\0\0\0\0\0", 8)},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder = base / ("case" + std::to_string(n++));
+    std::filesystem::create_directories(folder / "pallaster");
+    ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+    const std::filesystem::path faces = folder / "pallaster" / "faces";
+    std::string given;
+    if (c.faces) {
+      given = *c.faces;
+      if (given == "good") {
+        given = good;
+      } else if (given == "good, cut") {
+        given = good.substr(0, good.size() - 100);
+      } else if (given == "good, changed") {
+        given = good;
+        given[good.size() - 5000] ^= 0x40;
+      }
+      std::ofstream(faces, std::ios::binary) << given;
+    }
+    EXPECT_EQ(LabelGlyphs(real), reference);
+    if (good.empty()) {
+      good = Slurp(faces);
+      ASSERT_GT(good.size(), 5000u);
+    }
+    EXPECT_EQ(Slurp(faces), good);  // kept, or written again whole
+  }
+  ::setenv("XDG_CACHE_HOME", base.c_str(), 1);
 }

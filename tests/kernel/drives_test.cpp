@@ -74,6 +74,16 @@ TEST_F(Drives, PathsResolveOnDrivesAndOnTheHost) {
   EXPECT_EQ(kernel::ResolvePath(tooLong).Failure(), Error::NameTooLong);
 }
 
+TEST_F(Drives, HostPathsResolveToTheirNormalFormLetterForLetter) {
+  // Paths already normal are taken as they stand; every other is made normal.
+  for (const char* path : {"/", "/usr/share/icons/a.png", "/a/b/", "/a.b/..c/c..", "/.hidden/x", "//", "//a", "/a//b",
+                           "/a/./b", "/a/.", "/a/..", "/a/b/../c", "/..", "/./", "/a/b//", "/a/b/.", "/a/b/.x/"}) {
+    const auto host = kernel::ResolvePath(path);
+    ASSERT_TRUE(host) << path;
+    EXPECT_EQ(host->native(), std::filesystem::path(path).lexically_normal().native()) << path;
+  }
+}
+
 TEST_F(Drives, HostDirectoriesCanBeCurrentUntilADriveIsSelected) {
   ASSERT_EQ(kernel::ChangeDirectory((tmp / "e").string()), Error::None);
   EXPECT_EQ(kernel::ResolvePath("Work"), kernel::ErrorOr<std::filesystem::path>(tmp / "e/Work"));

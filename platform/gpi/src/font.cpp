@@ -51,6 +51,7 @@ std::shared_ptr<Library> Lib() {
 
 struct FaceCloser {
   std::shared_ptr<Library> lib;
+  std::shared_ptr<const void> bytes;  // of a face opened from memory, held while it lives
   void operator()(FT_Face f) const {
     std::lock_guard g(lib->lock);
     FT_Done_Face(f);
@@ -63,11 +64,17 @@ FacePtr OpenFace(const std::string& file, int32_t pels, int index = 0) {
   std::shared_ptr<Library> lib = Lib();
   if (!lib->ft) return nullptr;
   FT_Face face = nullptr;
+  // A gzipped file is opened from its bytes kept uncompressed, when they are to be had.
+  const bool gzipped = file.size() > 3 && file.compare(file.size() - 3, 3, ".gz") == 0;
+  const std::optional<detail::FaceBytes> bytes = gzipped ? detail::UncompressedFace(file) : std::nullopt;
   {
     std::lock_guard g(lib->lock);
-    if (FT_New_Face(lib->ft, file.c_str(), index, &face) != 0) return nullptr;
+    const FT_Error e =
+        bytes ? FT_New_Memory_Face(lib->ft, bytes->bytes.data(), static_cast<FT_Long>(bytes->bytes.size()), index, &face)
+              : FT_New_Face(lib->ft, file.c_str(), index, &face);
+    if (e != 0) return nullptr;
   }
-  FacePtr owned(face, FaceCloser{lib});
+  FacePtr owned(face, FaceCloser{lib, bytes ? bytes->owner : nullptr});
   if (FT_IS_SCALABLE(face)) {
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(pels, 1))) != 0) return nullptr;
   } else if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) {
@@ -285,8 +292,10 @@ struct Entry {
   int32_t pels = 0;  // outline fonts: the size the metrics were taken at
 };
 
+// knownAverage: the average width this face at this size was measured to have (the catalogue's
+// entry), which spares rendering its 95 printable characters again; negative: not known.
 std::shared_ptr<const Font> MakeFont(const std::string& file, int32_t pels, FontMetrics base,
-                                     const std::string& fallbackFile) {
+                                     const std::string& fallbackFile, int32_t knownAverage = -1) {
   auto impl = std::make_unique<Font::Impl>();
   impl->fallbackFile = fallbackFile;
   impl->face = file.empty() ? nullptr : OpenFace(file, pels);
@@ -300,9 +309,13 @@ std::shared_ptr<const Font> MakeFont(const std::string& file, int32_t pels, Font
     m.maxBaselineExt = m.maxAscender + m.maxDescender;
     m.externalLeading = std::max(0, static_cast<int32_t>((sm.height + 63) >> 6) - m.maxBaselineExt);
     m.maxCharInc = static_cast<int32_t>((sm.max_advance + 63) >> 6);
-    int32_t sum = 0;
-    for (char32_t c = 0x20; c < 0x7F; ++c) sum += impl->Render(c).advance;
-    m.averageCharWidth = (sum + 47) / 95;
+    if (knownAverage >= 0) {
+      m.averageCharWidth = knownAverage;
+    } else {
+      int32_t sum = 0;
+      for (char32_t c = 0x20; c < 0x7F; ++c) sum += impl->Render(c).advance;
+      m.averageCharWidth = (sum + 47) / 95;
+    }
   } else {
     m.maxAscender = 9;
     m.maxDescender = 3;
@@ -326,7 +339,8 @@ struct Catalogue {
     const std::pair key{e.metrics.match, pels};
     for (const auto& [k, f] : made)
       if (k == key) return f;
-    auto font = MakeFont(e.file, pels, e.metrics, fallbackFile);
+    // The entry was measured at its own size.
+    auto font = MakeFont(e.file, pels, e.metrics, fallbackFile, pels == e.pels ? e.metrics.averageCharWidth : -1);
     made.emplace_back(key, font);
     return font;
   }
@@ -405,7 +419,8 @@ std::shared_ptr<Catalogue> Build(const std::vector<std::string>& bitmapFolders,
     if (e.metrics.faceName == sys.faceName) {
       sys.match = e.metrics.match;
       sys.definition = e.metrics.definition;
-      cat.system = MakeFont(e.file, e.pels ? kSystemOutlinePels : 0, sys, dejavu);
+      const int32_t pels = e.pels ? kSystemOutlinePels : 0;
+      cat.system = MakeFont(e.file, pels, sys, dejavu, pels == e.pels ? e.metrics.averageCharWidth : -1);
       break;
     }
   }

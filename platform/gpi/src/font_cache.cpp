@@ -2,8 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GZIP_H
+
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "base/cache_file.h"
@@ -46,26 +53,163 @@ bool Number(std::string_view w, int64_t lo, int64_t hi, int32_t& out) {
   return true;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::string text;
+// The whole file, in one read where its size is known; empty when it cannot be read or is above
+// limit.
+std::string ReadAll(const std::string& path, size_t limit = kMaxFileBytes) {
   FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return text;
-  char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
-    text.append(buf, n);
-    if (text.size() > kMaxFileBytes) {
-      text.clear();
-      break;
+  if (!in) return {};
+  struct stat st {};
+  const bool sized = ::fstat(::fileno(in), &st) == 0 && st.st_size >= 0 && static_cast<uint64_t>(st.st_size) <= limit;
+  std::string text(sized ? static_cast<size_t>(st.st_size) + 1 : 8192, '\0');
+  size_t used = 0;
+  for (;;) {
+    if (used == text.size()) {
+      if (used > limit) break;
+      text.resize(used * 2);
     }
+    const size_t n = std::fread(text.data() + used, 1, text.size() - used, in);
+    if (n == 0) break;
+    used += n;
   }
   std::fclose(in);
+  text.resize(used > limit ? 0 : used);
   return text;
+}
+
+constexpr std::string_view kFacesMagic = "pallaster-faces 1\n";
+constexpr size_t kMaxFaces = 16;
+constexpr size_t kMaxFaceBytes = 4 << 20;  // a file, compressed or not
+constexpr size_t kMaxFacesFileBytes = 16 << 20;
+
+// Tells a damaged faces file from a sound one (FNV-1a over eight bytes a step).
+uint64_t FacesHash(std::span<const uint8_t> b) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  size_t i = 0;
+  for (; i + 8 <= b.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, b.data() + i, 8);
+    h = (h ^ w) * 0x100000001B3ull;
+  }
+  for (; i < b.size(); ++i) h = (h ^ b[i]) * 0x100000001B3ull;
+  return (h ^ b.size()) * 0x100000001B3ull;
+}
+
+struct KeptFace {
+  std::string file;
+  std::string identity;
+  FaceBytes face;
+};
+
+void PutU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+
+// Reads n bytes off the front of rest; false when fewer are left.
+bool Take(std::string_view& rest, size_t n, std::string_view& out) {
+  if (rest.size() < n) return false;
+  out = rest.substr(0, n);
+  rest.remove_prefix(n);
+  return true;
+}
+
+bool TakeU32(std::string_view& rest, uint32_t& v) {
+  std::string_view b;
+  if (!Take(rest, 4, b)) return false;
+  std::memcpy(&v, b.data(), 4);
+  return true;
+}
+
+// The faces file: the magic line, the body's length and hash (eight bytes each), then per face
+// the lengths and bytes of its path, its identity and its uncompressed bytes.
+std::vector<KeptFace> ReadFaces(const std::string& path) {
+  // Read whole into one block that the faces' bytes point into.
+  const auto text = std::make_shared<const std::string>(ReadAll(path, kMaxFacesFileBytes));
+  std::string_view rest(*text), magic, head;
+  if (!Take(rest, kFacesMagic.size(), magic) || magic != kFacesMagic || !Take(rest, 16, head)) return {};
+  uint64_t length = 0, hash = 0;
+  std::memcpy(&length, head.data(), 8);
+  std::memcpy(&hash, head.data() + 8, 8);
+  if (length != rest.size() || FacesHash({reinterpret_cast<const uint8_t*>(rest.data()), rest.size()}) != hash) return {};
+  std::vector<KeptFace> faces;
+  while (!rest.empty()) {
+    uint32_t fileBytes = 0, idBytes = 0, dataBytes = 0;
+    std::string_view file, id, data;
+    if (faces.size() >= kMaxFaces || !TakeU32(rest, fileBytes) || !Take(rest, fileBytes, file) ||
+        !TakeU32(rest, idBytes) || !Take(rest, idBytes, id) || !TakeU32(rest, dataBytes) ||
+        dataBytes > kMaxFaceBytes || dataBytes == 0 || !Take(rest, dataBytes, data) || file.empty() || file[0] != '/' ||
+        id.empty())
+      return {};
+    faces.push_back({std::string(file), std::string(id),
+                     {text, {reinterpret_cast<const uint8_t*>(data.data()), data.size()}}});
+  }
+  return faces;
+}
+
+void WriteFaces(const std::string& path, const std::vector<KeptFace>& faces) {
+  std::string body;
+  for (const KeptFace& f : faces) {
+    PutU32(body, static_cast<uint32_t>(f.file.size()));
+    body += f.file;
+    PutU32(body, static_cast<uint32_t>(f.identity.size()));
+    body += f.identity;
+    PutU32(body, static_cast<uint32_t>(f.face.bytes.size()));
+    body.append(reinterpret_cast<const char*>(f.face.bytes.data()), f.face.bytes.size());
+  }
+  const std::span<const uint8_t> bodyBytes(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+  uint64_t head[2] = {body.size(), FacesHash(bodyBytes)};
+  (void)cache::WriteFile(path, {std::span(reinterpret_cast<const uint8_t*>(kFacesMagic.data()), kFacesMagic.size()),
+                               std::span(reinterpret_cast<const uint8_t*>(head), sizeof head), bodyBytes});
+}
+
+// The gzip file's bytes inflated, by FreeType's own inflater; none when it is no gzip file or
+// does not inflate to the length its trailer gives.
+std::optional<FaceBytes> Inflate(const std::string& file) {
+  const std::string in = ReadAll(file, kMaxFaceBytes);
+  if (in.size() < 18 || static_cast<uint8_t>(in[0]) != 0x1F || static_cast<uint8_t>(in[1]) != 0x8B) return std::nullopt;
+  uint32_t length = 0;
+  std::memcpy(&length, in.data() + in.size() - 4, 4);
+  if (length == 0 || length > kMaxFaceBytes) return std::nullopt;
+  FT_MemoryRec_ memory{};
+  memory.alloc = [](FT_Memory, long size) { return std::malloc(static_cast<size_t>(size)); };
+  memory.free = [](FT_Memory, void* block) { std::free(block); };
+  memory.realloc = [](FT_Memory, long, long size, void* block) { return std::realloc(block, static_cast<size_t>(size)); };
+  auto out = std::make_shared<std::vector<uint8_t>>(length);
+  FT_ULong got = length;
+  if (FT_Gzip_Uncompress(&memory, out->data(), &got, reinterpret_cast<const FT_Byte*>(in.data()), in.size()) != 0 ||
+      got != length)
+    return std::nullopt;
+  const std::span<const uint8_t> bytes(*out);
+  return FaceBytes{std::move(out), bytes};
 }
 
 }  // namespace
 
 std::string FontCachePath() { return cache::FilePath("fonts"); }
+
+std::optional<FaceBytes> UncompressedFace(const std::string& file) {
+  static std::mutex lock;
+  static std::string path;
+  static std::vector<KeptFace> kept;
+  static bool read = false;
+  std::lock_guard g(lock);
+  const std::string cachePath = cache::FilePath("faces");
+  if (!read || cachePath != path) {  // read once, and again for another cache folder (tests)
+    path = cachePath;
+    kept = path.empty() ? std::vector<KeptFace>{} : ReadFaces(path);
+    read = true;
+  }
+  const std::string id = Identity(file);
+  if (id.empty() || file.empty() || file[0] != '/') return Inflate(file);
+  for (const KeptFace& f : kept)
+    if (f.file == file && f.identity == id) return f.face;
+  auto bytes = Inflate(file);
+  if (!bytes) return std::nullopt;
+  // Kept: this face, and those of the others whose files are unchanged.
+  std::vector<KeptFace> next{{file, id, *bytes}};
+  for (KeptFace& f : kept)
+    if (next.size() < kMaxFaces && f.file != file && Identity(f.file) == f.identity) next.push_back(std::move(f));
+  kept = std::move(next);
+  if (!path.empty()) WriteFaces(path, kept);
+  return bytes;
+}
 
 FontMeasureCache::FontMeasureCache(std::string version) : version_(std::move(version)), path_(FontCachePath()) {
   if (path_.empty()) return;

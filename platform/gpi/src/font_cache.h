@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,5 +58,17 @@ class FontMeasureCache {
 
 // The cache file's path; empty without a home folder.
 std::string FontCachePath();
+
+// The bytes of a gzipped font file (the bitmap faces come so) uncompressed, kept across starts in
+// the cache folder ($XDG_CACHE_HOME/pallaster/faces) for the files that are the same files as
+// when they were kept (device, inode, size, modification and change time): a face opened from
+// them spares inflating the file at every start. None when the file is not a gzip file or does not
+// inflate whole; the file is then opened as it stands. The cache file is outside input: a damaged,
+// foreign or older one is ignored whole and written again; failures to write change nothing.
+struct FaceBytes {
+  std::shared_ptr<const void> owner;  // holds bytes
+  std::span<const uint8_t> bytes;
+};
+std::optional<FaceBytes> UncompressedFace(const std::string& file);
 
 }  // namespace gpi::detail

@@ -1,4 +1,5 @@
 // Drives map letters to host directories; each drive keeps its own current directory, as on DOS.
+#include <algorithm>
 #include <cctype>
 #include <system_error>
 
@@ -74,13 +75,26 @@ std::string JoinDos(const std::vector<std::string>& components) {
   return out;
 }
 
+// Whether an absolute host path is its own lexically normal form: no empty, "." or ".." part
+// (a separator at the end stays in the normal form). Icon and program files are named so; the
+// normal form is worked out only for the rest.
+bool AlreadyNormal(std::string_view path) {
+  for (size_t at = 1; at < path.size();) {
+    const size_t end = std::min(path.find('/', at), path.size());
+    const std::string_view part = path.substr(at, end - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 Error ResolveLocked(detail::KernelState& state, std::string_view path, Resolved& out) {
   if (path.empty()) return Error::PathNotFound;
   if (path.find('\0') != std::string_view::npos) return Error::InvalidName;
   const detail::DriveState& drives = state.drives;
   bool hasDrive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
   if (!hasDrive && path.front() == '/') {
-    out.host = fs::path(path).lexically_normal();
+    out.host = AlreadyNormal(path) ? fs::path(path) : fs::path(path).lexically_normal();
     return Error::None;
   }
   if (!hasDrive && path.front() != '\\' && drives.hostDirectory) {

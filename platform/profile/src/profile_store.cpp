@@ -134,11 +134,19 @@ kernel::ErrorOr<void> Exec(sqlite3* db, const char* sql) {
 }
 
 std::vector<std::string> MissingColumns(sqlite3* db, std::string_view table, std::span<const std::string_view> columns) {
+  // The usual answer, nothing missing, is found in the schema SQLite has already parsed, without
+  // compiling a statement per table; anything else is worked out by the pragma below.
+  const std::string name(table);
+  const bool all = std::all_of(columns.begin(), columns.end(), [&](std::string_view c) {
+    return sqlite3_table_column_metadata(db, "main", name.c_str(), std::string(c).c_str(), nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
+  });
+  if (all) return {};
   std::vector<std::string> have;
   // The pragma itself, not its table-valued form: that one is compiled as a query on a virtual
   // table, several times the work at every open. The name goes in quoted (%w), never as SQL.
   const std::unique_ptr<char, decltype(&sqlite3_free)> sql(
-      sqlite3_mprintf("PRAGMA table_info(\"%w\")", std::string(table).c_str()), &sqlite3_free);
+      sqlite3_mprintf("PRAGMA table_info(\"%w\")", name.c_str()), &sqlite3_free);
   if (!sql) return {columns.begin(), columns.end()};
   Statement st(db, sql.get());
   while (st.Step() == SQLITE_ROW) have.push_back(st.Text(1));
@@ -325,13 +333,15 @@ bool ProfileStore::Initialise(std::string& message) {
   }
   // Switching a database that is not yet in WAL mode writes its header: a damaged one is refused
   // first, so that it keeps every byte.
-  if (!fresh_ && !IsWal(db_) && !CheckedBeforeWrite()) {
+  const bool wal = !fresh_ && IsWal(db_);
+  if (!fresh_ && !wal && !CheckedBeforeWrite()) {
     message = path_ + " is a damaged profile";
     return false;
   }
-  // WAL keeps readers off the writer's back and makes an interrupted commit vanish on recovery;
-  // FULL synchronisation makes a commit durable once it answers.
-  auto mode = [&] {
+  // WAL keeps readers off the writer's back and makes an interrupted commit vanish on recovery
+  // (a file in WAL mode stays in it: asking again changes nothing); FULL synchronisation makes a
+  // commit durable once it answers.
+  auto mode = wal ? std::string("wal") : [&] {
     Statement st(db_, "PRAGMA journal_mode=WAL");
     return st.Step() == SQLITE_ROW ? st.Text(0) : std::string();
   }();

@@ -128,6 +128,13 @@ const TableColumns kTables[] = {
     {"program_state", {"id", "next_group", "quiet"}},
 };
 
+// Whether the schema has triggers of the program list. The triggers on the records table name
+// program_state: they outlive a dropped list.
+bool ListTriggers(profile::ProfileStore& store) {
+  Statement st = store.Prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'program\\_%' ESCAPE '\\'");
+  return st.Row() && st.Int(0) > 0;
+}
+
 // What is missing of the program list's tables: nothing, everything (a profile that never had a
 // list), or a part, which means the list was damaged and is not to be made again over it.
 std::optional<std::string> MissingPart(profile::ProfileStore& store, bool& none) {
@@ -140,10 +147,7 @@ std::optional<std::string> MissingPart(profile::ProfileStore& store, bool& none)
       first = missing.size() == t.columns.size() ? "the table " + std::string(t.table) + " is missing"
                                                   : "the table " + std::string(t.table) + " has no column " + missing.front();
   }
-  // The triggers on the records table name program_state: they outlive a dropped list.
-  Statement st = store.Prepare("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'program\\_%' ESCAPE '\\'");
-  const bool triggers = st.Row() && st.Int(0) > 0;
-  none = absent == std::size(kTables) && !triggers;
+  none = absent == std::size(kTables) && !ListTriggers(store);
   return none ? std::nullopt : first;
 }
 
@@ -191,14 +195,22 @@ std::unique_ptr<ProgramListService> ProgramListService::Open(profile::ProfileSto
       return nullptr;
     }
     if (store.ReadOnly()) return service;  // reads work on what is there; writes fail
-    Statement st = store.Prepare(
-        "SELECT count(*) FROM sqlite_schema WHERE name IN ('program_groups', 'program_items',"
-        " 'program_items_titles', 'program_changes', 'program_state', 'program_changes_trim',"
-        " 'program_order_insert', 'program_order_update', 'program_order_delete', 'program_sources',"
-        " 'program_title_marks', 'program_marks_group', 'program_marks_insert', 'program_marks_update',"
-        " 'program_marks_delete', 'program_marks_order_insert', 'program_marks_order_update',"
-        " 'program_marks_order_delete')");
-    if (st.Row() && st.Int(0) == 18) return service;
+    // Every object of the schema is there: the names are compared here, which costs less than an
+    // IN list that SQLite would build an index for at every open.
+    static constexpr std::string_view kObjects[] = {
+        "program_groups",       "program_items",        "program_items_titles",       "program_changes",
+        "program_state",        "program_changes_trim", "program_order_insert",       "program_order_update",
+        "program_order_delete", "program_sources",      "program_title_marks",        "program_marks_group",
+        "program_marks_insert", "program_marks_update", "program_marks_delete",       "program_marks_order_insert",
+        "program_marks_order_update", "program_marks_order_delete"};
+    Statement st = store.Prepare("SELECT name FROM sqlite_schema");
+    size_t found = 0;
+    while (st.Row()) {
+      const auto name = st.Blob(0);
+      const std::string_view text(reinterpret_cast<const char*>(name.data()), name.size());
+      found += std::find(std::begin(kObjects), std::end(kObjects), text) != std::end(kObjects);
+    }
+    if (st.Ok() && found == std::size(kObjects)) return service;
   }
   // A new list, or triggers of an older version to add: nothing that holds data is made again.
   WriteTransaction tx(store);

@@ -213,8 +213,8 @@ class ProgramListService {
   ErrorOr<TitleCount> QueryTitles(ProgramHandle group, std::span<uint8_t> buffer);
   // Answers for groups of at least this many programs are kept across starts in the user's cache
   // folder (src/title_cache.h) and taken from there while the group is unchanged; 0 keeps and
-  // takes none. Small groups are read about as fast as the file.
-  static constexpr size_t kCacheTitlesFrom = 1000;
+  // takes none. A few dozen rows are read about as fast as the file; 500 take ten times its cost.
+  static constexpr size_t kCacheTitlesFrom = 100;
   void CacheTitlesFrom(size_t programs) { cacheTitlesFrom_ = programs; }
 
   // A program's or group's ProgramDetails record with its texts. Empty buffer: the size needed.
