@@ -81,19 +81,6 @@ constexpr size_t kMaxFaces = 16;
 constexpr size_t kMaxFaceBytes = 4 << 20;  // a file, compressed or not
 constexpr size_t kMaxFacesFileBytes = 16 << 20;
 
-// Tells a damaged faces file from a sound one (FNV-1a over eight bytes a step).
-uint64_t FacesHash(std::span<const uint8_t> b) {
-  uint64_t h = 0xCBF29CE484222325ull;
-  size_t i = 0;
-  for (; i + 8 <= b.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, b.data() + i, 8);
-    h = (h ^ w) * 0x100000001B3ull;
-  }
-  for (; i < b.size(); ++i) h = (h ^ b[i]) * 0x100000001B3ull;
-  return (h ^ b.size()) * 0x100000001B3ull;
-}
-
 struct KeptFace {
   std::string file;
   std::string identity;
@@ -127,7 +114,7 @@ std::vector<KeptFace> ReadFaces(const std::string& path) {
   uint64_t length = 0, hash = 0;
   std::memcpy(&length, head.data(), 8);
   std::memcpy(&hash, head.data() + 8, 8);
-  if (length != rest.size() || FacesHash({reinterpret_cast<const uint8_t*>(rest.data()), rest.size()}) != hash) return {};
+  if (length != rest.size() || cache::Hash({reinterpret_cast<const uint8_t*>(rest.data()), rest.size()}) != hash) return {};
   std::vector<KeptFace> faces;
   while (!rest.empty()) {
     uint32_t fileBytes = 0, idBytes = 0, dataBytes = 0;
@@ -154,7 +141,7 @@ void WriteFaces(const std::string& path, const std::vector<KeptFace>& faces) {
     body.append(reinterpret_cast<const char*>(f.face.bytes.data()), f.face.bytes.size());
   }
   const std::span<const uint8_t> bodyBytes(reinterpret_cast<const uint8_t*>(body.data()), body.size());
-  uint64_t head[2] = {body.size(), FacesHash(bodyBytes)};
+  uint64_t head[2] = {body.size(), cache::Hash(bodyBytes)};
   (void)cache::WriteFile(path, {std::span(reinterpret_cast<const uint8_t*>(kFacesMagic.data()), kFacesMagic.size()),
                                std::span(reinterpret_cast<const uint8_t*>(head), sizeof head), bodyBytes});
 }
