@@ -229,6 +229,35 @@ TEST_F(InputTest, KeyTypedBeforeTheFirstPictureTypesItsCharacter) {
   EXPECT_EQ(ParamLo(typed->mp2), 'A');
 }
 
+// Shift goes down after the host opened and before it read the keymap (the keyboard's libraries
+// are loaded then): its state notice still comes, so the key typed while it is held is shifted.
+TEST_F(InputTest, AModifierPressedBeforeTheKeymapIsReadCountsForTheNextKey) {
+  std::string error;
+  host_ = host::X11Host::Open(DefaultOptions(), error);
+  ASSERT_TRUE(host_) << error;
+  xcb_set_input_focus(xc_, XCB_INPUT_FOCUS_POINTER_ROOT, host_->XWindow(), XCB_CURRENT_TIME);
+  Key(XKB_KEY_Shift_L, true);
+  Key(XKB_KEY_b, true);
+  Key(XKB_KEY_b, false);
+  free(xcb_get_input_focus_reply(xc_, xcb_get_input_focus(xc_), nullptr));  // all three carried out
+  ASSERT_TRUE(vantry::StartEngine(*host_));
+  hab_ = vantry::Initialize();
+  hmq_ = vantry::CreateMsgQueue(hab_);
+  ASSERT_TRUE(vantry::RegisterClass(hab_, "Paint", PaintingProc, 0, 0));
+  win_ = MakeWindow({40, 40, 200, 160}, 0x808080);
+  SetFocus(win_);
+  std::vector<Event> downs;
+  const bool typed = PumpUntil([&] {
+    for (const Event& e : KeyDowns()) downs.push_back(e);
+    return std::any_of(downs.begin(), downs.end(), [](const Event& e) { return ParamLo(e.mp1) & KC_CHAR; });
+  });
+  Key(XKB_KEY_Shift_L, false);
+  free(xcb_get_input_focus_reply(xc_, xcb_get_input_focus(xc_), nullptr));
+  ASSERT_TRUE(typed);
+  const auto it = std::find_if(downs.begin(), downs.end(), [](const Event& e) { return ParamLo(e.mp1) & KC_CHAR; });
+  EXPECT_EQ(ParamLo(it->mp2), 'B');
+}
+
 TEST_F(InputTest, KeysHeldWhenTheFocusLeavesAreReleased) {
   OpenWithWindow(1);
   Key(XKB_KEY_Shift_L, true);

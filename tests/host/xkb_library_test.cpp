@@ -18,7 +18,6 @@ using host::x11::Xkb;
 TEST(XkbLibraryTest, TheInstalledLibrariesHaveEveryFunctionTheHostCalls) {
   const Xkb x = LoadXkb(kXkbLibraries);
   ASSERT_TRUE(x.ok);
-  EXPECT_NE(x.xkbId, nullptr);
   EXPECT_EQ(x.keysymToUtf32(0x00e9), U'\u00e9');  // eacute
   EXPECT_EQ(&host::x11::XkbLibrary(), &host::x11::XkbLibrary());
   EXPECT_TRUE(host::x11::XkbLibrary().ok);
@@ -26,12 +25,12 @@ TEST(XkbLibraryTest, TheInstalledLibrariesHaveEveryFunctionTheHostCalls) {
 
 TEST(XkbLibraryTest, AMissingLibraryLoadsNothing) {
   for (size_t missing = 0; missing < std::size(kXkbLibraries); ++missing) {
-    std::array<const char*, 3> names{kXkbLibraries[0], kXkbLibraries[1], kXkbLibraries[2]};
+    std::array<const char*, 2> names{kXkbLibraries[0], kXkbLibraries[1]};
     names[missing] = "libpallaster-no-such-library.so.0";
     const Xkb x = LoadXkb(names);
     EXPECT_FALSE(x.ok) << "missing " << kXkbLibraries[missing];
   }
-  EXPECT_FALSE(LoadXkb(std::array<const char*, 2>{kXkbLibraries[0], kXkbLibraries[1]}).ok);
+  EXPECT_FALSE(LoadXkb(std::array<const char*, 1>{kXkbLibraries[0]}).ok);
 }
 
 }  // namespace

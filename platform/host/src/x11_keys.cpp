@@ -1,7 +1,5 @@
 #include "x11_keys.h"
 
-#include <xcb/xcbext.h>
-
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -39,10 +37,6 @@ constexpr std::array<std::pair<xkb_keysym_t, uint16_t>, 58> kVirtualKeys{{
     {XKB_KEY_Menu, VK_MENU},           {XKB_KEY_Meta_R, VK_ALTGRAF},
 }};
 
-// The extension as the core protocol names it: its presence and first event number come with the
-// server's answer to the question asked at the start, before the XKB library is loaded.
-xcb_extension_t kXkbExtension{"XKEYBOARD", 0};
-
 // The locale whose compose file applies, as the C library reads it from the environment.
 const char* ComposeLocale() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
@@ -72,51 +66,51 @@ char32_t CharacterOf(xkb_keysym_t sym) {
   return u;
 }
 
-void Keyboard::Ask(xcb_connection_t* c) { xcb_prefetch_extension_data(c, &kXkbExtension); }
+void Keyboard::Ask(xcb_connection_t* c) { xcb_prefetch_extension_data(c, &xcb_xkb_id); }
 
 bool Keyboard::Open(xcb_connection_t* c, std::string& error) {
   c_ = c;
-  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &kXkbExtension);
+  const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xkb_id);
   if (!ext || !ext->present) {
     error = "the X server has no XKB keyboard extension";
     return false;
   }
   firstEvent_ = ext->first_event;
+  // The server takes XKB requests once this one has been seen; its answer is read by Load. The
+  // requests behind it name the core keyboard, whose number Load asks for with the keymap.
+  useCookie_ = xcb_xkb_use_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION);
   // The compose table (half a megabyte of text to parse for most locales) is read at the first key
   // press, not before the first window; the locale is the one of the start.
   composeLocale_ = ComposeLocale();
-  return true;
-}
-
-bool Keyboard::Load(std::string& error) {
-  if (loadTried_) return state_ != nullptr;
-  loadTried_ = true;
-  const Xkb& x = XkbLibrary();
-  if (!x.ok) {
-    error = "the keyboard libraries (libxkbcommon, libxkbcommon-x11, libxcb-xkb) cannot be loaded";
-    return false;
-  }
-  xkb_ = &x;
-  // The server takes XKB requests once this one has been seen; the requests behind it name the
-  // core keyboard, whose number is asked for with the keymap. (xcb asks once more for the
-  // extension's number under the library's own name: one round trip, after the first picture.)
-  const xcb_xkb_use_extension_cookie_t useCookie =
-      x.useExtension(c_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION);
+  // Asked for now, not by Load: a modifier pressed before the keymap is read still sends its state
+  // notice, which Load's state then takes in.
   const auto device = static_cast<xcb_xkb_device_spec_t>(XCB_XKB_ID_USE_CORE_KBD);
   const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                           XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
   const uint16_t maps = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
                         XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
                         XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-  x.selectEvents(c_, device, events, 0, events, maps, maps, nullptr);
+  xcb_xkb_select_events(c, device, events, 0, events, maps, maps, nullptr);
   // Held keys repeat as presses alone, so that a repeat is not taken for a release and a press.
   const uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-  xcb_discard_reply(c_, x.perClientFlags(c_, device, detectable, detectable, 0, 0, 0).sequence);
-  XPtr<xcb_xkb_use_extension_reply_t> use(x.useExtensionReply(c_, useCookie, nullptr));
+  xcb_discard_reply(c, xcb_xkb_per_client_flags(c, device, detectable, detectable, 0, 0, 0).sequence);
+  return true;
+}
+
+bool Keyboard::Load(std::string& error) {
+  if (loadTried_) return state_ != nullptr;
+  loadTried_ = true;
+  XPtr<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(c_, useCookie_, nullptr));
   if (!use || !use->supported) {
     error = "the X server's XKB keyboard extension is too old";
     return false;
   }
+  const Xkb& x = XkbLibrary();
+  if (!x.ok) {
+    error = "the keyboard libraries (libxkbcommon, libxkbcommon-x11) cannot be loaded";
+    return false;
+  }
+  xkb_ = &x;
   deviceId_ = x.coreKeyboardDeviceId(c_);
   context_ = x.contextNew(XKB_CONTEXT_NO_FLAGS);
   if (deviceId_ >= 0 && context_) LoadKeymap();

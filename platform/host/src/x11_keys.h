@@ -2,6 +2,19 @@
 // compose sequences and dead keys of the user's locale.
 #pragma once
 
+#include <xcb/xcb.h>
+// xcb's XKB header names a member "explicit", which C++ reserves.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
 #include "xkb_library.h"
 
 #include <cstdint>
@@ -27,13 +40,11 @@ class Keyboard {
  public:
   // Sends the requests for the extension's data; Open reads it.
   static void Ask(xcb_connection_t* c);
-  // False with a message when the server has no XKB. Waits for no answer and sends nothing to the
-  // extension: the keymap is read by Load, after the first picture or at the first key, whichever
-  // comes first.
+  // False with a message when the server has no XKB. Waits for no answer: the keymap is read by
+  // Load, after the first picture or at the first key, whichever comes first.
   bool Open(xcb_connection_t* c, std::string& error);
-  // Loads the keyboard's libraries, takes the XKB events and reads the keymap and the modifiers'
-  // state, once; false with a message when they cannot be read (keys then come without virtual
-  // keys or characters).
+  // Loads the keyboard's libraries and reads the keymap and the modifiers' state, once; false with
+  // a message when they cannot be read (keys then come without virtual keys or characters).
   bool Load(std::string& error);
   bool Loaded() const { return loadTried_; }
   // The modifiers and group a core key event carries: for the key that came before Load, whose
@@ -54,6 +65,7 @@ class Keyboard {
   void LoadCompose();
   xcb_connection_t* c_ = nullptr;
   uint8_t firstEvent_ = 0;
+  xcb_xkb_use_extension_cookie_t useCookie_{};
   bool loadTried_ = false;
   const Xkb* xkb_ = nullptr;  // the libraries, once Load found them
   int32_t deviceId_ = -1;

@@ -13,23 +13,18 @@ using loaded::Find;
 
 Xkb LoadXkb(std::span<const char* const> names) {
   Xkb x;
-  if (names.size() != 3) return x;
+  if (names.size() != 2) return x;
   // Never unloaded: the keymap, its state and the compose table live until the host ends, and
   // a library once loaded costs nothing more to keep. Lazy: of the libraries' own calls only the
   // few a keymap needs are ever bound, and every function called here is found below first.
-  std::array<void*, 3> lib{};
+  std::array<void*, 2> lib{};
   for (size_t i = 0; i < lib.size(); ++i) {
     lib[i] = dlopen(names[i], RTLD_LAZY | RTLD_LOCAL);
     if (!lib[i]) return x;
   }
-  void* const xcbXkb = lib[0];
-  void* const common = lib[1];
-  void* const x11 = lib[2];
-  x.ok = Find(xcbXkb, "xcb_xkb_id", x.xkbId) && Find(xcbXkb, "xcb_xkb_use_extension", x.useExtension) &&
-         Find(xcbXkb, "xcb_xkb_use_extension_reply", x.useExtensionReply) &&
-         Find(xcbXkb, "xcb_xkb_select_events", x.selectEvents) &&
-         Find(xcbXkb, "xcb_xkb_per_client_flags", x.perClientFlags) &&
-         Find(x11, "xkb_x11_get_core_keyboard_device_id", x.coreKeyboardDeviceId) &&
+  void* const common = lib[0];
+  void* const x11 = lib[1];
+  x.ok = Find(x11, "xkb_x11_get_core_keyboard_device_id", x.coreKeyboardDeviceId) &&
          Find(x11, "xkb_x11_keymap_new_from_device", x.keymapNewFromDevice) &&
          Find(x11, "xkb_x11_state_new_from_device", x.stateNewFromDevice) &&
          Find(common, "xkb_keysym_to_utf32", x.keysymToUtf32) && Find(common, "xkb_context_new", x.contextNew) &&

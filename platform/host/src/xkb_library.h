@@ -1,20 +1,10 @@
-// The keyboard's libraries (xkbcommon, its X11 part and xcb's XKB requests), loaded when the keymap
-// is first read: after the first picture or at the first key, so a start does not pay the loader
-// for three libraries before it shows anything.
+// The keyboard's libraries (xkbcommon and its X11 part), loaded when the keymap is first read: after
+// the first picture or at the first key, so a start does not pay the loader for them before it
+// shows anything. xcb's XKB requests stay linked: the XKB events are asked for at the start, so that
+// no change of the modifiers before the keymap is read goes unseen.
 #pragma once
 
 #include <xcb/xcb.h>
-// xcb's XKB header names a member "explicit", which C++ reserves.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wkeyword-macro"
-#endif
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -25,11 +15,6 @@ namespace host::x11 {
 
 struct Xkb {
   bool ok = false;  // false: a library or one of its functions is missing; no keymap is read
-  xcb_extension_t* xkbId = nullptr;
-  decltype(&xcb_xkb_use_extension) useExtension = nullptr;
-  decltype(&xcb_xkb_use_extension_reply) useExtensionReply = nullptr;
-  decltype(&xcb_xkb_select_events) selectEvents = nullptr;
-  decltype(&xcb_xkb_per_client_flags) perClientFlags = nullptr;
   decltype(&xkb_x11_get_core_keyboard_device_id) coreKeyboardDeviceId = nullptr;
   decltype(&xkb_x11_keymap_new_from_device) keymapNewFromDevice = nullptr;
   decltype(&xkb_x11_state_new_from_device) stateNewFromDevice = nullptr;
@@ -52,7 +37,7 @@ struct Xkb {
 };
 
 // The libraries' file names, in the order they are opened.
-inline constexpr const char* kXkbLibraries[] = {"libxcb-xkb.so.1", "libxkbcommon.so.0", "libxkbcommon-x11.so.0"};
+inline constexpr const char* kXkbLibraries[] = {"libxkbcommon.so.0", "libxkbcommon-x11.so.0"};
 
 // Loads the libraries on the first call; kept for the life of the process. Any thread.
 const Xkb& XkbLibrary();
