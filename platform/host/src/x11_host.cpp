@@ -119,7 +119,6 @@ struct X11Host::Impl {
   // Desktop mode: the picture of the whole screen, and the X windows that show its parts.
   xcb_pixmap_t picture = 0;
   std::unique_ptr<DesktopWindows> desktop;
-  Ewmh ewmh;  // the window manager's atoms on this connection, for the other programs' watch
   std::unique_ptr<OtherClients> others;  // the desktop's other programs' windows
   Fd wake;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -200,7 +199,6 @@ void X11Host::Impl::AskEarly() {
   if (options.desktopMode) {
     atoms->Ask(DesktopWindows::kAtoms);
     atoms->Ask(OtherClients::kAtoms);
-    ewmh.Ask(c);
   } else {
     atoms->Ask(kFrameExtentsAtoms);
     atoms->Ask(kWindowAtoms);
@@ -332,7 +330,7 @@ bool X11Host::Impl::CreateDesktop(std::string& error) {
                                              [this](const gpi::Region& area) { Showing(area); });
   // The wait pointer of a start shows over our windows until the program's window comes.
   others = std::make_unique<OtherClients>(
-      c, *atoms, ewmh, screen, options.display, scale, [this] { return Size(); }, *desktop,
+      c, *atoms, screen, options.display, scale, [this] { return Size(); }, *desktop,
       [this] { if (host) host->PointerChanged(); }, [this](std::string_view text) { Notice(text); });
   if (!others->Open(error)) return false;
 
