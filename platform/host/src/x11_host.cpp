@@ -7,7 +7,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/randr.h>
-#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +24,7 @@
 #include "x11_cursor.h"
 #include "x11_desktop.h"
 #include "x11_others.h"
+#include "x11_window_hints.h"
 #include "xdnd.h"
 
 namespace host {
@@ -263,21 +263,22 @@ bool X11Host::Impl::Create(std::string& error) {
     }
   }
 
-  constexpr std::string_view kTitle = "Pallaster";
-  xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, kTitle.size(), kTitle.data());
-  constexpr char kClass[] = "pallaster\0Pallaster";
-  xcb_icccm_set_wm_class(c, window, sizeof kClass, kClass);
+  SetWmName(c, window, "Pallaster");
+  SetWmClass(c, window);
   const auto protocols = atoms->Get(kWindowAtoms);
   wmProtocols = protocols[0];
   wmDelete = protocols[1];
-  xcb_icccm_set_wm_protocols(c, window, wmProtocols, 1, &wmDelete);
-  xcb_size_hints_t hints{};
+  SetWmDeleteProtocol(c, window, wmProtocols, wmDelete);
+  NormalHints hints;
   // The place is the work area's corner: asked for, not left to the window manager's choice.
-  xcb_icccm_size_hints_set_position(&hints, 1, area.x, area.y);
-  xcb_icccm_size_hints_set_min_size(&hints, 64 * scale, 64 * scale);
-  xcb_icccm_size_hints_set_base_size(&hints, 0, 0);
-  xcb_icccm_size_hints_set_resize_inc(&hints, scale, scale);
-  xcb_icccm_set_wm_normal_hints(c, window, &hints);
+  hints.x = area.x;
+  hints.y = area.y;
+  hints.minimum = true;
+  hints.minWidth = hints.minHeight = 64 * scale;
+  hints.zeroBase = true;
+  hints.increments = true;
+  hints.widthInc = hints.heightInc = scale;
+  SetWmNormalHints(c, window, hints);
 
   image = std::make_unique<ScreenImage>(c, window, depth, options.sharedMemory);
   image->Resize(size, scale);

@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <unistd.h>
-#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -68,7 +67,7 @@ std::string HostName() {
 }  // namespace
 
 void Ewmh::Ask(xcb_connection_t* c) {
-  const EwmhFunctions& library = EwmhLibrary();
+  const WmHintsFunctions& library = WmHintsLibrary();
   if (!library.ok) return;  // Take fails
   f = &library;
   cookies_ = f->initAtoms(c, &ewmh);
@@ -184,7 +183,7 @@ std::vector<vantry::OtherWindow> OtherClients::List() {
       a.desktop = Ask(c, w, e._NET_WM_DESKTOP, 1);
       a.type = Ask(c, w, e._NET_WM_WINDOW_TYPE, kAtomLongs);
       a.state = Ask(c, w, e._NET_WM_STATE, kAtomLongs);
-      a.hints = xcb_icccm_get_wm_normal_hints(c, w);
+      a.hints = callsEwmh_.f->getWmNormalHints(c, w);
       a.extents = Ask(c, w, e._NET_FRAME_EXTENTS, 4);
       a.pid = Ask(c, w, e._NET_WM_PID, 1);
       a.machine = Ask(c, w, XCB_ATOM_WM_CLIENT_MACHINE, kTextLongs);
@@ -210,7 +209,7 @@ std::vector<vantry::OtherWindow> OtherClients::List() {
         machine(c, a.machine), netName(c, a.netName), name(c, a.name), protocols(c, a.protocols),
         transient(c, a.transient);
     xcb_size_hints_t hints{};
-    const bool hasHints = xcb_icccm_get_wm_normal_hints_reply(c, a.hints, &hints, nullptr);
+    const bool hasHints = callsEwmh_.f->getWmNormalHintsReply(c, a.hints, &hints, nullptr);
     XPtr<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, a.geometry, nullptr));
     XPtr<xcb_translate_coordinates_reply_t> o(xcb_translate_coordinates_reply(c, a.origin, nullptr));
     if (!g || !o) continue;  // gone meanwhile
@@ -446,9 +445,9 @@ void OtherClients::Match(xcb_window_t w) {
     return std::string(id.Bytes());
   };
   std::string id = startupIdOf(w);
-  if (id.empty()) {
+  if (const WmHintsFunctions& f = WmHintsLibrary(); id.empty() && f.ok) {
     xcb_icccm_wm_hints_t hints{};
-    if (xcb_icccm_get_wm_hints_reply(c, xcb_icccm_get_wm_hints(c, w), &hints, nullptr) &&
+    if (f.getWmHintsReply(c, f.getWmHints(c, w), &hints, nullptr) &&
         (hints.flags & XCB_ICCCM_WM_HINT_WINDOW_GROUP) && hints.window_group && hints.window_group != w)
       id = startupIdOf(hints.window_group);
   }

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ewmh_library.h"
+#include "wm_hints_library.h"
 #include "vantry/other_windows.h"
 #include "x11_desktop.h"
 #include "xcb_util.h"
@@ -31,7 +31,7 @@ struct Ewmh {
   xcb_ewmh_connection_t ewmh{};
   int screenNumber = 0;
   bool ready = false;
-  const EwmhFunctions* f = nullptr;
+  const WmHintsFunctions* f = nullptr;
   void Ask(xcb_connection_t* c);
   bool Take(xcb_window_t root);
   ~Ewmh();
