@@ -21,7 +21,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PALLASTER_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Text needs a font file: DejaVu Sans stands in where the 8-point bitmap Helvetica is missing.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# xkbcommon and its X11 part are loaded with dlopen when the X11 host first reads the keymap
+# (platform/host/src/xkb_library.cpp), xcb's EWMH and ICCCM helpers when the window manager's hints
+# are first needed (platform/host/src/wm_hints_library.cpp), so dpkg-shlibdeps cannot see them; keys
+# and the desktop's other windows need them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-dejavu-core, libxkbcommon0 (>= 0.5.0), libxkbcommon-x11-0 (>= 0.5.0), libxcb-ewmh2, libxcb-icccm4")
 # librsvg is loaded with dlopen at the first SVG icon (platform/xdg/src/svg_icon.cpp) and
 # fontconfig at the first character no catalogue face has (platform/gpi/src/fontconfig_library.cpp),
 # so dpkg-shlibdeps cannot see them; without librsvg SVG icons give the generic icon, without

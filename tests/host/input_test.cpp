@@ -5,6 +5,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "x11_fixture.h"
 
@@ -59,6 +60,26 @@ class InputTest : public X11Test {
     for (const Event& e : Rec().Take(VM_CHAR))
       if (!(ParamLo(e.mp1) & KC_KEYUP)) out.push_back(e);
     return out;
+  }
+
+  // The engine on the host the test opened itself, with a focused window.
+  void StartWithWindow() {
+    ASSERT_TRUE(vantry::StartEngine(*host_));
+    hab_ = vantry::Initialize();
+    hmq_ = vantry::CreateMsgQueue(hab_);
+    ASSERT_TRUE(vantry::RegisterClass(hab_, "Paint", PaintingProc, 0, 0));
+    win_ = MakeWindow({40, 40, 200, 160}, 0x808080);
+    SetFocus(win_);
+  }
+  // The first key down that typed a character; none when no character came.
+  std::optional<Event> FirstTyped() {
+    std::optional<Event> typed;
+    PumpUntil([&] {
+      for (const Event& e : KeyDowns())
+        if (!typed && (ParamLo(e.mp1) & KC_CHAR)) typed = e;
+      return typed.has_value();
+    });
+    return typed;
   }
 
   Hwnd win_ = 0;
@@ -213,20 +234,30 @@ TEST_F(InputTest, KeyTypedBeforeTheFirstPictureTypesItsCharacter) {
   Key(XKB_KEY_a, false);
   Key(XKB_KEY_Shift_L, false);
   free(xcb_get_input_focus_reply(xc_, xcb_get_input_focus(xc_), nullptr));  // all four carried out
-  ASSERT_TRUE(vantry::StartEngine(*host_));
-  hab_ = vantry::Initialize();
-  hmq_ = vantry::CreateMsgQueue(hab_);
-  ASSERT_TRUE(vantry::RegisterClass(hab_, "Paint", PaintingProc, 0, 0));
-  win_ = MakeWindow({40, 40, 200, 160}, 0x808080);
-  SetFocus(win_);
-  std::vector<Event> downs;
-  ASSERT_TRUE(PumpUntil([&] {
-    for (const Event& e : KeyDowns()) downs.push_back(e);
-    return std::any_of(downs.begin(), downs.end(), [](const Event& e) { return ParamLo(e.mp1) & KC_CHAR; });
-  }));
-  const auto typed = std::find_if(downs.begin(), downs.end(), [](const Event& e) { return ParamLo(e.mp1) & KC_CHAR; });
+  StartWithWindow();
+  const std::optional<Event> typed = FirstTyped();
+  ASSERT_TRUE(typed);
   EXPECT_EQ(typed->hwnd, win_);
   EXPECT_EQ(ParamLo(typed->mp2), 'A');
+}
+
+// Shift goes down after the host opened and before it read the keymap (the keyboard's libraries
+// are loaded then): its state notice still comes, so the key typed while it is held is shifted.
+TEST_F(InputTest, AModifierPressedBeforeTheKeymapIsReadCountsForTheNextKey) {
+  std::string error;
+  host_ = host::X11Host::Open(DefaultOptions(), error);
+  ASSERT_TRUE(host_) << error;
+  xcb_set_input_focus(xc_, XCB_INPUT_FOCUS_POINTER_ROOT, host_->XWindow(), XCB_CURRENT_TIME);
+  Key(XKB_KEY_Shift_L, true);
+  Key(XKB_KEY_b, true);
+  Key(XKB_KEY_b, false);
+  free(xcb_get_input_focus_reply(xc_, xcb_get_input_focus(xc_), nullptr));  // all three carried out
+  StartWithWindow();
+  const std::optional<Event> typed = FirstTyped();
+  Key(XKB_KEY_Shift_L, false);
+  free(xcb_get_input_focus_reply(xc_, xcb_get_input_focus(xc_), nullptr));
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(ParamLo(typed->mp2), 'B');
 }
 
 TEST_F(InputTest, KeysHeldWhenTheFocusLeavesAreReleased) {

@@ -1,12 +1,11 @@
 #include "x11_desktop.h"
 
-#include <xcb/xcb_icccm.h>
-
 #include <algorithm>
 
 #include "vantry/desktop.h"
 #include "vantry/frame.h"
 #include "x11_icon.h"
+#include "x11_window_hints.h"
 #include "xcb_util.h"
 #include "xdnd.h"
 
@@ -62,23 +61,25 @@ void DesktopWindows::Create(Mirror& m, vantry::Hwnd owner) {
                     static_cast<uint16_t>(std::max(m.rect.width, 1)), static_cast<uint16_t>(std::max(m.rect.height, 1)),
                     0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
                     XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
-  constexpr char kClass[] = "pallaster\0Pallaster";
-  xcb_icccm_set_wm_class(c_, m.xw, sizeof kClass, kClass);
+  SetWmClass(c_, m.xw);
   // Files may be dropped on any of our windows (an icon too); the engine picks the window under the
   // pointer.
   if (xdnd_) xdnd_->Advertise(m.xw);
   if (!m.managed) return;
-  xcb_icccm_set_wm_protocols(c_, m.xw, wmProtocols_, 1, &wmDelete_);
+  SetWmDeleteProtocol(c_, m.xw, wmProtocols_, wmDelete_);
   // Motif hints: flags 2 (decorations given), decorations 0: Vantry draws its own frame.
   const uint32_t motif[5] = {2, 0, 0, 0, 0};
   xcb_change_property(c_, XCB_PROP_MODE_REPLACE, m.xw, motifHints_, motifHints_, 32, 5, motif);
-  xcb_size_hints_t hints{};
-  xcb_icccm_size_hints_set_position(&hints, 1, m.rect.x, m.rect.y);
-  xcb_icccm_size_hints_set_size(&hints, 1, m.rect.width, m.rect.height);
-  xcb_icccm_set_wm_normal_hints(c_, m.xw, &hints);
+  NormalHints hints;
+  hints.x = m.rect.x;
+  hints.y = m.rect.y;
+  hints.sized = true;
+  hints.width = m.rect.width;
+  hints.height = m.rect.height;
+  SetWmNormalHints(c_, m.xw, hints);
   const auto it = owner ? mirrors_.find(owner) : mirrors_.end();
   const bool dialog = it != mirrors_.end() && it->second.xw;
-  if (dialog) xcb_icccm_set_wm_transient_for(c_, m.xw, it->second.xw);
+  if (dialog) SetWmTransientFor(c_, m.xw, it->second.xw);
   const xcb_atom_t type = dialog ? typeDialog_ : typeNormal_;
   xcb_change_property(c_, XCB_PROP_MODE_REPLACE, m.xw, windowType_, XCB_ATOM_ATOM, 32, 1, &type);
 }
@@ -86,7 +87,7 @@ void DesktopWindows::Create(Mirror& m, vantry::Hwnd owner) {
 void DesktopWindows::SetTitle(const Mirror& m) {
   xcb_change_property(c_, XCB_PROP_MODE_REPLACE, m.xw, netWmName_, utf8_, 8, static_cast<uint32_t>(m.title.size()),
                       m.title.data());
-  xcb_icccm_set_wm_name(c_, m.xw, XCB_ATOM_STRING, 8, static_cast<uint32_t>(m.title.size()), m.title.data());
+  SetWmName(c_, m.xw, m.title);
 }
 
 void DesktopWindows::Sync(vantry::Size screen) {

@@ -7,7 +7,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/randr.h>
-#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +24,7 @@
 #include "x11_cursor.h"
 #include "x11_desktop.h"
 #include "x11_others.h"
+#include "x11_window_hints.h"
 #include "xdnd.h"
 
 namespace host {
@@ -119,7 +119,6 @@ struct X11Host::Impl {
   // Desktop mode: the picture of the whole screen, and the X windows that show its parts.
   xcb_pixmap_t picture = 0;
   std::unique_ptr<DesktopWindows> desktop;
-  Ewmh ewmh;  // the window manager's atoms on this connection, for the other programs' watch
   std::unique_ptr<OtherClients> others;  // the desktop's other programs' windows
   Fd wake;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -200,7 +199,6 @@ void X11Host::Impl::AskEarly() {
   if (options.desktopMode) {
     atoms->Ask(DesktopWindows::kAtoms);
     atoms->Ask(OtherClients::kAtoms);
-    ewmh.Ask(c);
   } else {
     atoms->Ask(kFrameExtentsAtoms);
     atoms->Ask(kWindowAtoms);
@@ -265,21 +263,22 @@ bool X11Host::Impl::Create(std::string& error) {
     }
   }
 
-  constexpr std::string_view kTitle = "Pallaster";
-  xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, kTitle.size(), kTitle.data());
-  constexpr char kClass[] = "pallaster\0Pallaster";
-  xcb_icccm_set_wm_class(c, window, sizeof kClass, kClass);
+  SetWmName(c, window, "Pallaster");
+  SetWmClass(c, window);
   const auto protocols = atoms->Get(kWindowAtoms);
   wmProtocols = protocols[0];
   wmDelete = protocols[1];
-  xcb_icccm_set_wm_protocols(c, window, wmProtocols, 1, &wmDelete);
-  xcb_size_hints_t hints{};
+  SetWmDeleteProtocol(c, window, wmProtocols, wmDelete);
+  NormalHints hints;
   // The place is the work area's corner: asked for, not left to the window manager's choice.
-  xcb_icccm_size_hints_set_position(&hints, 1, area.x, area.y);
-  xcb_icccm_size_hints_set_min_size(&hints, 64 * scale, 64 * scale);
-  xcb_icccm_size_hints_set_base_size(&hints, 0, 0);
-  xcb_icccm_size_hints_set_resize_inc(&hints, scale, scale);
-  xcb_icccm_set_wm_normal_hints(c, window, &hints);
+  hints.x = area.x;
+  hints.y = area.y;
+  hints.minimum = true;
+  hints.minWidth = hints.minHeight = 64 * scale;
+  hints.zeroBase = true;
+  hints.increments = true;
+  hints.widthInc = hints.heightInc = scale;
+  SetWmNormalHints(c, window, hints);
 
   image = std::make_unique<ScreenImage>(c, window, depth, options.sharedMemory);
   image->Resize(size, scale);
@@ -332,7 +331,7 @@ bool X11Host::Impl::CreateDesktop(std::string& error) {
                                              [this](const gpi::Region& area) { Showing(area); });
   // The wait pointer of a start shows over our windows until the program's window comes.
   others = std::make_unique<OtherClients>(
-      c, *atoms, ewmh, screen, options.display, scale, [this] { return Size(); }, *desktop,
+      c, *atoms, screen, options.display, scale, [this] { return Size(); }, *desktop,
       [this] { if (host) host->PointerChanged(); }, [this](std::string_view text) { Notice(text); });
   if (!others->Open(error)) return false;
 

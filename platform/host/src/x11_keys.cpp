@@ -1,7 +1,5 @@
 #include "x11_keys.h"
 
-#include <xkbcommon/xkbcommon-x11.h>
-
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -55,7 +53,9 @@ uint16_t VirtualKeyOf(xkb_keysym_t sym) {
 }
 
 char32_t CharacterOf(xkb_keysym_t sym) {
-  const char32_t u = xkb_keysym_to_utf32(sym);
+  const Xkb& x = XkbLibrary();
+  if (!x.ok) return 0;
+  const char32_t u = x.keysymToUtf32(sym);
   switch (u) {
     case 0x08: case 0x09: case 0x0D: case 0x1B:
       return sym == XKB_KEY_ISO_Left_Tab ? 0 : u;
@@ -82,6 +82,8 @@ bool Keyboard::Open(xcb_connection_t* c, std::string& error) {
   // The compose table (half a megabyte of text to parse for most locales) is read at the first key
   // press, not before the first window; the locale is the one of the start.
   composeLocale_ = ComposeLocale();
+  // Asked for now, not by Load: a modifier pressed before the keymap is read still sends its state
+  // notice, which Load's state then takes in.
   const auto device = static_cast<xcb_xkb_device_spec_t>(XCB_XKB_ID_USE_CORE_KBD);
   const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                           XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
@@ -103,8 +105,14 @@ bool Keyboard::Load(std::string& error) {
     error = "the X server's XKB keyboard extension is too old";
     return false;
   }
-  deviceId_ = xkb_x11_get_core_keyboard_device_id(c_);
-  context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  const Xkb& x = XkbLibrary();
+  if (!x.ok) {
+    error = "the keyboard libraries (libxkbcommon, libxkbcommon-x11) cannot be loaded";
+    return false;
+  }
+  xkb_ = &x;
+  deviceId_ = x.coreKeyboardDeviceId(c_);
+  context_ = x.contextNew(XKB_CONTEXT_NO_FLAGS);
   if (deviceId_ >= 0 && context_) LoadKeymap();
   if (!state_) {
     error = "the X server's keymap cannot be read";
@@ -114,22 +122,24 @@ bool Keyboard::Load(std::string& error) {
 }
 
 Keyboard::~Keyboard() {
-  xkb_compose_state_unref(compose_);
-  xkb_compose_table_unref(composeTable_);
-  xkb_state_unref(state_);
-  xkb_keymap_unref(keymap_);
-  xkb_context_unref(context_);
+  // Nothing was made without the libraries.
+  if (!xkb_) return;
+  xkb_->composeStateUnref(compose_);
+  xkb_->composeTableUnref(composeTable_);
+  xkb_->stateUnref(state_);
+  xkb_->keymapUnref(keymap_);
+  xkb_->contextUnref(context_);
 }
 
 void Keyboard::LoadKeymap() {
-  xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, c_, deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  xkb_state* state = keymap ? xkb_x11_state_new_from_device(keymap, c_, deviceId_) : nullptr;
+  xkb_keymap* keymap = xkb_->keymapNewFromDevice(context_, c_, deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_state* state = keymap ? xkb_->stateNewFromDevice(keymap, c_, deviceId_) : nullptr;
   if (!state) {
-    xkb_keymap_unref(keymap);
+    xkb_->keymapUnref(keymap);
     return;  // keep the old one
   }
-  xkb_state_unref(state_);
-  xkb_keymap_unref(keymap_);
+  xkb_->stateUnref(state_);
+  xkb_->keymapUnref(keymap_);
   keymap_ = keymap;
   state_ = state;
 }
@@ -139,39 +149,39 @@ void Keyboard::SetModifiers(uint16_t eventState) {
   // The eight real modifiers are the keymap's first eight, in the core protocol's order; the group
   // is in bits 13 and 14.
   const xkb_mod_mask_t mods = eventState & 0xFF, lock = mods & XCB_MOD_MASK_LOCK;
-  xkb_state_update_mask(state_, mods & ~lock, 0, lock, 0, 0, static_cast<xkb_layout_index_t>((eventState >> 13) & 3));
+  xkb_->stateUpdateMask(state_, mods & ~lock, 0, lock, 0, 0, static_cast<xkb_layout_index_t>((eventState >> 13) & 3));
 }
 
 // Without a compose file keys type what their keysyms say; dead keys then type nothing.
 void Keyboard::LoadCompose() {
   composeLoaded_ = true;
-  composeTable_ = xkb_compose_table_new_from_locale(context_, composeLocale_.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
-  if (composeTable_) compose_ = xkb_compose_state_new(composeTable_, XKB_COMPOSE_STATE_NO_FLAGS);
+  composeTable_ = xkb_->composeTableNewFromLocale(context_, composeLocale_.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+  if (composeTable_) compose_ = xkb_->composeStateNew(composeTable_, XKB_COMPOSE_STATE_NO_FLAGS);
 }
 
 KeyInput Keyboard::Press(xcb_keycode_t keycode) {
   KeyInput k = Translate(keycode);
   if (!state_) return k;
-  const xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
+  const xkb_keysym_t sym = xkb_->stateKeyGetOneSym(state_, keycode);
   char32_t u = CharacterOf(sym);
   if (!composeLoaded_) LoadCompose();
-  if (compose_ && xkb_compose_state_feed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
-    switch (xkb_compose_state_get_status(compose_)) {
+  if (compose_ && xkb_->composeStateFeed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+    switch (xkb_->composeStateGetStatus(compose_)) {
       case XKB_COMPOSE_COMPOSING:
         u = 0;  // the sequence goes on
         break;
       case XKB_COMPOSE_COMPOSED: {
         char utf8[16] = {};
-        xkb_compose_state_get_utf8(compose_, utf8, sizeof utf8);
-        const xkb_keysym_t composed = xkb_compose_state_get_one_sym(compose_);
+        xkb_->composeStateGetUtf8(compose_, utf8, sizeof utf8);
+        const xkb_keysym_t composed = xkb_->composeStateGetOneSym(compose_);
         u = composed != XKB_KEY_NoSymbol ? CharacterOf(composed) : 0;
         if (u == 0 && utf8[0] != '\0') u = gpi::DecodeUtf8OrLatin1(utf8).ch;  // its first character
-        xkb_compose_state_reset(compose_);
+        xkb_->composeStateReset(compose_);
         break;
       }
       case XKB_COMPOSE_CANCELLED:
         u = 0;  // a sequence that matches nothing types nothing, like the dead key that began it
-        xkb_compose_state_reset(compose_);
+        xkb_->composeStateReset(compose_);
         break;
       case XKB_COMPOSE_NOTHING:
         break;
@@ -186,7 +196,7 @@ KeyInput Keyboard::Translate(xcb_keycode_t keycode) const {
   // Evdev keycodes are the kernel's key codes plus 8, and those are the PC scan codes of the main keys.
   if (keycode > 8) k.scan = static_cast<uint8_t>(keycode - 8);
   if (!state_) return k;
-  k.vk = VirtualKeyOf(xkb_state_key_get_one_sym(state_, keycode));
+  k.vk = VirtualKeyOf(xkb_->stateKeyGetOneSym(state_, keycode));
   return k;
 }
 
@@ -202,7 +212,7 @@ bool Keyboard::HandleEvent(const xcb_generic_event_t* ev) {
     LoadKeymap();
   } else if (kind == XCB_XKB_STATE_NOTIFY) {
     auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(ev);
-    xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods, static_cast<xkb_layout_index_t>(s->baseGroup),
+    xkb_->stateUpdateMask(state_, s->baseMods, s->latchedMods, s->lockedMods, static_cast<xkb_layout_index_t>(s->baseGroup),
                           static_cast<xkb_layout_index_t>(s->latchedGroup), static_cast<xkb_layout_index_t>(s->lockedGroup));
   }
   return true;

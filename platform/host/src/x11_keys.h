@@ -14,8 +14,8 @@
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
-#include <xkbcommon/xkbcommon-compose.h>
-#include <xkbcommon/xkbcommon.h>
+
+#include "xkb_library.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,8 +43,8 @@ class Keyboard {
   // False with a message when the server has no XKB. Waits for no answer: the keymap is read by
   // Load, after the first picture or at the first key, whichever comes first.
   bool Open(xcb_connection_t* c, std::string& error);
-  // Reads the keymap and the modifiers' state once; false with a message when they cannot be read
-  // (keys then come without virtual keys or characters).
+  // Loads the keyboard's libraries and reads the keymap and the modifiers' state, once; false with
+  // a message when they cannot be read (keys then come without virtual keys or characters).
   bool Load(std::string& error);
   bool Loaded() const { return loadTried_; }
   // The modifiers and group a core key event carries: for the key that came before Load, whose
@@ -67,6 +67,7 @@ class Keyboard {
   uint8_t firstEvent_ = 0;
   xcb_xkb_use_extension_cookie_t useCookie_{};
   bool loadTried_ = false;
+  const Xkb* xkb_ = nullptr;  // the libraries, once Load found them
   int32_t deviceId_ = -1;
   xkb_context* context_ = nullptr;
   xkb_keymap* keymap_ = nullptr;

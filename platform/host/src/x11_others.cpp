@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <unistd.h>
-#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -67,12 +66,17 @@ std::string HostName() {
 
 }  // namespace
 
-void Ewmh::Ask(xcb_connection_t* c) { cookies_ = xcb_ewmh_init_atoms(c, &ewmh); }
+void Ewmh::Ask(xcb_connection_t* c) {
+  const WmHintsFunctions& library = WmHintsLibrary();
+  if (!library.ok) return;  // Take fails
+  f = &library;
+  cookies_ = f->initAtoms(c, &ewmh);
+}
 
 bool Ewmh::Take(xcb_window_t root) {
   if (ready) return true;
   // The replies' call frees the cookies, whatever it answers.
-  ready = cookies_ && xcb_ewmh_init_atoms_replies(&ewmh, std::exchange(cookies_, nullptr), nullptr);
+  ready = cookies_ && f->initAtomsReplies(&ewmh, std::exchange(cookies_, nullptr), nullptr);
   if (!ready) return false;
   for (int i = 0; i < ewmh.nb_screens; ++i)
     if (ewmh.screens[i]->root == root) screenNumber = i;
@@ -81,32 +85,33 @@ bool Ewmh::Take(xcb_window_t root) {
 
 Ewmh::~Ewmh() {
   // Answers still awaited are read (the call frees the cookies, and on failure all else).
-  if (cookies_) ready = xcb_ewmh_init_atoms_replies(&ewmh, cookies_, nullptr);
+  if (cookies_) ready = f->initAtomsReplies(&ewmh, cookies_, nullptr);
   if (ready) xcb_ewmh_connection_wipe(&ewmh);
 }
 
-OtherClients::OtherClients(xcb_connection_t* watch, AtomCache& atoms, Ewmh& watchEwmh, const xcb_screen_t* screen,
+OtherClients::OtherClients(xcb_connection_t* watch, AtomCache& atoms, const xcb_screen_t* screen,
                            const std::string& display, int scale, std::function<vantry::Size()> size,
                            DesktopWindows& ours, std::function<void()> waitChanged,
                            std::function<void(std::string_view)> notice)
     : watch_(watch), atoms_(atoms), screen_(screen), display_(display), scale_(scale), size_(std::move(size)),
-      ours_(ours), waitChanged_(std::move(waitChanged)), notice_(std::move(notice)), watchEwmh_(watchEwmh),
-      hostName_(HostName()) {}
+      ours_(ours), waitChanged_(std::move(waitChanged)), notice_(std::move(notice)), hostName_(HostName()) {}
 
 OtherClients::~OtherClients() = default;
 
 bool OtherClients::Open(std::string& error) {
-  if (!watchEwmh_.Take(screen_->root)) {
-    error = "cannot read the window manager's hints";
-    return false;
-  }
   const auto atoms = atoms_.Get(kAtoms);
   startupIdAtom_ = atoms[0];
   utf8_ = atoms[1];
   wmProtocols_ = atoms[2];
   wmDelete_ = atoms[3];
   changeState_ = atoms[4];
-  listCookie_ = Ask(watch_, screen_->root, watchEwmh_.ewmh._NET_CLIENT_LIST, kClientLongs);
+  clientList_ = atoms[5];
+  wmPid_ = atoms[6];
+  if (!clientList_ || !wmPid_) {
+    error = "cannot read the window manager's hints";
+    return false;
+  }
+  listCookie_ = Ask(watch_, screen_->root, clientList_, kClientLongs);
   listAsked_ = true;
   return true;
 }
@@ -131,6 +136,16 @@ xcb_connection_t* OtherClients::Calls() {
     }
   }
   return calls_.get();
+}
+
+Ewmh* OtherClients::WatchEwmh() {
+  if (!watchEwmhTried_) {
+    watchEwmhTried_ = true;
+    watchEwmh_.Ask(watch_);
+    if (!watchEwmh_.Take(screen_->root))
+      notice_("cannot read the window manager's hints: a started program's window keeps the place it chose");
+  }
+  return watchEwmh_.ready ? &watchEwmh_ : nullptr;
 }
 
 void OtherClients::Drain() {
@@ -168,7 +183,7 @@ std::vector<vantry::OtherWindow> OtherClients::List() {
       a.desktop = Ask(c, w, e._NET_WM_DESKTOP, 1);
       a.type = Ask(c, w, e._NET_WM_WINDOW_TYPE, kAtomLongs);
       a.state = Ask(c, w, e._NET_WM_STATE, kAtomLongs);
-      a.hints = xcb_icccm_get_wm_normal_hints(c, w);
+      a.hints = callsEwmh_.f->getWmNormalHints(c, w);
       a.extents = Ask(c, w, e._NET_FRAME_EXTENTS, 4);
       a.pid = Ask(c, w, e._NET_WM_PID, 1);
       a.machine = Ask(c, w, XCB_ATOM_WM_CLIENT_MACHINE, kTextLongs);
@@ -194,7 +209,7 @@ std::vector<vantry::OtherWindow> OtherClients::List() {
         machine(c, a.machine), netName(c, a.netName), name(c, a.name), protocols(c, a.protocols),
         transient(c, a.transient);
     xcb_size_hints_t hints{};
-    const bool hasHints = xcb_icccm_get_wm_normal_hints_reply(c, a.hints, &hints, nullptr);
+    const bool hasHints = callsEwmh_.f->getWmNormalHintsReply(c, a.hints, &hints, nullptr);
     XPtr<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, a.geometry, nullptr));
     XPtr<xcb_translate_coordinates_reply_t> o(xcb_translate_coordinates_reply(c, a.origin, nullptr));
     if (!g || !o) continue;  // gone meanwhile
@@ -266,7 +281,7 @@ void RequestFrame(xcb_connection_t* c, Ewmh& e, xcb_window_t w, int32_t x, int32
   const auto flags = static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
       XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y | XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
       XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
-  xcb_ewmh_request_moveresize_window(&e.ewmh, e.screenNumber, w, XCB_GRAVITY_NORTH_WEST,
+  e.f->requestMoveresizeWindow(&e.ewmh, e.screenNumber, w, XCB_GRAVITY_NORTH_WEST,
                                      XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, flags, static_cast<uint32_t>(x),
                                      static_cast<uint32_t>(y), static_cast<uint32_t>(cw), static_cast<uint32_t>(ch));
   xcb_flush(c);
@@ -293,7 +308,7 @@ bool OtherClients::Activate(uint32_t id) {
   std::lock_guard lk(callsMu_);
   if (!Calls()) return false;
   // As a task list asks: source "pager", so that the window manager does not refuse it.
-  xcb_ewmh_request_change_active_window(&callsEwmh_.ewmh, callsEwmh_.screenNumber, id,
+  callsEwmh_.f->requestChangeActiveWindow(&callsEwmh_.ewmh, callsEwmh_.screenNumber, id,
                                         XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_NONE);
   xcb_flush(calls_.get());
   Drain();
@@ -305,7 +320,7 @@ bool OtherClients::Close(uint32_t id) {
   std::lock_guard lk(callsMu_);
   if (!Calls()) return false;
   // The window manager hands this on as the delete-window protocol.
-  xcb_ewmh_request_close_window(&callsEwmh_.ewmh, callsEwmh_.screenNumber, id, XCB_CURRENT_TIME,
+  callsEwmh_.f->requestCloseWindow(&callsEwmh_.ewmh, callsEwmh_.screenNumber, id, XCB_CURRENT_TIME,
                                 XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
   xcb_flush(calls_.get());
   Drain();
@@ -398,7 +413,7 @@ bool OtherClients::Handle(const xcb_generic_event_t* ev) {
   if ((ev->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
   const auto& e = *reinterpret_cast<const xcb_property_notify_event_t*>(ev);
   if (e.window != screen_->root) return false;
-  if (e.atom == watchEwmh_.ewmh._NET_CLIENT_LIST) {
+  if (e.atom == clientList_) {
     OnClientList();
     vantry::OtherWindowsChanged();
   }
@@ -407,7 +422,7 @@ bool OtherClients::Handle(const xcb_generic_event_t* ev) {
 
 void OtherClients::OnClientList() {
   TakeClientList();  // the list of the start, when no one has read it yet
-  Prop list(watch_, Ask(watch_, screen_->root, watchEwmh_.ewmh._NET_CLIENT_LIST, kClientLongs));
+  Prop list(watch_, Ask(watch_, screen_->root, clientList_, kClientLongs));
   std::set<xcb_window_t> now(list.Longs().begin(), list.Longs().end());
   std::vector<xcb_window_t> added;
   std::set_difference(now.begin(), now.end(), known_.begin(), known_.end(), std::back_inserter(added));
@@ -430,13 +445,13 @@ void OtherClients::Match(xcb_window_t w) {
     return std::string(id.Bytes());
   };
   std::string id = startupIdOf(w);
-  if (id.empty()) {
+  if (const WmHintsFunctions& f = WmHintsLibrary(); id.empty() && f.ok) {
     xcb_icccm_wm_hints_t hints{};
-    if (xcb_icccm_get_wm_hints_reply(c, xcb_icccm_get_wm_hints(c, w), &hints, nullptr) &&
+    if (f.getWmHintsReply(c, f.getWmHints(c, w), &hints, nullptr) &&
         (hints.flags & XCB_ICCCM_WM_HINT_WINDOW_GROUP) && hints.window_group && hints.window_group != w)
       id = startupIdOf(hints.window_group);
   }
-  Prop pidProp(c, Ask(c, w, watchEwmh_.ewmh._NET_WM_PID, 1)), machine(c, Ask(c, w, XCB_ATOM_WM_CLIENT_MACHINE, kTextLongs));
+  Prop pidProp(c, Ask(c, w, wmPid_, 1)), machine(c, Ask(c, w, XCB_ATOM_WM_CLIENT_MACHINE, kTextLongs));
   const std::string_view host = machine.Bytes();
   const auto p = pidProp.Longs();
   const pid_t pid = !p.empty() && p[0] > 0 && p[0] <= static_cast<uint32_t>(INT_MAX) && !hostName_.empty() &&
@@ -463,20 +478,22 @@ void OtherClients::Match(xcb_window_t w) {
 }
 
 void OtherClients::Apply(xcb_window_t w, const vantry::StartState& state) {
-  xcb_ewmh_connection_t& e = watchEwmh_.ewmh;
+  Ewmh* hints = WatchEwmh();
+  if (!hints) return;
+  xcb_ewmh_connection_t& e = hints->ewmh;
   if (state.placed && state.cx > 0 && state.cy > 0) {
     const vantry::Size screen = size_();
-    RequestFrame(watch_, watchEwmh_, w, state.x * scale_, (screen.cy - state.y - state.cy) * scale_,
+    RequestFrame(watch_, *hints, w, state.x * scale_, (screen.cy - state.y - state.cy) * scale_,
                  state.cx * scale_, state.cy * scale_, std::max(screen_->width_in_pixels, screen_->height_in_pixels) / 4);
   }
   if (state.maximized)
-    xcb_ewmh_request_change_wm_state(&e, watchEwmh_.screenNumber, w, XCB_EWMH_WM_STATE_ADD,
+    hints->f->requestChangeWmState(&e, hints->screenNumber, w, XCB_EWMH_WM_STATE_ADD,
                                      e._NET_WM_STATE_MAXIMIZED_VERT, e._NET_WM_STATE_MAXIMIZED_HORZ,
                                      XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
   if (state.minimized) {
     // ICCCM's request to iconify: WM_CHANGE_STATE with IconicState, to the root.
     const uint32_t iconic = XCB_ICCCM_WM_STATE_ICONIC;
-    xcb_ewmh_send_client_message(watch_, w, screen_->root, changeState_, sizeof iconic, &iconic);
+    hints->f->sendClientMessage(watch_, w, screen_->root, changeState_, sizeof iconic, &iconic);
   }
   xcb_flush(watch_);
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
 
 #include <array>
 #include <chrono>
@@ -18,18 +17,21 @@
 #include <string_view>
 #include <vector>
 
+#include "wm_hints_library.h"
 #include "vantry/other_windows.h"
 #include "x11_desktop.h"
 #include "xcb_util.h"
 
 namespace host::x11 {
 
-// The window manager's hints on one connection: its atoms, interned once. Ask sends the requests,
-// Take reads the answers, so that other questions can go out between the two.
+// The window manager's hints on one connection: its atoms, interned once. Ask loads the library and
+// sends the requests, Take reads the answers, so that other questions can go out between the two.
+// Once ready, f holds the library's functions.
 struct Ewmh {
   xcb_ewmh_connection_t ewmh{};
   int screenNumber = 0;
   bool ready = false;
+  const WmHintsFunctions* f = nullptr;
   void Ask(xcb_connection_t* c);
   bool Take(xcb_window_t root);
   ~Ewmh();
@@ -41,10 +43,11 @@ struct Ewmh {
 class OtherClients : public vantry::OtherWindows {
  public:
   // watch: the host's connection (its events come to Handle; the host selects the root's property
-  // changes), with its atoms and the window manager's atoms already asked for (watchEwmh.Ask);
+  // changes), with its atoms (kAtoms) already asked for; the window manager's other atoms are
+  // interned on it when a started program's window first needs them.
   // display: opened once more for the calls from other threads, at the first call.
   // waitChanged: the wait pointer is to be shown or taken away; notice: tells the user of a failure.
-  OtherClients(xcb_connection_t* watch, AtomCache& atoms, Ewmh& watchEwmh, const xcb_screen_t* screen,
+  OtherClients(xcb_connection_t* watch, AtomCache& atoms, const xcb_screen_t* screen,
                const std::string& display, int scale, std::function<vantry::Size()> size, DesktopWindows& ours,
                std::function<void()> waitChanged, std::function<void(std::string_view)> notice);
   ~OtherClients() override;
@@ -53,8 +56,9 @@ class OtherClients : public vantry::OtherWindows {
   bool Open(std::string& error);
   void TakeClientList();
   // The atoms this asks the host's connection for.
-  static constexpr std::array<std::string_view, 5> kAtoms{"_NET_STARTUP_ID", "UTF8_STRING", "WM_PROTOCOLS",
-                                                          "WM_DELETE_WINDOW", "WM_CHANGE_STATE"};
+  static constexpr std::array<std::string_view, 7> kAtoms{"_NET_STARTUP_ID", "UTF8_STRING", "WM_PROTOCOLS",
+                                                          "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "_NET_CLIENT_LIST",
+                                                          "_NET_WM_PID"};
 
   // On the input thread: the root's client list changed. True when the event was that.
   bool Handle(const xcb_generic_event_t* ev);
@@ -90,6 +94,9 @@ class OtherClients : public vantry::OtherWindows {
   void Drain();
   // The calls' connection, made at the first call (callsMu_ held); null when it cannot be made.
   xcb_connection_t* Calls();
+  // The window manager's atoms on the watch, interned at the first need (input thread); null when
+  // they cannot be had.
+  Ewmh* WatchEwmh();
 
   xcb_connection_t* watch_;
   AtomCache& atoms_;
@@ -100,14 +107,16 @@ class OtherClients : public vantry::OtherWindows {
   DesktopWindows& ours_;
   std::function<void()> waitChanged_;
   std::function<void(std::string_view)> notice_;
-  Ewmh& watchEwmh_;
+  Ewmh watchEwmh_;
+  bool watchEwmhTried_ = false;
   xcb_get_property_cookie_t listCookie_{};
   bool listAsked_ = false;
   Connection calls_;
   bool callsTried_ = false;
   Ewmh callsEwmh_;
   std::mutex callsMu_;  // the calls' connection's error queue is drained by one caller at a time
-  xcb_atom_t startupIdAtom_ = 0, utf8_ = 0, wmDelete_ = 0, wmProtocols_ = 0, changeState_ = 0;
+  xcb_atom_t startupIdAtom_ = 0, utf8_ = 0, wmDelete_ = 0, wmProtocols_ = 0, changeState_ = 0, clientList_ = 0,
+             wmPid_ = 0;
   std::string hostName_;
 
   mutable std::mutex mu_;  // the waits and what was found: BeginStart comes from the program's thread
