@@ -1,7 +1,6 @@
 // Desktop mode: each top-level window's X window shows the screen's pixels at its place, also those
 // that changed while no window of ours lay there (the picture is sent only where windows show it),
 // and the pointer's shape, also one set before the first window came.
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -100,22 +99,7 @@ TEST_F(DesktopModeTest, AWindowPaintedAfterTheScreenChangedSizeShowsItsPicture) 
   const vantry::Hwnd w = MakeWindow({40, 300, 240, 420}, 0x2255DD);
   ASSERT_TRUE(ShowsOnly(w, 0x2255DD));
 
-  // Xvfb lets the screen shrink once its only output is off, as a monitor unplugged.
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xc_)).data->root;
-  std::free(xcb_randr_query_version_reply(xc_, xcb_randr_query_version(xc_, 1, 5), nullptr));
-  auto* res = xcb_randr_get_screen_resources_reply(xc_, xcb_randr_get_screen_resources(xc_, root), nullptr);
-  ASSERT_NE(res, nullptr);
-  const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_crtcs(res);
-  for (int i = 0; i < res->num_crtcs; ++i)
-    std::free(xcb_randr_set_crtc_config_reply(xc_, xcb_randr_set_crtc_config(xc_, crtcs[i], XCB_CURRENT_TIME,
-                                                                               res->config_timestamp, 0, 0, 0,
-                                                                               XCB_RANDR_ROTATION_ROTATE_0, 0, nullptr),
-                                              nullptr));
-  std::free(res);
-  if (xcb_generic_error_t* e = xcb_request_check(xc_, xcb_randr_set_screen_size_checked(xc_, root, 640, 500, 170, 130))) {
-    std::free(e);
-    GTEST_SKIP() << "the X server cannot change the screen's size";
-  }
+  if (!ResizeXScreen(xc_, 640, 500)) GTEST_SKIP() << "the X server cannot change the screen's size";
   ASSERT_TRUE(PumpUntil([&] { return host_->ScreenSize() == vantry::Size{640, 500}; }));
   PumpIdle();
   const gpi::Surface& screen = vantry::ScreenSurface();
