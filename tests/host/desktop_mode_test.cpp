@@ -84,6 +84,40 @@ TEST_F(DesktopModeTest, AWindowShownWhereAHiddenOneWasShowsOnlyItsOwnPicture) {
   EXPECT_TRUE(ShowsOnly(w, 0x2255DD));
 }
 
+// The X screen changes size (RandR): the engine's screen gets new memory of the new size, and a
+// window painted after it shows its picture, at its place from the top.
+TEST_F(DesktopModeTest, AWindowPaintedAfterTheScreenChangedSizeShowsItsPicture) {
+  Xvfb own;
+  std::string error;
+  if (!own.Start(800, 600, error)) GTEST_SKIP() << error;
+  xcb_disconnect(xc_);
+  xc_ = xcb_connect(own.Display().c_str(), nullptr);
+  auto o = DefaultOptions();
+  o.display = own.Display();
+  o.desktopMode = true;
+  Open(o);
+  const vantry::Hwnd w = MakeWindow({40, 300, 240, 420}, 0x2255DD);
+  ASSERT_TRUE(ShowsOnly(w, 0x2255DD));
+
+  if (!ResizeXScreen(xc_, 640, 500)) GTEST_SKIP() << "the X server cannot change the screen's size";
+  ASSERT_TRUE(PumpUntil([&] { return host_->ScreenSize() == vantry::Size{640, 500}; }));
+  PumpIdle();
+  const gpi::Surface& screen = vantry::ScreenSurface();
+  ASSERT_EQ((vantry::Size{screen.Width(), screen.Height()}), (vantry::Size{640, 500}));
+  vantry::SetWindowULong(w, vantry::QWL_USER, 0xDD7722);
+  vantry::InvalidateRect(w, nullptr, false);
+  EXPECT_TRUE(ShowsOnly(w, 0xDD7722));
+  vantry::Swp pos;
+  ASSERT_TRUE(vantry::QueryWindowPos(w, pos));
+  EXPECT_EQ(screen.At({pos.x + 10, pos.y + 10}), 0xDD7722u);
+  EXPECT_EQ(pos.y, 300 - 100);  // the same place from the top of a screen 100 pels lower
+  // Done before this test's X server goes.
+  vantry::Terminate(hab_);
+  hab_ = 0;
+  vantry::StopEngine();
+  host_.reset();
+}
+
 TEST_F(DesktopModeTest, TheFirstWindowsCursorIsThePointerShapeSetBeforeItCame) {
   OpenDesktop();
   auto ver = xcb_xfixes_query_version_reply(xc_, xcb_xfixes_query_version(xc_, 4, 0), nullptr);

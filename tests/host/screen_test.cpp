@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Output, ScreenTest,
 
 // A server that cannot map the segment refuses to attach it: one reached over the network cannot
 // tell who asks, and the segment is its owner's alone. The attach is not waited for at the start;
-// the picture still comes, by put-image requests.
+// the picture still comes, by put-image requests. The engine painted into the segment before the
+// refusal was known: what it painted stays, and later paints show too.
 TEST_F(X11Test, RefusedSharedMemoryFallsBackToPutImage) {
   Xvfb remote;
   std::string error;
@@ -106,11 +107,21 @@ TEST_F(X11Test, RefusedSharedMemoryFallsBackToPutImage) {
   o.display = remote.TcpDisplay();
   o.sharedMemory = true;
   Open(o);
-  MakeWindow({10, 10, 200, 120}, 0xCC2211);
+  const vantry::Hwnd first = MakeWindow({10, 10, 200, 120}, 0xCC2211);
   MakeWindow({150, 80, 300, 230}, 0x11AA44);
   PumpIdle();
-  EXPECT_TRUE(ShowsFramebuffer());
+  const gpi::Surface& screen = vantry::ScreenSurface();
   EXPECT_FALSE(host_->UsesSharedMemory());
+  EXPECT_EQ(screen.At({20, 20}), 0xCC2211u);
+  EXPECT_EQ(screen.At({299, 229}), 0x11AA44u);
+  EXPECT_EQ(screen.At({5, 5}), vantry::QuerySysColor(vantry::SysColor::Background));
+  EXPECT_TRUE(ShowsFramebuffer());
+  vantry::SetWindowULong(first, vantry::QWL_USER, 0x2233DD);
+  vantry::InvalidateRect(first, nullptr, false);
+  PumpIdle();
+  EXPECT_EQ(screen.At({20, 20}), 0x2233DDu);
+  EXPECT_EQ(screen.At({160, 100}), 0x11AA44u);
+  EXPECT_TRUE(ShowsFramebuffer());
   vantry::Terminate(hab_);
   hab_ = 0;
   vantry::StopEngine();
@@ -185,6 +196,48 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResizeTest,
                                            ResizeCase{"ScaledRoundsDown", 2, 801, 501, 400, 250},
                                            ResizeCase{"NotBelowTheSmallest", 1, 20, 20, 64, 64}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The screen's pels live in the picture's memory at scale 1: each resize gives the engine new
+// memory of the new size, also one to the size it has (the engine repaints from zero), and what it
+// paints there is what the window shows, with or without the shared segment and scaled.
+TEST_P(ScreenTest, PaintsAfterEachResizeShowInTheWindow) {
+  auto o = DefaultOptions();
+  o.scale = GetParam().scale;
+  o.sharedMemory = GetParam().sharedMemory;
+  Open(o);
+  const vantry::Hwnd w = MakeWindow({4, 4, 60, 50}, 0x445566);
+  PumpIdle();
+  ASSERT_TRUE(ShowsFramebuffer());
+  const int s = host_->Scale();
+  struct Step {
+    uint16_t width, height;  // X pixels; 0: the engine resizes to the size it has
+    gpi::Color colour;
+  };
+  const Step steps[] = {{500, 400, 0xAA1100}, {200, 150, 0x00BB22}, {0, 0, 0x3300CC}, {330, 260, 0x776655}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.width);
+    {
+      std::lock_guard lk(Rec().mu);
+      Rec().events.clear();
+    }
+    if (step.width) {
+      const uint32_t size[] = {static_cast<uint32_t>(step.width * s), static_cast<uint32_t>(step.height * s)};
+      xcb_configure_window(xc_, host_->XWindow(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+      xcb_flush(xc_);
+    } else {
+      vantry::ResizeScreen(host_->ScreenSize());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !Rec().Take(vantry::VM_SCREENSIZE).empty(); }));
+    vantry::SetWindowULong(w, vantry::QWL_USER, step.colour);
+    vantry::InvalidateRect(w, nullptr, false);
+    PumpIdle();
+    const gpi::Surface& screen = vantry::ScreenSurface();
+    EXPECT_EQ((vantry::Size{screen.Width(), screen.Height()}), host_->ScreenSize());
+    EXPECT_EQ(screen.At({10, 10}), step.colour);
+    EXPECT_EQ(screen.At({screen.Width() - 1, screen.Height() - 1}), vantry::QuerySysColor(vantry::SysColor::Background));
+    EXPECT_TRUE(ShowsFramebuffer());
+  }
+}
 
 TEST_F(X11Test, ClosingTheWindowAsksTheSessionToEnd) {
   int asked = 0;

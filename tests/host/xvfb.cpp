@@ -6,7 +6,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/randr.h>
 
+#include <cstdlib>
 #include <vector>
 
 extern char** environ;
@@ -67,6 +69,26 @@ void Xvfb::Stop() {
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;
+}
+
+bool ResizeXScreen(xcb_connection_t* c, uint16_t width, uint16_t height) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  std::free(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+  auto* res = xcb_randr_get_screen_resources_reply(c, xcb_randr_get_screen_resources(c, root), nullptr);
+  if (!res) return false;
+  const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_crtcs(res);
+  for (int i = 0; i < res->num_crtcs; ++i)
+    std::free(xcb_randr_set_crtc_config_reply(c, xcb_randr_set_crtc_config(c, crtcs[i], XCB_CURRENT_TIME,
+                                                                             res->config_timestamp, 0, 0, 0,
+                                                                             XCB_RANDR_ROTATION_ROTATE_0, 0, nullptr),
+                                              nullptr));
+  std::free(res);
+  // Millimetres at 96 dots an inch.
+  const auto mm = [](uint16_t px) { return static_cast<uint32_t>(px * 254 / 960); };
+  xcb_generic_error_t* e = xcb_request_check(c, xcb_randr_set_screen_size_checked(c, root, width, height, mm(width), mm(height)));
+  const bool resized = e == nullptr;
+  std::free(e);
+  return resized;
 }
 
 }  // namespace host_test

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <sys/types.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
 #include <string>
 
 namespace host_test {
@@ -22,5 +24,9 @@ class Xvfb {
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// Makes the X screen of c width x height pixels (RandR), as when a monitor is unplugged: Xvfb allows
+// it once its outputs are switched off. False when the server cannot.
+bool ResizeXScreen(xcb_connection_t* c, uint16_t width, uint16_t height);
 
 }  // namespace host_test

@@ -1,7 +1,6 @@
 // Desktop mode on a real window manager: each top-level Vantry window is an X window of its own,
 // and a move by the window manager moves the Vantry window.
 #include <gtest/gtest.h>
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -509,23 +508,7 @@ TEST_F(DesktopModeTest, TheVantryScreenFollowsTheXScreensSize) {
   p.Settle(mainGroup);
   const Place before = PlaceOf(xc, mainGroup);
 
-  // Xvfb lets the screen shrink (RandR) once its only output is off, as a monitor unplugged.
-  auto* v = xcb_randr_query_version_reply(xc, xcb_randr_query_version(xc, 1, 5), nullptr);
-  std::free(v);
-  auto* res = xcb_randr_get_screen_resources_reply(xc, xcb_randr_get_screen_resources(xc, Root(xc)), nullptr);
-  ASSERT_NE(res, nullptr);
-  const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_crtcs(res);
-  for (int i = 0; i < res->num_crtcs; ++i)
-    std::free(xcb_randr_set_crtc_config_reply(xc, xcb_randr_set_crtc_config(xc, crtcs[i], XCB_CURRENT_TIME,
-                                                                              res->config_timestamp, 0, 0, 0,
-                                                                              XCB_RANDR_ROTATION_ROTATE_0, 0, nullptr),
-                                              nullptr));
-  std::free(res);
-  xcb_generic_error_t* e = xcb_request_check(xc, xcb_randr_set_screen_size_checked(xc, Root(xc), 1024, 700, 270, 185));
-  if (e) {
-    std::free(e);
-    GTEST_SKIP() << "the X server cannot change the screen's size";
-  }
+  if (!host_test::ResizeXScreen(xc, 1024, 700)) GTEST_SKIP() << "the X server cannot change the screen's size";
 
   // The window keeps its place from the top, and its icon goes to the bottom of the smaller screen.
   p.Settle(mainGroup);

@@ -7,7 +7,10 @@
 
 namespace gpi {
 
-void Surface::Free::operator()(uint32_t* p) const { std::free(p); }
+void Surface::Free::operator()(uint32_t* p) {
+  if (lent) lent.reset();
+  else std::free(p);
+}
 
 Surface::Surface(int32_t width, int32_t height, Color fill) { Resize(width, height, fill); }
 
@@ -28,6 +31,17 @@ void Surface::Resize(int32_t width, int32_t height, Color fill) {
   pixels_.reset(static_cast<uint32_t*>(std::calloc(Count(), sizeof(uint32_t))));
   if (!pixels_) throw std::bad_alloc();
   if (fill != 0) std::fill_n(pixels_.get(), Count(), fill);
+}
+
+void Surface::Resize(int32_t width, int32_t height, std::shared_ptr<uint32_t[]> pels) {
+  if (!pels || width <= 0 || height <= 0) {
+    Resize(width, height);
+    return;
+  }
+  width_ = width;
+  height_ = height;
+  uint32_t* const at = pels.get();
+  pixels_ = std::unique_ptr<uint32_t[], Free>(at, Free{std::move(pels)});
 }
 
 Color Surface::At(Point p) const { return Bounds().Contains(p) ? Row(p.y)[p.x] : 0; }

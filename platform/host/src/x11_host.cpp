@@ -139,6 +139,11 @@ struct X11Host::Impl {
   bool cursorStale = false;
   // A picture has gone out: the keymap is read when the input thread is idle after that.
   std::atomic<bool> pictureSent{false};
+  // The server may still be reading pels the engine paints into (ScreenPels) within `reading`
+  // (Vantry coordinates, the bounds of what was sent): the engine's next change there waits. The
+  // flag is read without the lock, so that a paint with nothing in flight costs nothing more.
+  std::atomic<bool> serverReadsScreen{false};
+  gpi::Rect reading;
 
   ~Impl() {
     image.reset();
@@ -185,6 +190,11 @@ struct X11Host::Impl {
   bool RootToDesktop(int16_t rx, int16_t ry, vantry::Point& out);
   void Showing(const gpi::Region& area);
   void SendLocked(const gpi::Surface& surface, const gpi::Region& damage);
+  void NoteReadsLocked(const gpi::Rect& area) {
+    if (!image->ServerReadsLent()) return;
+    reading = gpi::Union(reading, area);
+    serverReadsScreen = true;
+  }
   void SetCursor();
 };
 
@@ -440,6 +450,7 @@ void X11Host::Impl::Showing(const gpi::Region& area) {
 
 void X11Host::Impl::SendLocked(const gpi::Surface& surface, const gpi::Region& damage) {
   image->Update(surface, damage);
+  NoteReadsLocked(damage.Bounds());
   pictureSent = true;
   if (!desktop) return;
   const vantry::Size s{surface.Width(), surface.Height()};
@@ -531,6 +542,7 @@ void X11Host::Impl::Handle(const xcb_generic_event_t* ev) {
 void X11Host::Impl::OnExpose(const xcb_expose_event_t& e) {
   std::lock_guard lk(mu);
   image->Resend(e.x, e.y, e.width, e.height);
+  NoteReadsLocked(gpi::Rect{0, 0, size.cx, size.cy});
 }
 
 void X11Host::Impl::OnConfigure(const xcb_configure_notify_event_t& e) {
@@ -737,6 +749,29 @@ void X11Host::ScreenChanged(const gpi::Region& damage) {
   gpi::Region now = damage;
   now.Intersect(h.shown);
   if (!now.Empty()) h.SendLocked(surface, now);
+}
+
+std::shared_ptr<uint32_t[]> X11Host::ScreenPels(vantry::Size size) {
+  Impl& h = *impl_;
+  std::lock_guard lk(h.mu);
+  // The picture made for this size, unless the engine paints in it already: then a fresh one, so
+  // that the new screen starts from zero as the engine's own memory would.
+  if (h.image->ScreenSize() != size || h.image->Lent()) {
+    h.image->Resize(size, h.scale);
+    h.unsent = gpi::Region(gpi::Rect{0, 0, size.cx, size.cy});
+  }
+  return h.image->Lend();
+}
+
+void X11Host::BeforeScreenWrite(const gpi::Rect& area) {
+  Impl& h = *impl_;
+  if (!h.serverReadsScreen) return;
+  std::lock_guard lk(h.mu);
+  // Pels the server is not reading are painted at once; the wait comes at the first that it is.
+  if (gpi::Intersect(h.reading, area).Empty()) return;
+  h.image->WaitForServer();
+  h.reading = {};
+  h.serverReadsScreen = false;
 }
 
 void X11Host::PointerChanged() {

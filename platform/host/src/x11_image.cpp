@@ -4,6 +4,8 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "xcb_util.h"
@@ -30,6 +32,11 @@ ScreenImage::~ScreenImage() {
   xcb_free_gc(c_, gc_);
 }
 
+ScreenImage::Memory::~Memory() {
+  if (segment) shmdt(pels);
+  else std::free(pels);
+}
+
 void ScreenImage::Release() {
   Settle();
   WaitForServer();
@@ -37,24 +44,28 @@ void ScreenImage::Release() {
     xcb_shm_detach(c_, shmSeg_);
     // The server must have let go before the memory goes.
     XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-    shmdt(shmAddr_);
     shmSeg_ = 0;
-    shmAddr_ = nullptr;
   }
-  local_.clear();
+  // Unmapped now, or when the engine's screen lets go of it too.
+  memory_.reset();
+  lent_ = false;
 }
 
 void ScreenImage::Allocate() {
-  size_t bytes = static_cast<size_t>(width_) * height_ * 4;
-  if (shmWanted_ && bytes > 0) {
+  const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
+  if (bytes == 0) return;
+  auto memory = std::make_shared<Memory>();
+  if (shmWanted_) {
     int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     void* addr = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
     if (addr != reinterpret_cast<void*>(-1)) {
       // The answer is read when the picture is first needed (Settle): by then a later request's
       // answer has come, and the check waits for nothing. A new segment comes zero-filled (shmget):
       // its pages are touched only where painted.
+      memory->pels = static_cast<uint32_t*>(addr);
+      memory->segment = true;
+      memory_ = std::move(memory);
       shmSeg_ = xcb_generate_id(c_);
-      shmAddr_ = addr;
       shmId_ = id;
       attachCookie_ = xcb_shm_attach_checked(c_, shmSeg_, static_cast<uint32_t>(id), 0);
       attachPending_ = true;
@@ -62,7 +73,9 @@ void ScreenImage::Allocate() {
     }
     if (id >= 0) shmctl(id, IPC_RMID, nullptr);
   }
-  local_.assign(static_cast<size_t>(width_) * height_, 0);
+  memory->pels = static_cast<uint32_t*>(std::calloc(bytes / 4, 4));
+  if (!memory->pels) throw std::bad_alloc();
+  memory_ = std::move(memory);
 }
 
 void ScreenImage::Settle() {
@@ -77,11 +90,10 @@ void ScreenImage::Settle() {
   shmId_ = -1;
   if (versionOk_ && !err) return;
   if (!err) xcb_shm_detach(c_, shmSeg_);  // attached, though the server would not say its version
-  shmdt(shmAddr_);
+  // The segment stays mapped here as the picture's memory: the engine may be painting into it, and
+  // what it painted stays.
   shmSeg_ = 0;
-  shmAddr_ = nullptr;
   shmWanted_ = false;  // a server on another machine: not again
-  local_.assign(static_cast<size_t>(width_) * height_, 0);
 }
 
 void ScreenImage::Resize(gpi::Size screen, int scale) {
@@ -93,41 +105,61 @@ void ScreenImage::Resize(gpi::Size screen, int scale) {
   Allocate();
 }
 
+std::shared_ptr<uint32_t[]> ScreenImage::Lend() {
+  if (scale_ != 1 || !memory_ || lent_) return nullptr;
+  lent_ = true;
+  return std::shared_ptr<uint32_t[]>(memory_, memory_->pels);
+}
+
 void ScreenImage::WaitForServer() {
   if (!serverReading_) return;
   XPtr<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c_, sync_, nullptr));
   serverReading_ = false;
 }
 
+void ScreenImage::MarkSent() {
+  if (!shmSeg_) return;  // put-image requests carry their pels
+  // One reply a batch: an earlier one nobody waited for is not kept.
+  if (serverReading_) xcb_discard_reply(c_, sync_.sequence);
+  sync_ = xcb_get_input_focus(c_);
+  serverReading_ = true;
+}
+
 void ScreenImage::Update(const gpi::Surface& surface, const gpi::Region& damage) {
   // The host resizes the picture to the surface first; anything else is a stale damage.
   if (width_ == 0 || height_ == 0 || surface.Width() != screen_.cx || surface.Height() != screen_.cy) return;
   Settle();
-  WaitForServer();
+  // A surface in the picture's own memory (Lend) was painted there: only the boxes go out, and the
+  // engine's next paint waits for the server (ServerReadsLent), not this.
+  const bool inPlace = surface.Pixels().data() == Pixels();
+  if (!inPlace) WaitForServer();
   const gpi::Rect bounds = surface.Bounds();
-  std::span<const uint32_t> src = surface.Pixels();
-  uint32_t* dst = Pixels();
   std::vector<Box> boxes;
   for (const gpi::Rect& dr : damage.Rects()) {
     gpi::Rect r = gpi::Intersect(dr, bounds);
     if (r.Empty()) continue;
+    if (!inPlace) Copy(surface, r);
     // Memory rows run from the top: Vantry line y is row Height - 1 - y.
-    int32_t top = surface.Height() - r.yTop, bottom = surface.Height() - r.yBottom;
-    for (int32_t row = top; row < bottom; ++row) {
-      const uint32_t* s = src.data() + static_cast<size_t>(row) * surface.Width();
-      uint32_t* d = dst + static_cast<size_t>(row) * scale_ * width_;
-      if (scale_ == 1) {
-        std::copy(s + r.xLeft, s + r.xRight, d + r.xLeft);
-        continue;
-      }
-      for (int32_t x = r.xLeft; x < r.xRight; ++x) std::fill_n(d + x * scale_, scale_, s[x]);
-      for (int k = 1; k < scale_; ++k)
-        std::copy(d + r.xLeft * scale_, d + r.xRight * scale_, d + static_cast<size_t>(k) * width_ + r.xLeft * scale_);
-    }
-    boxes.push_back({r.xLeft * scale_, top * scale_, r.Width() * scale_, r.Height() * scale_});
+    boxes.push_back({r.xLeft * scale_, (surface.Height() - r.yTop) * scale_, r.Width() * scale_, r.Height() * scale_});
   }
   for (const Box& b : boxes) Send(b);
+  if (!boxes.empty()) MarkSent();
   xcb_flush(c_);
+}
+
+void ScreenImage::Copy(const gpi::Surface& surface, const gpi::Rect& r) {
+  uint32_t* const dst = Pixels();
+  for (int32_t y = r.yTop - 1; y >= r.yBottom; --y) {  // memory order: the top row first
+    const uint32_t* s = surface.Row(y);
+    uint32_t* d = dst + static_cast<size_t>(surface.Height() - 1 - y) * scale_ * width_;
+    if (scale_ == 1) {
+      std::copy(s + r.xLeft, s + r.xRight, d + r.xLeft);
+      continue;
+    }
+    for (int32_t x = r.xLeft; x < r.xRight; ++x) std::fill_n(d + x * scale_, scale_, s[x]);
+    for (int k = 1; k < scale_; ++k)
+      std::copy(d + r.xLeft * scale_, d + r.xRight * scale_, d + static_cast<size_t>(k) * width_ + r.xLeft * scale_);
+  }
 }
 
 void ScreenImage::Resend(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -136,8 +168,8 @@ void ScreenImage::Resend(int32_t x, int32_t y, int32_t width, int32_t height) {
   y = std::max(y, 0);
   if (x1 <= x || y1 <= y) return;
   Settle();
-  WaitForServer();
   Send({x, y, x1 - x, y1 - y});
+  MarkSent();
   xcb_flush(c_);
 }
 
@@ -147,9 +179,6 @@ void ScreenImage::Send(const Box& b) {
                       static_cast<uint16_t>(b.x), static_cast<uint16_t>(b.y), static_cast<uint16_t>(b.w),
                       static_cast<uint16_t>(b.h), static_cast<int16_t>(b.x), static_cast<int16_t>(b.y), depth_,
                       XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSeg_, 0);
-    // Before the segment changes again, a reply to this tells that the server has read it.
-    sync_ = xcb_get_input_focus(c_);
-    serverReading_ = true;
     return;
   }
   // Strips of whole rows that fit one request (the length is counted in 4-byte units).

@@ -1,13 +1,14 @@
 // The host window's picture: the Vantry screen scaled by a whole number, kept on our side so that
-// exposed parts can be sent again without asking the engine. Pixels reach the server through a
-// MIT-SHM segment when the server can attach it, else through put-image requests in strips that fit
-// the maximum request size.
+// exposed parts can be sent again without asking the engine; at scale 1 the engine's screen paints
+// straight into it. Pixels reach the server through a MIT-SHM segment when the server can attach
+// it, else through put-image requests in strips that fit the maximum request size.
 #pragma once
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -28,10 +29,19 @@ class ScreenImage {
   // A new size; the picture is black until updated.
   void Resize(gpi::Size screen, int scale);
   gpi::Size ScreenSize() const { return screen_; }
+  // At scale 1, the picture's memory for the engine's screen to paint into, once per size (it is
+  // zero-filled only until painted); nullptr when the picture is scaled or already lent. Updates
+  // of a surface in it only send: nothing is copied.
+  std::shared_ptr<uint32_t[]> Lend();
+  bool Lent() const { return lent_; }
   // Copies the damaged parts of the surface (Vantry coordinates) into the picture and sends them.
   void Update(const gpi::Surface& surface, const gpi::Region& damage);
   // Sends a part of the window (window pixels, y downward) again.
   void Resend(int32_t x, int32_t y, int32_t width, int32_t height);
+  // True when the server may still be reading lent memory: its owner must wait (WaitForServer)
+  // before it changes pels there.
+  bool ServerReadsLent() const { return lent_ && serverReading_; }
+  void WaitForServer();  // the server has read the segment
   bool SharedMemory() {
     Settle();
     return shmSeg_ != 0;
@@ -41,14 +51,27 @@ class ScreenImage {
   struct Box {
     int32_t x, y, w, h;  // window pixels
   };
+  // The picture's pels: a segment mapped here (which the server attaches when it can) or ordinary
+  // memory. Shared with the engine's screen surface when lent; unmapped when the last holder goes.
+  struct Memory {
+    uint32_t* pels = nullptr;
+    bool segment = false;
+    Memory() = default;
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
+    ~Memory();
+  };
   void Allocate();
   // Reads the server's answer to the segment's attach, asked for without waiting; without it the
-  // picture is kept here and sent by put-image requests.
+  // picture is sent by put-image requests from the same memory, so that its pels stay.
   void Settle();
   void Release();
+  // Copies the surface's pels of r (Vantry coordinates) into the picture, scaled.
+  void Copy(const gpi::Surface& surface, const gpi::Rect& r);
   void Send(const Box& b);
-  void WaitForServer();  // the server has read the segment
-  uint32_t* Pixels() { return shmAddr_ ? static_cast<uint32_t*>(shmAddr_) : local_.data(); }
+  // After a batch sent through the segment: a reply to this tells that the server has read it.
+  void MarkSent();
+  uint32_t* Pixels() { return memory_ ? memory_->pels : nullptr; }
 
   xcb_connection_t* c_;
   xcb_window_t window_;
@@ -58,9 +81,9 @@ class ScreenImage {
   gpi::Size screen_;
   int scale_ = 1;
   int32_t width_ = 0, height_ = 0;  // window pixels
-  std::vector<uint32_t> local_;
+  std::shared_ptr<Memory> memory_;
+  bool lent_ = false;
   xcb_shm_seg_t shmSeg_ = 0;
-  void* shmAddr_ = nullptr;
   int shmId_ = -1;
   bool attachPending_ = false;
   bool versionOk_ = false;

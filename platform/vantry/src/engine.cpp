@@ -67,6 +67,10 @@ void FlushDamageLocked() {
   if (gEngine->host) gEngine->host->ScreenChanged(d);
 }
 
+void BeforeScreenWriteLocked(const Rect& area) {
+  if (gEngine->host) gEngine->host->BeforeScreenWrite(area);
+}
+
 void InitSystemValues(Size screen) {
   auto& v = gEngine->sysValues;
   auto set = [&](SysValue k, int32_t value) { v[static_cast<size_t>(k)] = value; };
@@ -152,7 +156,7 @@ bool StartEngine(Host& host) {
   Engine& e = *gEngine;
   e.host = &host;
   Size sz = host.ScreenSize();
-  e.screen.Resize(sz.cx, sz.cy);
+  e.screen.Resize(sz.cx, sz.cy, host.ScreenPels(sz));
   InitSystemValues(sz);
   e.workAreas = host.WorkAreas();
   e.classes["#desktop"] = ClassInfo{"#desktop", DesktopProc, 0, 0};
@@ -208,7 +212,7 @@ void ResizeScreen(Size size) {
   {
     std::lock_guard lk(gEngine->mu);
     Engine& e = *gEngine;
-    e.screen.Resize(size.cx, size.cy);
+    e.screen.Resize(size.cx, size.cy, e.host->ScreenPels(size));
     e.sysValues[static_cast<size_t>(SysValue::ScreenWidth)] = size.cx;
     e.sysValues[static_cast<size_t>(SysValue::ScreenHeight)] = size.cy;
     for (Hwnd h : {kDesktop, kObject}) {

@@ -170,6 +170,8 @@ Hwnd TopLevelLocked(Hwnd hwnd);
 bool IsChildLocked(Hwnd hwnd, Hwnd ancestor);
 void NoteDamageLocked(const gpi::Region& r);
 void FlushDamageLocked();
+// Before anything changes the screen's pels: the host may still be sending them from there.
+void BeforeScreenWriteLocked(const Rect& area);
 
 // Activation bookkeeping when a window goes away or is hidden (lock not held: it sends messages).
 void ActivateNextAfter(Hwnd leaving);

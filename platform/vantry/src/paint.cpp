@@ -35,7 +35,9 @@ bool UnderLockLocked(const Window* w) {
 }
 
 // Every space reads the system colours from the engine's table, so a colour change shows at once.
-void PrepareSpaceLocked(gpi::Ps& ps) {
+// area: where the space may draw (screen coordinates).
+void PrepareSpaceLocked(gpi::Ps& ps, const Rect& area) {
+  BeforeScreenWriteLocked(area);
   ps.surface = &E().screen;
   ps.systemColors = std::span<const gpi::Color>(E().sysColors);
 }
@@ -146,7 +148,7 @@ gpi::Ps BeginPaint(Hwnd hwnd, Rect* updateRect) {
   if (updateRect) *updateRect = {};
   if (!w) return ps;
   Rect sr = ScreenRectOf(w);
-  PrepareSpaceLocked(ps);
+  PrepareSpaceLocked(ps, sr);
   ps.origin = {sr.xLeft, sr.yBottom};
   if (UnderLockLocked(w)) return ps;  // stays invalid until the lock ends
   HideCursorForPaintLocked(hwnd);
@@ -178,7 +180,7 @@ gpi::Ps GetPS(Hwnd hwnd) {
   Window* w = W(hwnd ? hwnd : kDesktop);
   if (!w) return ps;
   Rect sr = ScreenRectOf(w);
-  PrepareSpaceLocked(ps);
+  PrepareSpaceLocked(ps, sr);
   ps.origin = {sr.xLeft, sr.yBottom};
   if (!UnderLockLocked(w)) ps.clip = VisibleRegionLocked(w);
   return ps;
@@ -188,7 +190,7 @@ gpi::Ps GetScreenPS() {
   gpi::Ps ps;
   if (!Running()) return ps;
   std::lock_guard lk(E().mu);
-  PrepareSpaceLocked(ps);
+  PrepareSpaceLocked(ps, E().screen.Bounds());
   ps.clip = gpi::Region(E().screen.Bounds());
   return ps;
 }
@@ -240,6 +242,7 @@ gpi::Region ScrollWindow(Hwnd hwnd, int32_t dx, int32_t dy, const Rect* scroll, 
   gpi::Region invalid = w->update;
   invalid.Translate(sr.xLeft, sr.yBottom);
   gpi::Ps ps;
+  BeforeScreenWriteLocked(sr);  // the area, and the text cursor hidden in the window
   ps.surface = &E().screen;
   ps.clip = target;
   ps.clip.Subtract(invalid);

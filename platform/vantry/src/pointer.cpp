@@ -24,6 +24,7 @@ void ShowCursorAfterPaintLocked() {
 
 void ForgetCursorOfLocked(Hwnd hwnd) {
   if (E().cursorWindow != hwnd) return;
+  BeforeScreenWriteLocked(E().screen.Bounds());  // the cursor is erased
   E().cursor.reset();
   E().cursorWindow = 0;
   E().cursorHiddenForPaint = false;
@@ -79,6 +80,7 @@ bool CreateCursor(Hwnd hwnd, const Rect& where, CursorShape shape, const Rect* c
   std::lock_guard lk(E().mu);
   Window* w = W(hwnd);
   if (!w) return false;
+  BeforeScreenWriteLocked(E().screen.Bounds());
   E().cursor.reset();  // one cursor on the screen: a new one replaces the old
   Rect c = clip ? *clip : Rect{0, 0, w->cx, w->cy};
   E().cursor = std::make_unique<gpi::TextCursor>(
@@ -92,6 +94,7 @@ bool ShowCursor(Hwnd hwnd, bool show) {
   if (!Running()) return false;
   std::lock_guard lk(E().mu);
   if (!E().cursor || E().cursorWindow != hwnd) return false;
+  BeforeScreenWriteLocked(E().screen.Bounds());
   if (show) E().cursor->Show(); else E().cursor->Hide();
   NoteDamageLocked(gpi::Region(MapRectLocked(hwnd, E().cursor->Where())));
   SyncCursorLevelLocked();

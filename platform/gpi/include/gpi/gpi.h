@@ -109,6 +109,10 @@ class Surface {
   int32_t Height() const { return height_; }
   Rect Bounds() const { return {0, 0, width_, height_}; }
   void Resize(int32_t width, int32_t height, Color fill = 0);
+  // The pels in memory someone else provides (width x height, zero-filled, rows from the top), such
+  // as a host's shared segment that it sends from directly: held for as long as the surface uses
+  // them. Without memory (nullptr), the surface's own, as Resize gives.
+  void Resize(int32_t width, int32_t height, std::shared_ptr<uint32_t[]> pels);
 
   Color At(Point p) const;  // 0 outside
   void Set(Point p, Color c);
@@ -123,7 +127,8 @@ class Surface {
 
  private:
   struct Free {
-    void operator()(uint32_t* p) const;
+    std::shared_ptr<uint32_t[]> lent;  // memory someone else provides; empty: ours, from calloc
+    void operator()(uint32_t* p);
   };
   size_t Count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
 

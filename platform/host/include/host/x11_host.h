@@ -31,6 +31,11 @@ class X11Host : public vantry::Host {
   void WaitForInput(int32_t timeoutMs) override;
   void Wake() override;
   void ScreenChanged(const gpi::Region& damage) override;
+  // At scale 1 the engine paints straight into the picture's memory (the shared segment when the
+  // server attaches it): updates only send.
+  std::shared_ptr<uint32_t[]> ScreenPels(vantry::Size size) override;
+  // Waits until the server has read what was sent from the engine's pels there.
+  void BeforeScreenWrite(const gpi::Rect& area) override;
   // The Vantry pointer's shape becomes the X cursor over the window (an invisible one when hidden).
   void PointerChanged() override;
   // Desktop mode: the desktop's other programs' windows; nullptr on the single-window screen.

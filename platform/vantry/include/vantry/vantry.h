@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -275,6 +276,15 @@ class Host {
   virtual void Wake() = 0;
   // Pixels of the screen changed within damage (screen coordinates).
   virtual void ScreenChanged(const gpi::Region& damage) = 0;
+  // Memory for the screen's pels at this size (zero-filled, rows from the top as gpi::Surface keeps
+  // them) that the host sends from itself, so that painting needs no copy: the X11 host's shared
+  // segment. nullptr: the engine keeps its own. Called under the engine's lock when the screen is
+  // made or resized; the engine holds the memory for as long as it paints into it.
+  virtual std::shared_ptr<uint32_t[]> ScreenPels(Size) { return nullptr; }
+  // The engine is about to change pels of the screen within area (screen coordinates). A host whose
+  // server may still be reading them out of ScreenPels' memory waits until it has read them. Under
+  // the engine's lock, any thread.
+  virtual void BeforeScreenWrite(const Rect& /*area*/) {}
   // The pointer's shape or visibility changed (QueryPointer, QueryPointerShown). Any thread.
   virtual void PointerChanged() {}
   // The parts of the screen no panel of the user's desktop covers, one per monitor, the primary one
