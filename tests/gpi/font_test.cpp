@@ -28,6 +28,8 @@ const gpi::FontMetrics* FindLabelFont(const std::vector<gpi::FontMetrics>& fonts
       return &f;
   return nullptr;
 }
+// The answer points into the list: a list that goes at the end of the statement is no use.
+const gpi::FontMetrics* FindLabelFont(std::vector<gpi::FontMetrics>&&) = delete;
 
 // Makes the "Helv" font with this match number the space's current font.
 bool SelectHelv(gpi::Ps& ps, int32_t match) {
@@ -334,7 +336,8 @@ namespace {
 std::vector<std::string> LabelGlyphs(const std::string& bitmapFolder) {
   gpi::SetFontFolders({bitmapFolder}, {"/usr/share/fonts/truetype/dejavu"});
   std::vector<std::string> out;
-  const gpi::FontMetrics* label = FindLabelFont(gpi::QueryFonts("Helv"));
+  const std::vector<gpi::FontMetrics> fonts = gpi::QueryFonts("Helv");
+  const gpi::FontMetrics* label = FindLabelFont(fonts);
   gpi::Ps ps;
   if (!label || !SelectHelv(ps, label->match)) return out;
   for (char32_t c = 0x20; c < 0x7F; ++c) {
