@@ -1,4 +1,5 @@
 // The host window shows the Vantry screen: whole, scaled, after damage and after a resize.
+#include <algorithm>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -277,6 +278,22 @@ TEST_F(X11Test, FactoryPicksTheHostTheOptionsAskFor) {
   o.display = ":4095";
   EXPECT_FALSE(host::CreateHost(o, error));
   EXPECT_NE(error.find(":4095"), std::string::npos) << error;
+}
+
+TEST(HeadlessScreen, LendsZeroedMemoryFreshAtEveryResize) {
+  host::HeadlessHost h({1024, 768});
+  const size_t count = size_t{1024} * 768;
+  std::shared_ptr<uint32_t[]> first = h.ScreenPels({1024, 768});
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(std::all_of(first.get(), first.get() + count, [](uint32_t p) { return p == 0; }));
+  std::fill_n(first.get(), count, 0xFF336699u);  // all of it can be painted
+  std::shared_ptr<uint32_t[]> second = h.ScreenPels({1024, 768});
+  ASSERT_TRUE(second);
+  EXPECT_NE(second.get(), first.get());
+  EXPECT_TRUE(std::all_of(second.get(), second.get() + count, [](uint32_t p) { return p == 0; }));
+  EXPECT_EQ(first.get()[count - 1], 0xFF336699u);  // the older memory lives while it is held
+  EXPECT_FALSE(h.ScreenPels({64, 48}));            // a small screen: the engine's own memory
+  EXPECT_FALSE(h.ScreenPels({0, 0}));
 }
 
 TEST(X11AutoScale, LargeScreenDoublesEachPel) {

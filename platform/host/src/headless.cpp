@@ -1,10 +1,35 @@
 // The headless host: a screen in memory, a clock that moves only when told to, and input from a
 // driver (a script or a test) that acts whenever the whole system is idle.
+#include <sys/mman.h>
+
+#include <cstdint>
+
 #include "host/host.h"
 
 namespace host {
 
 HeadlessHost::HeadlessHost(vantry::Size screen) : screen_(screen) {}
+
+std::shared_ptr<uint32_t[]> HeadlessHost::ScreenPels(vantry::Size size) {
+  // Nobody but this process looks at a headless screen, and its desktop paints all of it at once:
+  // in pages of 2 MiB that is two faults instead of one per 4 KiB. Fresh anonymous memory is zero.
+  constexpr size_t kHuge = size_t{2} << 20;
+  if (size.cx <= 0 || size.cy <= 0) return nullptr;
+  const size_t bytes = static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * sizeof(uint32_t);
+  if (bytes < kHuge) return nullptr;
+  const size_t length = (bytes + kHuge - 1) / kHuge * kHuge;
+  void* raw = ::mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  // Aligned to a huge page, the rest given back.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
+  if (aligned > start) ::munmap(raw, aligned - start);
+  if (const uintptr_t end = start + length + kHuge; end > aligned + length)
+    ::munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+  void* at = reinterpret_cast<void*>(aligned);
+  (void)::madvise(at, length, MADV_HUGEPAGE);
+  return std::shared_ptr<uint32_t[]>(static_cast<uint32_t*>(at), [length](uint32_t* p) { ::munmap(p, length); });
+}
 
 void HeadlessHost::Advance(uint32_t ms) {
   now_ += ms;

@@ -53,6 +53,7 @@ class HeadlessHost : public vantry::Host {
   void WaitForInput(int32_t timeoutMs) override;
   void Wake() override;
   void ScreenChanged(const gpi::Region&) override {}
+  std::shared_ptr<uint32_t[]> ScreenPels(vantry::Size size) override;
 
   // Moves the clock forward.
   void Advance(uint32_t ms);
