@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/floor_div.h"
 #include "gpi/gpi.h"
 #include "model/itemtable.h"
 #include "vantry/vantry.h"
@@ -23,9 +24,9 @@ inline int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32
 
 inline bool Fits16(int32_t v) { return v >= -32768 && v <= 32767; }
 
-// Divisions rounded down and up, for positions below a grid's top (negative ones too).
-inline int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-inline int32_t CeilDiv(int32_t a, int32_t b) { return -FloorDiv(-a, b); }
+// Positions below a grid's top may be negative: rows and cells are counted with these.
+using base::CeilDiv;
+using base::FloorDiv;
 
 inline bool ValidIndex(const ItemTable& t, int i) { return i >= 0 && i < t.count; }
 

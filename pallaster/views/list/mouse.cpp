@@ -1,6 +1,7 @@
 // The mouse in the list views: selection with button 1 (tracking while it is held, with the list
 // scrolling towards a pointer outside the window), opening on the release after a double click,
 // and dragging an item with button 2 to another place or another window.
+#include "base/floor_div.h"
 #include "launch/open_item.h"
 #include "common/context.h"
 #include "views/list/list_internal.h"
@@ -14,8 +15,6 @@ using list::RowHeightOf;
 namespace {
 
 void ArrowPointer() { vantry::SetPointer(Starter().arrowPointer); }
-
-int FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The rectangle in which the pointer counts as inside while tracking.
 gpi::Rect TrackingRect(vantry::Hwnd window) {
@@ -71,7 +70,7 @@ void ButtonOneUp(vantry::Hwnd window, ItemTable& t, gpi::Point p) {
   ListDrag().tracking = false;
   if (t.flags & kTableDragging) return;
   if (t.flags & kTableClickPending) {
-    const int row = FloorDiv(ClientRect(window).yTop - p.y, RowHeightOf(t)) + t.topRow;
+    const int row = base::FloorDiv(ClientRect(window).yTop - p.y, RowHeightOf(t)) + t.topRow;
     t.flags &= static_cast<uint16_t>(~kTableClickPending);
     // The open runs loops in which the window may go: the table is not used after it.
     if (row < t.count) OpenItem(window, &t, -1, {});

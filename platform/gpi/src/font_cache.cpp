@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/cache_file.h"
+#include "base/little_endian.h"
 
 namespace gpi::detail {
 
@@ -87,8 +88,6 @@ struct KeptFace {
   FaceBytes face;
 };
 
-void PutU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
-
 // Reads n bytes off the front of rest; false when fewer are left.
 bool Take(std::string_view& rest, size_t n, std::string_view& out) {
   if (rest.size() < n) return false;
@@ -100,8 +99,18 @@ bool Take(std::string_view& rest, size_t n, std::string_view& out) {
 bool TakeU32(std::string_view& rest, uint32_t& v) {
   std::string_view b;
   if (!Take(rest, 4, b)) return false;
-  std::memcpy(&v, b.data(), 4);
+  v = le::GetU32({reinterpret_cast<const uint8_t*>(b.data()), 4}, 0);
   return true;
+}
+
+uint64_t GetU64(std::string_view b) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(b.data()), 8);
+  return le::GetU32(bytes, 0) | (uint64_t{le::GetU32(bytes, 4)} << 32);
+}
+
+void AppendU64(std::string& out, uint64_t v) {
+  le::AppendU32(out, static_cast<uint32_t>(v));
+  le::AppendU32(out, static_cast<uint32_t>(v >> 32));
 }
 
 // The faces file: the magic line, the body's length and hash (eight bytes each), then per face
@@ -111,9 +120,7 @@ std::vector<KeptFace> ReadFaces(const std::string& path) {
   const auto text = std::make_shared<const std::string>(ReadAll(path, kMaxFacesFileBytes));
   std::string_view rest(*text), magic, head;
   if (!Take(rest, kFacesMagic.size(), magic) || magic != kFacesMagic || !Take(rest, 16, head)) return {};
-  uint64_t length = 0, hash = 0;
-  std::memcpy(&length, head.data(), 8);
-  std::memcpy(&hash, head.data() + 8, 8);
+  const uint64_t length = GetU64(head), hash = GetU64(head.substr(8));
   if (length != rest.size() || cache::Hash({reinterpret_cast<const uint8_t*>(rest.data()), rest.size()}) != hash) return {};
   std::vector<KeptFace> faces;
   while (!rest.empty()) {
@@ -133,17 +140,19 @@ std::vector<KeptFace> ReadFaces(const std::string& path) {
 void WriteFaces(const std::string& path, const std::vector<KeptFace>& faces) {
   std::string body;
   for (const KeptFace& f : faces) {
-    PutU32(body, static_cast<uint32_t>(f.file.size()));
+    le::AppendU32(body, static_cast<uint32_t>(f.file.size()));
     body += f.file;
-    PutU32(body, static_cast<uint32_t>(f.identity.size()));
+    le::AppendU32(body, static_cast<uint32_t>(f.identity.size()));
     body += f.identity;
-    PutU32(body, static_cast<uint32_t>(f.face.bytes.size()));
+    le::AppendU32(body, static_cast<uint32_t>(f.face.bytes.size()));
     body.append(reinterpret_cast<const char*>(f.face.bytes.data()), f.face.bytes.size());
   }
   const std::span<const uint8_t> bodyBytes(reinterpret_cast<const uint8_t*>(body.data()), body.size());
-  uint64_t head[2] = {body.size(), cache::Hash(bodyBytes)};
+  std::string head;
+  AppendU64(head, body.size());
+  AppendU64(head, cache::Hash(bodyBytes));
   (void)cache::WriteFile(path, {std::span(reinterpret_cast<const uint8_t*>(kFacesMagic.data()), kFacesMagic.size()),
-                               std::span(reinterpret_cast<const uint8_t*>(head), sizeof head), bodyBytes});
+                               std::span(reinterpret_cast<const uint8_t*>(head.data()), head.size()), bodyBytes});
 }
 
 // The gzip file's bytes inflated, by FreeType's own inflater; none when it is no gzip file or
@@ -151,8 +160,8 @@ void WriteFaces(const std::string& path, const std::vector<KeptFace>& faces) {
 std::optional<FaceBytes> Inflate(const std::string& file) {
   const std::string in = ReadAll(file, kMaxFaceBytes);
   if (in.size() < 18 || static_cast<uint8_t>(in[0]) != 0x1F || static_cast<uint8_t>(in[1]) != 0x8B) return std::nullopt;
-  uint32_t length = 0;
-  std::memcpy(&length, in.data() + in.size() - 4, 4);
+  // The trailer's last four bytes: the inflated length, little-endian.
+  const uint32_t length = le::GetU32({reinterpret_cast<const uint8_t*>(in.data()), in.size()}, in.size() - 4);
   if (length == 0 || length > kMaxFaceBytes) return std::nullopt;
   FT_MemoryRec_ memory{};
   memory.alloc = [](FT_Memory, long size) { return std::malloc(static_cast<size_t>(size)); };

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/floor_div.h"
 #include "vantry/desktop.h"
 #include "x11_image.h"
 #include "x11_keys.h"
@@ -97,8 +98,6 @@ vantry::Size FitToWorkArea(const HostOptions& options, const XRect& area, int sc
 
 constexpr std::array<std::string_view, 2> kWindowAtoms{"WM_PROTOCOLS", "WM_DELETE_WINDOW"};
 
-int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 }  // namespace
 
 struct X11Host::Impl {
@@ -170,7 +169,7 @@ struct X11Host::Impl {
 
   vantry::Point ToDesktop(int32_t wx, int32_t wy) {
     vantry::Size s = Size();
-    return {std::clamp(FloorDiv(wx, scale), -32768, 32767), std::clamp(s.cy - 1 - FloorDiv(wy, scale), -32768, 32767)};
+    return {std::clamp(base::FloorDiv(wx, scale), -32768, 32767), std::clamp(s.cy - 1 - base::FloorDiv(wy, scale), -32768, 32767)};
   }
 
   void AskEarly();
