@@ -90,6 +90,7 @@ struct StarterContext {
   gpi::Ps labelMeasureSpace;  // the label font only: measuring needs no surface
   DragPicture dragPicture;
   IconFinder iconFinder = nullptr;   // none: items keep their types' default icons
+  uint32_t iconFitsChanged = 0;      // icon rectangles a look-up gave another size (IconFitsChanged)
   std::vector<uint8_t> iconScratch;  // the finder's scratch area, made at its first look-up
   const char* substitutionSlot = nullptr;  // message text 0 inserts (SetSubstitutionSlot)
   // What the lower layers ask of the upper ones; start-up installs them.

@@ -48,11 +48,7 @@ std::string GroupWindowTitle(const char* title) { return Starter().groupTitlePre
 char* PendingGroupName() { return Starter().pendingGroupName; }
 void SetIconFinder(IconFinder finder) { Starter().iconFinder = finder; }
 
-namespace {
-uint32_t gIconFits = 0;  // main thread only, as every look-up
-}  // namespace
-
-uint32_t IconFitsChanged() { return gIconFits; }
+uint32_t IconFitsChanged() { return Starter().iconFitsChanged; }
 
 gpi::IconPtr EntryIcon(const ItemEntry& entry) {
   // Entries live in their window's table block, never in const storage: the painting code reads
@@ -71,7 +67,7 @@ gpi::IconPtr EntryIcon(const ItemEntry& entry) {
       if (gpi::IconPtr own = e.icon ? IconOf(e.icon) : nullptr) {
         const int32_t w = own->Width(), h = own->MaskHeight() / 2;
         if (w != e.iconRect.Width() || h != e.iconRect.Height()) {
-          ++gIconFits;
+          ++sc.iconFitsChanged;
           const int32_t centre = (e.iconRect.xLeft + e.iconRect.xRight) / 2;
           e.iconRect.xLeft = centre - w / 2;
           e.iconRect.xRight = e.iconRect.xLeft + w;
